@@ -1,0 +1,140 @@
+// Connector.h - the sound engine connector: its module-wide state and the
+// operations that the instance interface forwards to.
+//
+// The connector is a set of plain functions over one record. Every operation
+// checks that its engine entry is bound and that its numbers are in range,
+// then calls the entry and returns the entry's result unchanged. A refused
+// request answers 0 and never reaches the engine.
+//
+// The guarded forwards that take no path are defined inline here, so that the
+// boundary compiles each into a single virtual operation: dispatch, guard and
+// one call through the bound entry.
+
+#ifndef CONNECTOR_CONNECTOR_H
+#define CONNECTOR_CONNECTOR_H
+
+#include "EngineEntries.h"
+#include "ModuleLookup.h"
+
+namespace connector {
+
+// Both text buffers hold 511 characters and the NUL.
+constexpr int kTextBufferSize = 512;
+constexpr int kMaxTextLength = kTextBufferSize - 1;
+
+// One record for the loaded library, shared by every instance. It is plain
+// static data: zero when the library is loaded, never constructed or freed.
+struct ConnectorState {
+    ModuleHandle engineModule;
+    EngineEntryTable entries;
+    int defaultDirectorySet;
+    int defaultDirectoryLength;  // characters in defaultDirectory, kept so no load measures it again
+    char defaultDirectory[kTextBufferSize];
+    // The path handed to the engine by the latest path-taking call; valid
+    // until the next one.
+    char composedPath[kTextBufferSize];
+};
+
+extern ConnectorState connectorState;
+
+// Limits of the numbers that hosts pass. Tests are on signed values.
+inline bool isSoundId(int soundId) { return soundId >= 0 && soundId <= 59; }
+inline bool isWaveNumber(int waveNumber) { return waveNumber >= 1 && waveNumber <= 60; }
+inline bool isWaveType3d(int waveType) { return waveType >= 1 && waveType <= 7; }
+inline bool isOptionNumber(int option) { return option >= 1 && option <= 24; }
+
+// Connection (ConnectToKelvaraDLL.cpp).
+int ConnectToKelvaraDLL(void* vesselHandle);
+
+// Default wave directory and path composition (WaveDirectory.cpp).
+int SetMyDefaultWaveDirectory(const char* directory);
+// Fills composedPath; false, with composedPath empty, when the result would
+// not fit in it. A null name gives the empty path.
+bool ComposeWavePath(const char* fileName);
+
+// Wave loading and stock-sound replacement (WaveLoading.cpp).
+int LoadVesselWave(int soundId, int waveNumber, const char* fileName, int waveType);
+int LoadVesselWave3d(int soundId, int waveNumber, const char* fileName, int waveType, int arg3d);
+int LoadVesselWave3dEx(int soundId, int waveNumber, const char* fileName, int waveType,
+                       int arg3dA, int arg3dB);
+int ReplaceStockSound(int soundId, const char* fileName, int stockSelector);
+
+// Version query (Version.cpp): the engine's answer, else the probe file.
+float GetKelvaraVersion();
+
+// Playback, queries and options.
+inline int PlayVesselWave(int soundId, int waveNumber, int play1, int play2, int play3)
+{
+    const PlayVesselWaveKelvara3Entry play = connectorState.entries.PlayVesselWaveKelvara3;
+    if (play == nullptr || !isSoundId(soundId) || !isWaveNumber(waveNumber))
+        return 0;
+    return play(soundId, waveNumber, play1, play2, play3);
+}
+
+inline int PlayVesselExclusiveWave(int soundId, int waveNumber, int play)
+{
+    const PlayVesselExclusiveWaveKelvara3Entry playExclusive =
+        connectorState.entries.PlayVesselExclusiveWaveKelvara3;
+    if (playExclusive == nullptr || !isSoundId(soundId) || !isWaveNumber(waveNumber))
+        return 0;
+    // The exclusive entry takes three play values; hosts give only the middle one.
+    return playExclusive(soundId, waveNumber, 0, play, 0);
+}
+
+inline int StopVesselWave(int soundId, int waveNumber)
+{
+    const StopVesselWave3Entry stop = connectorState.entries.StopVesselWave3;
+    if (stop == nullptr || !isSoundId(soundId) || !isWaveNumber(waveNumber))
+        return 0;
+    return stop(soundId, waveNumber);
+}
+
+inline int IsPlayingVesselWave(int soundId, int waveNumber)
+{
+    const IsPlayingVesselWave3Entry isPlaying = connectorState.entries.IsPlayingVesselWave3;
+    if (isPlaying == nullptr || !isSoundId(soundId) || !isWaveNumber(waveNumber))
+        return 0;
+    return isPlaying(soundId, waveNumber);
+}
+
+inline int Set3dWaveParameters(int soundId, int waveNumber, int value1, int value2, int value3,
+                               int value4, int value5)
+{
+    // No 2D fallback: without the 3D entry there is nothing to set.
+    const Set3dWaveParametersKelvara4Entry set3d =
+        connectorState.entries.Set3dWaveParametersKelvara4;
+    if (set3d == nullptr || !isSoundId(soundId) || !isWaveNumber(waveNumber))
+        return 0;
+    return set3d(soundId, waveNumber, value1, value2, value3, value4, value5);
+}
+
+inline int SoundOption(int soundId, int option, int value)
+{
+    const SoundOption3Entry soundOption = connectorState.entries.SoundOption3;
+    if (soundOption == nullptr || !isSoundId(soundId) || !isOptionNumber(option))
+        return 0;
+    return soundOption(soundId, option, value);
+}
+
+inline int IsPlayingRadioVesselWave()
+{
+    const IsPlayingRadioVesselWaveEntry isPlayingRadio =
+        connectorState.entries.IsPlayingRadioVesselWave;
+    return isPlayingRadio == nullptr ? 0 : isPlayingRadio();
+}
+
+inline int SetFrequency(int value)
+{
+    const SetFrequencyEntry setFrequency = connectorState.entries.SetFrequency;
+    return setFrequency == nullptr ? 0 : setFrequency(value);
+}
+
+inline int IsKelvara3d()
+{
+    const IsKelvara3dKelvara4Entry is3d = connectorState.entries.IsKelvara3dKelvara4;
+    return is3d == nullptr ? 0 : is3d();
+}
+
+}  // namespace connector
+
+#endif

@@ -1,0 +1,99 @@
+// HostFixture.h - drives the built library the way a host does: load it,
+// find its two exports, create instances and call them by slot. Each test
+// runs in a fresh temporary working directory (the log and the version probe
+// file are relative to it) with a freshly loaded library.
+
+#ifndef TESTS_BEHAVIOUR_HOSTFIXTURE_H
+#define TESTS_BEHAVIOUR_HOSTFIXTURE_H
+
+#include "DynamicKelvara_DLL.h"
+#include "../standin/StandInEngine.h"
+#include "../support/LoadedLibrary.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// Set from the command line: --library=PATH (the library under test) and
+// --engines=DIR (the folder holding one folder per stand-in engine shape).
+struct HostTestPaths {
+    std::string library;
+    std::string engines;
+};
+extern HostTestPaths hostTestPaths;
+
+// The log file's line end: the library writes it in text mode.
+#if defined(_WIN32)
+constexpr const char kLogNewline[] = "\r\n";
+#else
+constexpr const char kLogNewline[] = "\n";
+#endif
+
+// The messages as a player reads them in the log.
+namespace logtext {
+constexpr const char kNullHandle[] =
+    "ERR01= Vessel->ConnectToKelvaraDLL: A vessel passed a NULL handle to this function";
+constexpr const char kNotLoaded[] =
+    "ERR01= Vessel->ConnectToKelvaraDLL: Unable to connect to Kelvara - not installed or activated";
+constexpr const char kRoutinesMissing[] =
+    "ERR02= ConnectToKelvaraDLL (5.0 SDK): Unable to find routines. Missing or outdated Kelvara "
+    "(<5.0?)";
+constexpr const char kNoSoundId[] = "ERR03= unable to connect to GetMyID, Older Kelvara.dll ?";
+constexpr const char kNo3d[] =
+    "ERR04= Error finding Kelvara 4.0 (3d) function. Reverting to Kelvara 3.5 function (2d).";
+constexpr const char kNoString[] = "SetMyDefaultWaveDirectory - No string";
+constexpr const char kMissingPrefix[] =
+    "SetMyDefaultWaveDirectory - Missing 'Sound\\_CustomVesselsSounds\\' at start";
+constexpr const char kTooLong[] = "SetMyDefaultWaveDirectory - Directory too long";
+}  // namespace logtext
+
+class HostTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A new instance, given back when the test ends.
+    DynamicKelvara_DLL* newInstance();
+    // The test's first instance.
+    DynamicKelvara_DLL& host();
+    // Loads the stand-in engine of that shape ("full", "no11", ...) as the
+    // host simulator would, so the library finds it among the loaded modules.
+    void loadEngine(const std::string& shape);
+    // Loads the engine and connects the first instance; fails the test unless
+    // the connection answers the stand-in's sound ID.
+    void connectTo(const std::string& shape);
+
+    void* vessel() { return &vesselObject_; }
+    const StandInCall& lastCall() const { return *lastCall_(); }
+    int engineCalls() const { return callCount_(); }
+    void setEngineResult(int entry, int result) { setResult_(entry, result); }
+    void setEngineVersion(float version) { setVersion_(version); }
+
+    bool logExists() const;
+    std::string readLog() const;
+    // The bytes the library writes for one entry, and for the banner.
+    static std::string logEntry(const std::string& message);
+    static std::string logBanner();
+    // The log as it is after these entries, starting from no file.
+    static std::string logOf(const std::vector<std::string>& messages);
+
+    void createProbeFile() const;
+
+private:
+    std::filesystem::path previousDirectory_;
+    std::filesystem::path workDirectory_;
+    LoadedLibrary library_;
+    LoadedLibrary engine_;
+    DynamicKelvaraCreateInstanceFn create_ = nullptr;
+    DynamicKelvaraDestroyInstanceFn destroy_ = nullptr;
+    std::vector<DynamicKelvara_DLL*> instances_;
+    StandInLastCallFn lastCall_ = nullptr;
+    StandInCallCountFn callCount_ = nullptr;
+    StandInSetResultFn setResult_ = nullptr;
+    StandInSetVersionFn setVersion_ = nullptr;
+    int vesselObject_ = 0;
+};
+
+#endif
