@@ -20,9 +20,8 @@ constexpr const char kEngineModuleName[] = "Kelvara.dll";
 
 // Looks up entries first..last by name, each answer (null when the engine
 // lacks the name) replacing what an earlier connection bound.
-void bindEntries(ModuleHandle module, int first, int last)
+void bindEntries(EngineEntryTable& entries, ModuleHandle module, int first, int last)
 {
-    EngineEntryTable& entries = connectorState.entries;
 #define KELVARA_BIND_ENTRY(number, name, group, result, parameters) \
     if (number >= first && number <= last)                          \
         entries.name = reinterpret_cast<name##Entry>(FindModuleEntry(module, #name));
@@ -30,10 +29,8 @@ void bindEntries(ModuleHandle module, int first, int last)
 #undef KELVARA_BIND_ENTRY
 }
 
-// Whether any entry of the group is unbound.
-bool anyMissing(EntryGroup wanted)
+bool anyMissing(const EngineEntryTable& entries, EntryGroup wanted)
 {
-    const EngineEntryTable& entries = connectorState.entries;
     bool missing = false;
 #define KELVARA_TEST_ENTRY(number, name, group, result, parameters) \
     if (EntryGroup::group == wanted && entries.name == nullptr)     \
@@ -43,7 +40,31 @@ bool anyMissing(EntryGroup wanted)
     return missing;
 }
 
+void logMessage(const char* message)
+{
+    WriteConnectorLog(message, "");
+}
+
 }  // namespace
+
+bool BindEngine(EngineEntryTable& entries, ModuleHandle module, void (*report)(const char* message))
+{
+    bindEntries(entries, module, 1, kFirstThreeDEntry - 1);
+    if (anyMissing(entries, EntryGroup::Required)) {
+        report(kLogRequiredEntryMissing);
+        return false;
+    }
+    // Without the 3D entries the engine still serves 2D sound; each 3D entry
+    // that was found stays usable on its own.
+    bindEntries(entries, module, kFirstThreeDEntry, kEngineEntryCount);
+    if (anyMissing(entries, EntryGroup::ThreeD))
+        report(kLogThreeDEntryMissing);
+    if (entries.GetVesselSoundID3 == nullptr) {
+        report(kLogSoundIdEntryMissing);
+        return false;
+    }
+    return true;
+}
 
 int ConnectToKelvaraDLL(void* vesselHandle)
 {
@@ -54,7 +75,7 @@ int ConnectToKelvaraDLL(void* vesselHandle)
     connectorState.composedPath[0] = '\0';
 
     if (vesselHandle == nullptr) {
-        WriteConnectorLog(kLogNullVesselHandle, "");
+        logMessage(kLogNullVesselHandle);
         return -1;
     }
 
@@ -62,28 +83,12 @@ int ConnectToKelvaraDLL(void* vesselHandle)
     // a lookup replaces them.
     connectorState.engineModule = FindLoadedModule(kEngineModuleName);
     if (connectorState.engineModule == nullptr) {
-        WriteConnectorLog(kLogEngineNotLoaded, "");
+        logMessage(kLogEngineNotLoaded);
         return -1;
     }
-
-    bindEntries(connectorState.engineModule, 1, kFirstThreeDEntry - 1);
-    if (anyMissing(EntryGroup::Required)) {
-        WriteConnectorLog(kLogRequiredEntryMissing, "");
+    if (!BindEngine(connectorState.entries, connectorState.engineModule, logMessage))
         return -1;
-    }
-
-    // Without the 3D entries the engine still serves 2D sound; each 3D entry
-    // that was found stays usable on its own.
-    bindEntries(connectorState.engineModule, kFirstThreeDEntry, kEngineEntryCount);
-    if (anyMissing(EntryGroup::ThreeD))
-        WriteConnectorLog(kLogThreeDEntryMissing, "");
-
-    const GetVesselSoundID3Entry getSoundId = connectorState.entries.GetVesselSoundID3;
-    if (getSoundId == nullptr) {
-        WriteConnectorLog(kLogSoundIdEntryMissing, "");
-        return -1;
-    }
-    return getSoundId(vesselHandle);
+    return connectorState.entries.GetVesselSoundID3(vesselHandle);
 }
 
 }  // namespace connector

@@ -46,8 +46,17 @@ inline bool isOptionNumber(int option) { return option >= 1 && option <= 24; }
 // Connection (ConnectToKelvaraDLL.cpp).
 int ConnectToKelvaraDLL(void* vesselHandle);
 
+// Binds the engine's entries into `entries` in the connection's order and
+// reports each log message the connection writes. True when the sound-ID
+// entry may then be called; false when the connection fails. Entries 12 to 14
+// are looked up only when every required entry is present.
+bool BindEngine(EngineEntryTable& entries, ModuleHandle module,
+                void (*report)(const char* message));
+
 // Default wave directory and path composition (WaveDirectory.cpp).
 int SetMyDefaultWaveDirectory(const char* directory);
+// The log message that refuses this directory, or null when it is accepted.
+const char* DirectoryRefusal(const char* directory);
 // Fills composedPath; false, with composedPath empty, when the result would
 // not fit in it. A null name gives the empty path.
 bool ComposeWavePath(const char* fileName);

@@ -27,34 +27,47 @@ bool startsWithDirectoryPrefix(const char* text)
     return true;
 }
 
+// The directory's length when it is accepted; a text longer than any
+// accepted directory measures kTextBufferSize.
+size_t directoryLength(const char* directory)
+{
+    return ::strnlen(directory, kTextBufferSize);
+}
+
+bool needsClosingBackslash(const char* directory, size_t length)
+{
+    return directory[length - 1] != '\\';
+}
+
 }  // namespace
+
+const char* DirectoryRefusal(const char* directory)
+{
+    if (directory == nullptr)
+        return kLogDirectoryNull;
+    if (!startsWithDirectoryPrefix(directory))
+        return kLogDirectoryPrefixMissing;
+    const size_t length = directoryLength(directory);
+    if (length + (needsClosingBackslash(directory, length) ? 1 : 0) > kMaxTextLength)
+        return kLogDirectoryTooLong;
+    return nullptr;
+}
 
 int SetMyDefaultWaveDirectory(const char* directory)
 {
-    if (directory == nullptr) {
-        WriteConnectorLog(kLogDirectoryNull, "");
-        return 0;
-    }
     // A refused directory leaves the one in force as it was, so the candidate
     // is checked before anything is stored.
-    if (!startsWithDirectoryPrefix(directory)) {
-        WriteConnectorLog(kLogDirectoryPrefixMissing, "");
+    if (const char* refusal = DirectoryRefusal(directory)) {
+        WriteConnectorLog(refusal, "");
         return 0;
     }
-    const size_t length = ::strnlen(directory, kTextBufferSize);
-    const bool needsBackslash = length < kTextBufferSize && directory[length - 1] != '\\';
-    if (length + (needsBackslash ? 1 : 0) > static_cast<size_t>(kMaxTextLength)) {
-        WriteConnectorLog(kLogDirectoryTooLong, "");
-        return 0;
-    }
-
+    size_t length = directoryLength(directory);
     char* stored = connectorState.defaultDirectory;
     std::memcpy(stored, directory, length);
-    size_t storedLength = length;
-    if (needsBackslash)
-        stored[storedLength++] = '\\';
-    stored[storedLength] = '\0';
-    connectorState.defaultDirectoryLength = static_cast<int>(storedLength);
+    if (needsClosingBackslash(directory, length))
+        stored[length++] = '\\';
+    stored[length] = '\0';
+    connectorState.defaultDirectoryLength = static_cast<int>(length);
     connectorState.defaultDirectorySet = 1;
     return 1;
 }
