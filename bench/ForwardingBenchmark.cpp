@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>  // getpid
+#include <unistd.h>  // getpid, isatty
 
 namespace fs = std::filesystem;
 
@@ -125,6 +125,9 @@ void versionWithoutEngine(benchmark::State& state)
 // The console table, then each benchmark's time as a ratio to the reference.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // Colours only on a terminal.
+    RatioReporter() : ConsoleReporter(::isatty(1) ? OO_Defaults : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
@@ -137,9 +140,9 @@ public:
             const std::string& name = run.run_name.function_name;
             if (nanoseconds_.count(name) == 0)
                 order_.push_back(name);
-            nanoseconds_[name] =
-                run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
-                benchmark::GetTimeUnitMultiplier(run.time_unit);
+            // CPU time: on a busy machine it counts only this program's work.
+            nanoseconds_[name] = run.GetAdjustedCPUTime() /
+                                 benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
         }
     }
 
@@ -150,7 +153,7 @@ public:
             std::printf("\n(no ratios: %s was not run)\n", kReference);
             return;
         }
-        std::printf("\nEach call as a ratio to the engine entry called directly:\n");
+        std::printf("\nEach call as a ratio to the engine entry called directly (CPU time):\n");
         for (const std::string& name : order_) {
             const double nanoseconds = nanoseconds_.at(name);
             std::printf("  %-32s %10.1f ns %10.2f\n", name.c_str(), nanoseconds,

@@ -35,7 +35,15 @@ struct ConnectorState {
     char composedPath[kTextBufferSize];
 };
 
-extern ConnectorState connectorState;
+// Never exported. Saying so where it is declared lets every file of the
+// library reach it directly instead of through the global offset table: one
+// load fewer on each forwarded call.
+#if defined(__GNUC__) && !defined(_WIN32)
+#define CONNECTOR_MODULE_LOCAL __attribute__((visibility("hidden")))
+#else
+#define CONNECTOR_MODULE_LOCAL
+#endif
+extern CONNECTOR_MODULE_LOCAL ConnectorState connectorState;
 
 // Limits of the numbers that hosts pass. Tests are on signed values.
 inline bool isSoundId(int soundId) { return soundId >= 0 && soundId <= 59; }
