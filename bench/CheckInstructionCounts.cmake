@@ -11,14 +11,14 @@
 
 cmake_minimum_required(VERSION 3.25)
 
-foreach(input VALGRIND PROBE LIBRARY ENGINE WORK_DIR)
+if(NOT VALGRIND OR NOT EXISTS "${VALGRIND}")
+    message(FATAL_ERROR "valgrind is needed for the instruction counts (apt-get install valgrind)")
+endif()
+foreach(input PROBE LIBRARY ENGINE WORK_DIR)
     if(NOT ${input})
         message(FATAL_ERROR "${input} is not set")
     endif()
 endforeach()
-if(NOT EXISTS "${VALGRIND}")
-    message(FATAL_ERROR "valgrind is needed for the instruction counts (apt-get install valgrind)")
-endif()
 
 set(SHORT_LOOP 1000)
 set(LONG_LOOP 11000)
@@ -43,7 +43,8 @@ function(count_instructions scenario loopFunction calls result)
         OUTPUT_VARIABLE output
         ERROR_VARIABLE output)
     if(NOT exitCode EQUAL 0 OR NOT EXISTS "${outFile}")
-        message(FATAL_ERROR "callgrind run of ${scenario} (${calls} calls) failed: ${exitCode}\n${output}")
+        message(FATAL_ERROR
+            "callgrind run of ${scenario} (${calls} calls) failed: ${exitCode}\n${output}")
     endif()
     file(STRINGS "${outFile}" totals REGEX "^(summary|totals): [0-9]+")
     if(NOT totals)
