@@ -17,7 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -116,8 +116,8 @@ protected:
     {
         previous_ = fs::current_path();
         work_ = fs::temp_directory_path() /
-                ("dynamickelvara-shapes-" +
-                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                ("dynamickelvara-shapes-" + std::to_string(std::random_device()()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(work_);
         fs::create_directories(work_);
         fs::current_path(work_);
