@@ -187,21 +187,25 @@ TEST_F(VersionProbe, ADirectoryGivesNoVersion)
 
 TEST_F(VersionProbe, AFileThatCannotBeOpenedGivesNoVersion)
 {
-#if defined(_WIN32)
-    GTEST_SKIP() << "permission bits are a POSIX fault";
-#else
     createProbeFile();
+#if defined(_WIN32)
+    // Held open by another program that allows no sharing.
+    HANDLE held = CreateFileA(kProbe, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(host().GetKelvaraVersion(), 0.0f);
+    CloseHandle(held);
+#else
     fs::permissions(kProbe, fs::perms::none);
     Fault unprivileged(becomeUnprivileged, restoreUser);
     if (!unprivileged.skipReason.empty())
         GTEST_SKIP() << unprivileged.skipReason;
     EXPECT_EQ(host().GetKelvaraVersion(), 0.0f);
     unprivileged.lift();
-
-    // The same file, readable again, answers: the fault was what mattered.
     fs::permissions(kProbe, fs::perms::owner_read);
-    EXPECT_EQ(host().GetKelvaraVersion(), 3.0f);
 #endif
+    // The same file, open to all again, answers: the fault was what mattered.
+    EXPECT_EQ(host().GetKelvaraVersion(), 3.0f);
 }
 
 // The probe is closed after every query: the file can then be deleted,
