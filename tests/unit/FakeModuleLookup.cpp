@@ -39,6 +39,10 @@ int load3d(int, int, const char* path, int, int, int, int) { module.lastPath = p
 int set3d(int, int, int, int, int, int, int) { return called(13); }
 int is3d() { return called(14); }
 
+int moduleTag;
+
+}  // namespace
+
 connector::EntryAddress entryAddress(int index)
 {
     using connector::EntryAddress;
@@ -60,10 +64,6 @@ connector::EntryAddress entryAddress(int index)
     }
     return nullptr;
 }
-
-int moduleTag;
-
-}  // namespace
 
 }  // namespace fake
 

@@ -5,6 +5,8 @@
 #ifndef TESTS_UNIT_FAKEMODULELOOKUP_H
 #define TESTS_UNIT_FAKEMODULELOOKUP_H
 
+#include "ModuleLookup.h"
+
 #include <string>
 #include <vector>
 
@@ -24,6 +26,9 @@ extern Module module;
 
 // The engine's names, written out independently of the connector's list.
 extern const char* const kEntryNames[14];
+
+// The address the fake module exports for entry index + 1.
+connector::EntryAddress entryAddress(int index);
 
 }  // namespace fake
 

@@ -1,0 +1,480 @@
+// A libFuzzer target: its input becomes a sequence of calls on the instance
+// interface, as a careless or hostile host might make them, against the
+// in-process engine of FuzzEngine.cpp. The connector and the boundary are
+// linked in directly; each input starts from a zeroed library.
+//
+// Besides the engine's own checks, every call is compared with a small model
+// of the rules (which entries a connection binds, which directory is in
+// force, which requests are refused): a call reaches exactly the entry it
+// should, with exactly the arguments and path it should, or nothing at all,
+// and its result is the engine's answer unchanged, or the refusal value.
+//
+// Input, read front to back (anything past the end reads as zero bytes):
+//   step    := op:u8 operands...            op % 20 picks the step
+//   number  := b:u8 [i32 if b >= 0x80]     b < 0x80 picks a boundary value
+//   text    := kind:u8 ...                  kind % 6: null, bytes, prefix in
+//              any letter case (maybe damaged) + bytes, long run with or
+//              without the prefix, the directory in force + bytes, empty
+//   bytes   := length:u8 then that many bytes (may hold NULs and high bits)
+
+#include "Connector.h"
+#include "ConnectorLog.h"
+#include "DynamicKelvara_DLL.h"
+#include "FuzzEngine.h"
+#include "WaveDirectory.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+using fuzzengine::engine;
+
+namespace {
+
+constexpr int kMaxInstances = 8;
+constexpr size_t kMaxPathLength = 511;
+constexpr size_t kLongestRun = 1600;
+
+const int kBoundaryValues[] = {INT_MIN, INT_MIN + 1, -61, -60, -2, -1, 0,  1,   2,     6,
+                               7,       8,           23,  24,  25, 58, 59, 60,  61,    75,
+                               255,     256,         511, 512, 65535,  INT_MAX - 1, INT_MAX};
+
+class Input {
+public:
+    Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+
+    bool done() const { return position_ >= size_; }
+
+    uint8_t byte() { return position_ < size_ ? data_[position_++] : 0; }
+
+    uint32_t word()
+    {
+        uint32_t value = 0;
+        for (int i = 0; i < 4; ++i)
+            value |= static_cast<uint32_t>(byte()) << (8 * i);
+        return value;
+    }
+
+    int number()
+    {
+        const uint8_t pick = byte();
+        if (pick < 0x80)
+            return kBoundaryValues[pick % (sizeof kBoundaryValues / sizeof kBoundaryValues[0])];
+        return static_cast<int>(word());
+    }
+
+    std::string bytes()
+    {
+        const size_t length = byte();
+        std::string text;
+        for (size_t i = 0; i < length && !done(); ++i)
+            text.push_back(static_cast<char>(byte()));
+        return text;
+    }
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+    size_t position_ = 0;
+};
+
+// A text as a host passes it: null, or a heap block of exactly its bytes and
+// a NUL, so that AddressSanitizer sees any read past the end.
+class Text {
+public:
+    Text() = default;
+    explicit Text(const std::string& bytes) : block_(new char[bytes.size() + 1])
+    {
+        std::memcpy(block_.get(), bytes.data(), bytes.size());
+        block_[bytes.size()] = '\0';
+    }
+    const char* get() const { return block_.get(); }
+    bool isNull() const { return block_ == nullptr; }
+    // What the library reads: up to the first NUL.
+    std::string value() const { return isNull() ? std::string() : std::string(block_.get()); }
+
+private:
+    std::unique_ptr<char[]> block_;
+};
+
+struct Model {
+    bool bound[15] = {};
+    bool directorySet = false;
+    std::string directory;
+};
+
+bool isSoundId(int value) { return value >= 0 && value <= 59; }
+bool isWave(int value) { return value >= 1 && value <= 60; }
+
+char lowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool hasPrefix(const std::string& text)
+{
+    if (text.size() < static_cast<size_t>(connector::kDirectoryPrefixLength))
+        return false;
+    for (int i = 0; i < connector::kDirectoryPrefixLength; ++i) {
+        if (lowerAscii(text[static_cast<size_t>(i)]) != lowerAscii(connector::kDirectoryPrefix[i]))
+            return false;
+    }
+    return true;
+}
+
+std::string prefixInCase(uint32_t caseMask)
+{
+    std::string prefix = connector::kDirectoryPrefix;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        const char c = prefix[i];
+        if ((caseMask >> (i % 32)) & 1u) {
+            if (c >= 'a' && c <= 'z')
+                prefix[i] = static_cast<char>(c - 'a' + 'A');
+            else if (c >= 'A' && c <= 'Z')
+                prefix[i] = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return prefix;
+}
+
+class Session {
+public:
+    explicit Session(Input& input) : in_(input) {}
+
+    ~Session()
+    {
+        for (DynamicKelvara_DLL* instance : instances_)
+            DestroyInstance(instance);
+    }
+
+    void run()
+    {
+        while (!in_.done())
+            step();
+    }
+
+private:
+    Text text()
+    {
+        switch (in_.byte() % 6) {
+        case 0:
+            return Text();
+        case 1:
+            return Text(in_.bytes());
+        case 2: {
+            std::string prefix = prefixInCase(in_.word());
+            const uint8_t damage = in_.byte();
+            if (damage != 0)
+                prefix[damage % prefix.size()] = static_cast<char>(in_.byte());
+            return Text(prefix + in_.bytes());
+        }
+        case 3: {
+            const uint8_t flags = in_.byte();
+            std::string text = (flags & 1) ? prefixInCase(in_.word()) : std::string();
+            const size_t run = (in_.byte() | (static_cast<size_t>(in_.byte()) << 8)) % kLongestRun;
+            text.append(run, static_cast<char>(in_.byte()));
+            return Text(text + in_.bytes());
+        }
+        case 4:
+            return Text(model_.directory + in_.bytes());
+        default:
+            return Text(std::string());
+        }
+    }
+
+    DynamicKelvara_DLL& instance()
+    {
+        if (instances_.empty())
+            create();
+        return *instances_[in_.byte() % instances_.size()];
+    }
+
+    void create()
+    {
+        DynamicKelvara_DLL* made = CreateInstance();
+        FUZZ_REQUIRE(made != nullptr, "CreateInstance answered null");
+        for (DynamicKelvara_DLL* other : instances_)
+            FUZZ_REQUIRE(other != made, "CreateInstance handed out a live instance again");
+        instances_.push_back(made);
+    }
+
+    // The path a load of this name must hand the engine; false when it does
+    // not fit and the load must be refused.
+    bool composed(const Text& name, std::string& path) const
+    {
+        path = name.isNull() ? std::string()
+                             : (model_.directorySet ? model_.directory : std::string()) + name.value();
+        return path.size() <= kMaxPathLength;
+    }
+
+    // Makes one call and checks what reached the engine and what came back.
+    template <typename Call>
+    void expect(const char* slot, bool reaches, int entry, std::vector<int> args,
+                const std::string* path, Call call, int refusal = 0)
+    {
+        engine.result = in_.number();
+        const int callsBefore = engine.callCount;
+        const int result = call();
+        if (!reaches) {
+            FUZZ_REQUIRE(engine.callCount == callsBefore, "%s reached entry %d though refused",
+                         slot, engine.lastCall.entry);
+            FUZZ_REQUIRE(result == refusal, "%s refused with %d", slot, result);
+            return;
+        }
+        const fuzzengine::Call& got = engine.lastCall;
+        FUZZ_REQUIRE(engine.callCount == callsBefore + 1 && got.entry == entry,
+                     "%s should reach entry %d once, reached %d (%d calls)", slot, entry,
+                     got.entry, engine.callCount - callsBefore);
+        FUZZ_REQUIRE(result == engine.result, "%s answered %d, the engine %d", slot, result,
+                     engine.result);
+        FUZZ_REQUIRE(got.argCount == static_cast<int>(args.size()) &&
+                         std::equal(args.begin(), args.end(), got.args),
+                     "%s handed entry %d other numbers", slot, entry);
+        if (path != nullptr)
+            FUZZ_REQUIRE(got.hasPath && got.path == *path, "%s handed '%s', expected '%s'", slot,
+                         got.path.c_str(), path->c_str());
+    }
+
+    void connect(DynamicKelvara_DLL& host)
+    {
+        const uint8_t handleByte = in_.byte();
+        void* handle = handleByte == 0 ? nullptr
+                                       : reinterpret_cast<void*>(static_cast<uintptr_t>(handleByte) << 4);
+        model_.directorySet = false;
+        model_.directory.clear();
+        engine.directory.clear();
+
+        bool reaches = handle != nullptr && engine.loaded;
+        if (reaches) {
+            for (int entry = 1; entry <= 11; ++entry)
+                model_.bound[entry] = !(engine.missingEntries & (1u << (entry - 1)));
+            for (int entry : {1, 2, 3, 4, 5, 6, 7, 8, 10})
+                reaches = reaches && model_.bound[entry];
+        }
+        if (reaches) {
+            for (int entry = 12; entry <= 14; ++entry)
+                model_.bound[entry] = !(engine.missingEntries & (1u << (entry - 1)));
+            reaches = model_.bound[9];
+        }
+        expect("ConnectToKelvaraDLL", reaches, 9, {}, nullptr,
+               [&] { return host.ConnectToKelvaraDLL(handle); }, -1);
+        if (reaches)
+            FUZZ_REQUIRE(engine.lastCall.vesselHandle == handle, "the vessel handle changed");
+    }
+
+    void setDirectory(DynamicKelvara_DLL& host)
+    {
+        const Text directory = text();
+        const std::string value = directory.value();
+        const bool accepted = !directory.isNull() && hasPrefix(value) &&
+                              value.size() + (value.back() != '\\' ? 1 : 0) <= kMaxPathLength;
+        const int result = host.SetMyDefaultWaveDirectory(directory.get());
+        FUZZ_REQUIRE(result == (accepted ? 1 : 0), "SetMyDefaultWaveDirectory answered %d", result);
+        if (accepted) {
+            model_.directorySet = true;
+            model_.directory = value.back() == '\\' ? value : value + '\\';
+            engine.directory = model_.directory;
+        }
+    }
+
+    void version(DynamicKelvara_DLL& host)
+    {
+        const uint32_t bits = in_.word();  // any float, NaNs and infinities included
+        std::memcpy(&engine.version, &bits, sizeof engine.version);
+        const int callsBefore = engine.callCount;
+        const float result = host.GetKelvaraVersion();
+        if (model_.bound[11]) {
+            FUZZ_REQUIRE(engine.callCount == callsBefore + 1 && engine.lastCall.entry == 11,
+                         "GetKelvaraVersion did not ask the engine");
+            FUZZ_REQUIRE(std::memcmp(&result, &engine.version, sizeof result) == 0,
+                         "GetKelvaraVersion changed the engine's answer");
+        } else {
+            FUZZ_REQUIRE(engine.callCount == callsBefore, "GetKelvaraVersion reached the engine");
+            FUZZ_REQUIRE(result == (probePresent_ ? 3.0f : 0.0f), "GetKelvaraVersion answered %g",
+                         static_cast<double>(result));
+        }
+    }
+
+    void load3d(DynamicKelvara_DLL& host, bool twoArguments)
+    {
+        const int soundId = in_.number(), waveNumber = in_.number(), waveType = in_.number();
+        const int argA = in_.number(), argB = twoArguments ? in_.number() : argA;
+        const Text name = text();
+        std::string path;
+        const bool fits = composed(name, path);
+        const char* slot = twoArguments ? "LoadVesselWave3dEx" : "LoadVesselWave3d";
+        auto call = [&] {
+            return twoArguments ? host.LoadVesselWave3dEx(soundId, waveNumber, name.get(), waveType,
+                                                          argA, argB)
+                                : host.LoadVesselWave3d(soundId, waveNumber, name.get(), waveType,
+                                                        argA);
+        };
+        if (!model_.bound[12]) {
+            // The fallback is the 2D load, limits included.
+            expect(slot, fits && model_.bound[1] && isSoundId(soundId) && isWave(waveNumber), 1,
+                   {soundId, waveNumber, waveType}, &path, call);
+            return;
+        }
+        const bool reaches = fits && isSoundId(soundId) && isWave(waveNumber) && waveType >= 1 &&
+                             waveType <= 7 && argA != 0 && argB != 0 && !name.isNull();
+        expect(slot, reaches, 12, {soundId, waveNumber, waveType, argA, argB, twoArguments ? 1 : 0},
+               &path, call);
+    }
+
+    void step()
+    {
+        const uint8_t op = in_.byte() % 20;
+        if (op == 16) {
+            if (instances_.size() < kMaxInstances)
+                create();
+            return;
+        }
+        if (op == 17) {
+            const uint8_t pick = in_.byte();
+            if (pick == 0xff || instances_.empty()) {
+                DestroyInstance(nullptr);
+                return;
+            }
+            const size_t index = pick % instances_.size();
+            DestroyInstance(instances_[index]);
+            instances_.erase(instances_.begin() + static_cast<std::ptrdiff_t>(index));
+            return;
+        }
+        if (op == 18) {
+            engine.loaded = (in_.byte() & 1) == 0;
+            engine.missingEntries = (in_.byte() | (in_.byte() << 8)) & 0x3fffu;
+            return;
+        }
+        if (op == 19) {
+            // Several instances share one connection: any of them may call.
+            instance();
+            return;
+        }
+
+        DynamicKelvara_DLL& host = instance();
+        switch (op) {
+        case 0:
+            connect(host);
+            break;
+        case 1:
+            setDirectory(host);
+            break;
+        case 2:
+            version(host);
+            break;
+        case 3:
+            expect("IsKelvara3d", model_.bound[14], 14, {}, nullptr, [&] { return host.IsKelvara3d(); });
+            break;
+        case 4:
+        case 5:
+            load3d(host, op == 5);
+            break;
+        case 6: {
+            const int s = in_.number(), w = in_.number();
+            const int v1 = in_.number(), v2 = in_.number(), v3 = in_.number(), v4 = in_.number(),
+                      v5 = in_.number();
+            expect("Set3dWaveParameters", model_.bound[13] && isSoundId(s) && isWave(w), 13,
+                   {s, w, v1, v2, v3, v4, v5}, nullptr,
+                   [&] { return host.Set3dWaveParameters(s, w, v1, v2, v3, v4, v5); });
+            break;
+        }
+        case 7: {
+            const int s = in_.number(), w = in_.number(), type = in_.number();
+            const Text name = text();
+            std::string path;
+            const bool fits = composed(name, path);
+            expect("LoadVesselWave", model_.bound[1] && isSoundId(s) && isWave(w) && fits, 1,
+                   {s, w, type}, &path, [&] { return host.LoadVesselWave(s, w, name.get(), type); });
+            break;
+        }
+        case 8: {
+            const int s = in_.number(), w = in_.number();
+            const int p1 = in_.number(), p2 = in_.number(), p3 = in_.number();
+            expect("PlayVesselWave", model_.bound[2] && isSoundId(s) && isWave(w), 2,
+                   {s, w, p1, p2, p3}, nullptr, [&] { return host.PlayVesselWave(s, w, p1, p2, p3); });
+            break;
+        }
+        case 9: {
+            const int s = in_.number(), w = in_.number();
+            expect("StopVesselWave", model_.bound[4] && isSoundId(s) && isWave(w), 4, {s, w}, nullptr,
+                   [&] { return host.StopVesselWave(s, w); });
+            break;
+        }
+        case 10: {
+            const int s = in_.number(), w = in_.number();
+            expect("IsPlayingVesselWave", model_.bound[5] && isSoundId(s) && isWave(w), 5, {s, w},
+                   nullptr, [&] { return host.IsPlayingVesselWave(s, w); });
+            break;
+        }
+        case 11: {
+            const int s = in_.number(), w = in_.number(), p = in_.number();
+            expect("PlayVesselExclusiveWave", model_.bound[3] && isSoundId(s) && isWave(w), 3,
+                   {s, w, 0, p, 0}, nullptr, [&] { return host.PlayVesselExclusiveWave(s, w, p); });
+            break;
+        }
+        case 12: {
+            const int s = in_.number(), selector = in_.number();
+            const Text name = text();
+            std::string path;
+            const bool fits = composed(name, path);
+            expect("ReplaceStockSound", model_.bound[10] && isSoundId(s) && !name.isNull() && fits,
+                   10, {s, selector}, &path,
+                   [&] { return host.ReplaceStockSound(s, name.get(), selector); });
+            break;
+        }
+        case 13: {
+            const int s = in_.number(), option = in_.number(), value = in_.number();
+            expect("SoundOption", model_.bound[7] && isSoundId(s) && option >= 1 && option <= 24, 7,
+                   {s, option, value}, nullptr, [&] { return host.SoundOption(s, option, value); });
+            break;
+        }
+        case 14:
+            expect("IsPlayingRadioVesselWave", model_.bound[6], 6, {}, nullptr,
+                   [&] { return host.IsPlayingRadioVesselWave(); });
+            break;
+        case 15: {
+            const int value = in_.number();
+            expect("SetFrequency", model_.bound[8], 8, {value}, nullptr,
+                   [&] { return host.SetFrequency(value); });
+            break;
+        }
+        }
+    }
+
+    Input& in_;
+    Model model_;
+    std::vector<DynamicKelvara_DLL*> instances_;
+
+public:
+    static bool probePresent_;
+};
+
+bool Session::probePresent_ = false;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // The probe file is relative to the working directory, which the run
+    // keeps for its whole length.
+    struct stat status;
+    Session::probePresent_ =
+        ::stat("Sound/cfg/Kelvara3.cfg", &status) == 0 && S_ISREG(status.st_mode);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    // A freshly loaded library for every input, so that each input replays
+    // on its own. The log counter is left to reach its cap: after the first
+    // 101 entries of a run the log costs no file access.
+    std::memset(&connector::connectorState, 0, sizeof connector::connectorState);
+    engine = fuzzengine::Engine{};
+    Input input(data, size);
+    Session(input).run();
+    return 0;
+}
