@@ -32,11 +32,11 @@ bool MapEngine(const std::string& path, MappedEngine& engine, std::string& error
     SetErrorMode(previousMode);
     if (module == nullptr) {
         if (code == ERROR_BAD_EXE_FORMAT || code == ERROR_INVALID_DATA)
-            error = "not a 32-bit Windows library";
+            error = "not a library (not a 32-bit Windows DLL)";
         else if (code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION)
             error = "cannot read: " + WindowsErrorText(code);
         else
-            error = "not a 32-bit Windows library (" + WindowsErrorText(code) + ")";
+            error = "not a library (" + WindowsErrorText(code) + ")";
         return false;
     }
     engine.module = module;

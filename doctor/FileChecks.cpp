@@ -10,6 +10,7 @@
 #include <windows.h>
 #else
 #include <dirent.h>
+#include <strings.h>
 #include <sys/stat.h>
 #endif
 
@@ -67,6 +68,11 @@ bool IsFile(const std::string& path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+bool SimulatorFileExists(const std::string& folder, const std::string& relative)
+{
+    return IsFile(PathUnder(folder, relative));
+}
+
 bool IsFolder(const std::string& path)
 {
     const DWORD attributes = GetFileAttributesA(path.c_str());
@@ -78,6 +84,28 @@ bool IsFolder(const std::string& path)
 namespace {
 
 constexpr char kSeparator = '/';
+
+bool sameIgnoringCase(const char* a, const std::string& b)
+{
+    return strcasecmp(a, b.c_str()) == 0;
+}
+
+// The entry of `folder` named `name` in any letter case; empty when none.
+std::string entryIgnoringCase(const std::string& folder, const std::string& name)
+{
+    DIR* entries = opendir(folder.empty() ? "." : folder.c_str());
+    if (entries == nullptr)
+        return {};
+    std::string found;
+    while (const dirent* entry = readdir(entries)) {
+        if (sameIgnoringCase(entry->d_name, name)) {
+            found = entry->d_name;
+            break;
+        }
+    }
+    closedir(entries);
+    return found;
+}
 
 }  // namespace
 
@@ -112,6 +140,32 @@ bool IsFolder(const std::string& path)
 {
     struct stat status;
     return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool SimulatorFileExists(const std::string& folder, const std::string& relative)
+{
+    std::string path = folder;
+    size_t start = 0;
+    while (start <= relative.size()) {
+        size_t end = relative.find_first_of("/\\", start);
+        if (end == std::string::npos)
+            end = relative.size();
+        const std::string part = relative.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".")
+            continue;
+        const std::string exact = PathUnder(path, part);
+        struct stat status;
+        if (part == ".." || stat(exact.c_str(), &status) == 0) {
+            path = exact;
+            continue;
+        }
+        const std::string match = entryIgnoringCase(path, part);
+        if (match.empty())
+            return false;
+        path = PathUnder(path, match);
+    }
+    return IsFile(path);
 }
 
 #endif

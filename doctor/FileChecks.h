@@ -22,6 +22,11 @@ bool IsFolder(const std::string& path);
 // the current directory.
 std::string PathUnder(const std::string& folder, const std::string& relative);
 
+// True when the simulator would find the file `relative` under `folder`.
+// Windows ignores letter case in file names, so on other systems (a Wine
+// prefix, say) each part of the path is matched ignoring ASCII case too.
+bool SimulatorFileExists(const std::string& folder, const std::string& relative);
+
 #if defined(_WIN32)
 // The system's text for a Windows error code, on one line.
 std::string WindowsErrorText(unsigned long code);

@@ -246,7 +246,7 @@ void checkFolderOrFail(const std::string& folder)
 
 void reportSimulator(const std::string& folder)
 {
-    const bool found = doctor::IsFile(doctor::PathUnder(folder, kEngineConfigFile));
+    const bool found = doctor::SimulatorFileExists(folder, kEngineConfigFile);
     std::printf("Simulator folder: %s\n", folder.c_str());
     std::printf("  %s: %s\n", kEngineConfigFile,
                 found ? "found" : "not found (without the engine's version entry the version "
@@ -284,7 +284,7 @@ bool reportWaves(const std::vector<std::string>& waves, const std::string& folde
             continue;
         }
         const std::string composed = connector::connectorState.composedPath;
-        const bool found = doctor::IsFile(doctor::PathUnder(folder, composed));
+        const bool found = doctor::SimulatorFileExists(folder, composed);
         std::printf("  %-7s  %s\n", found ? "found" : "MISSING", composed.c_str());
         allFound = allFound && found;
     }

@@ -86,6 +86,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "SampleHost: cannot load the engine %s\n", argv[2]);
         return 1;
     }
+    // The project's stand-in engine answers every call with a marker value,
+    // 70009 for a sound ID, unless told otherwise; make it hand out 4, a
+    // sound ID as a real engine would. A real engine has no such export.
+    typedef void (*StandInSetResultFn)(int entry, int result);
+    if (engine != nullptr) {
+        if (const auto setResult = findExport<StandInSetResultFn>(engine, "StandInSetResult"))
+            setResult(9, 4);
+    }
 
     // 1. Load the library. Ship DynamicKelvara.dll next to your module, or
     //    give LoadLibraryA its full path.
