@@ -14,9 +14,11 @@
 #
 # Texts are compared literally, line ends normalised (Windows programs write
 # CRLF). A text must not end in a backslash, which would join it to the next
-# one in a CMake list: end it with "\n" instead. A LOCKED folder keeps root out only through a user without rights:
-# as root the program runs as nobody, from a copy in a folder nobody can
-# reach; without setpriv the test is skipped (exit 77).
+# one in a CMake list: end it with "\n" instead.
+#
+# A LOCKED folder keeps root out only through a user without rights: as root
+# the program runs as nobody, from a copy in a folder nobody can reach. Where
+# that cannot be done the script prints "SKIPPED:" and ends.
 
 if(NOT DEFINED COMMAND OR NOT DEFINED EXIT)
     message(FATAL_ERROR "ExpectOutput.cmake needs COMMAND and EXIT")
@@ -40,41 +42,47 @@ if(WORKDIR)
     set(run_in WORKING_DIRECTORY "${WORKDIR}")
 endif()
 
+set(shared "")
 if(LOCKED)
-    file(MAKE_DIRECTORY "${WORKDIR}/${LOCKED}")
-    execute_process(COMMAND chmod 000 "${WORKDIR}/${LOCKED}")
     execute_process(COMMAND id -u OUTPUT_VARIABLE user OUTPUT_STRIP_TRAILING_WHITESPACE)
-    if(user STREQUAL "0" AND EMULATED)
-        message("root reads every folder, and the emulator cannot run as another user: skipped")
-        cmake_language(EXIT 77)
-    elseif(user STREQUAL "0")
+    if(user STREQUAL "0")
         find_program(SETPRIV setpriv)
-        if(NOT SETPRIV)
-            message("root reads every folder and setpriv is missing: skipped")
-            cmake_language(EXIT 77)
+        if(EMULATED)
+            message("SKIPPED: root reads every folder, and the emulator cannot run as another user")
+            return()
+        elseif(NOT SETPRIV)
+            message("SKIPPED: root reads every folder, and setpriv is missing")
+            return()
         endif()
-        # nobody must reach the program and the working folder, not the locked one.
+        # Root reads every folder, so the program runs as nobody, from a
+        # folder nobody can reach (WORKDIR may lie inside a private one).
+        set(nobody ${SETPRIV} --reuid=65534 --regid=65534 --clear-groups)
+        set(tmp "$ENV{TMPDIR}")
+        if(NOT tmp)
+            set(tmp /tmp)
+        endif()
+        string(RANDOM LENGTH 12 tag)
+        set(shared "${tmp}/dynamickelvara-locked-${tag}")
+        file(MAKE_DIRECTORY "${shared}")
         list(POP_FRONT COMMAND program)
         get_filename_component(name "${program}" NAME)
-        file(COPY "${program}" DESTINATION "${WORKDIR}/program")
-        file(CHMOD "${WORKDIR}/program/${name}" PERMISSIONS
-            OWNER_READ OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-        file(CHMOD "${WORKDIR}" "${WORKDIR}/program" DIRECTORY_PERMISSIONS
+        file(COPY "${program}" DESTINATION "${shared}")
+        file(CHMOD "${shared}" DIRECTORY_PERMISSIONS
             OWNER_READ OWNER_WRITE OWNER_EXECUTE WORLD_READ WORLD_EXECUTE)
-        # Each folder above WORKDIR must let nobody pass.
-        set(parent "${WORKDIR}")
-        while(NOT parent STREQUAL "/")
-            get_filename_component(parent "${parent}" DIRECTORY)
-            execute_process(COMMAND ${SETPRIV} --reuid=65534 --regid=65534 --clear-groups
-                test -x "${parent}" RESULT_VARIABLE blocked)
-            if(blocked)
-                message("nobody cannot reach ${parent}: skipped")
-                cmake_language(EXIT 77)
-            endif()
-        endwhile()
-        set(COMMAND ${SETPRIV} --reuid=65534 --regid=65534 --clear-groups
-            "${WORKDIR}/program/${name}" ${COMMAND})
+        file(CHMOD "${shared}/${name}" PERMISSIONS
+            OWNER_READ OWNER_EXECUTE WORLD_READ WORLD_EXECUTE)
+        execute_process(COMMAND ${nobody} test -x "${shared}" RESULT_VARIABLE blocked)
+        if(blocked)
+            file(REMOVE_RECURSE "${shared}")
+            message("SKIPPED: nobody cannot reach ${tmp}")
+            return()
+        endif()
+        set(COMMAND ${nobody} "${shared}/${name}" ${COMMAND})
+        set(WORKDIR "${shared}")
+        set(run_in WORKING_DIRECTORY "${shared}")
     endif()
+    file(MAKE_DIRECTORY "${WORKDIR}/${LOCKED}")
+    execute_process(COMMAND chmod 000 "${WORKDIR}/${LOCKED}")
 endif()
 
 execute_process(COMMAND ${COMMAND}
@@ -85,6 +93,9 @@ execute_process(COMMAND ${COMMAND}
 
 if(LOCKED)
     file(CHMOD "${WORKDIR}/${LOCKED}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+endif()
+if(shared)
+    file(REMOVE_RECURSE "${shared}")
 endif()
 
 string(REPLACE "\r\n" "\n" output "${output}")
