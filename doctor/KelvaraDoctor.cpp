@@ -299,12 +299,12 @@ bool isSeparatorLine(const std::string& line)
 void reportLog(const std::string& folder, int lastEntries)
 {
     const std::string path = doctor::PathUnder(folder, connector::kLogFileName);
-    std::ifstream file(path, std::ios::binary);
-    if (!doctor::IsFile(path) || !file) {
+    if (!doctor::IsFile(path)) {
         std::printf("%s in %s: none; nothing has been logged there\n", connector::kLogFileName,
                     folder.c_str());
         return;
     }
+    std::ifstream file(path, std::ios::binary);
     // Each entry is a line of hyphens followed by its own lines.
     std::vector<std::vector<std::string>> entries;
     std::string line;
@@ -346,6 +346,12 @@ int main(int argc, char** argv)
         checkFolderOrFail(options.simulator);
     if (!options.logFolder.empty())
         checkFolderOrFail(options.logFolder);
+    const std::string logFolder = !options.logFolder.empty() ? options.logFolder : options.simulator;
+    if (!logFolder.empty()) {
+        const std::string log = doctor::PathUnder(logFolder, connector::kLogFileName);
+        if (doctor::IsFile(log) && !std::ifstream(log, std::ios::binary))
+            fail(log + ": cannot read");
+    }
 
     bool allWell = true;
     bool first = true;
@@ -372,7 +378,6 @@ int main(int argc, char** argv)
         section();
         allWell = reportWaves(options.waves, options.simulator, directoryRefused) && allWell;
     }
-    const std::string logFolder = !options.logFolder.empty() ? options.logFolder : options.simulator;
     if (!logFolder.empty()) {
         section();
         reportLog(logFolder, options.logEntries);
