@@ -162,18 +162,27 @@ bool readPeExports(const Bytes& file, Names& names, std::string& kind, std::stri
     if (is64)
         kind += " (a 32-bit simulator cannot load it)";
 
+    // The loader refuses an image whose headers or sections the file cuts short.
+    const std::uint64_t sections = optional + optionalSize;
+    if (!file.has(optional, optionalSize) || !file.has(sections, sectionCount * 40)) {
+        error = "not a library (damaged Windows header)";
+        return false;
+    }
+    for (std::uint64_t i = 0; i < sectionCount; ++i) {
+        const std::uint64_t entry = sections + i * 40;
+        if (!file.has(file.read(entry + 20, 4), file.read(entry + 16, 4))) {
+            error = "not a library (a Windows DLL cut short)";
+            return false;
+        }
+    }
+
     const std::uint64_t directoryCount = file.read(optional + (is64 ? 108 : 92), 4);
-    if (directoryCount == 0)
+    if (directoryCount == 0 || optionalSize < (is64 ? 120u : 104u))
         return true;  // no export directory
     const std::uint64_t exportRva = file.read(optional + (is64 ? 112 : 96), 4);
     if (exportRva == 0)
         return true;
 
-    const std::uint64_t sections = optional + optionalSize;
-    if (!file.has(sections, sectionCount * 40)) {
-        error = "not a library (damaged Windows section table)";
-        return false;
-    }
     // The file offset of an address inside the image, or 0 when no section holds it.
     auto offsetOf = [&](std::uint64_t rva) -> std::uint64_t {
         for (std::uint64_t i = 0; i < sectionCount; ++i) {

@@ -7,6 +7,8 @@
 #         [-DFILES=<paths>]  empty files made under WORKDIR first
 #         [-DCOPY_FROM=<file> -DCOPY_TO=<path>]  a file copied under WORKDIR
 #                            first, which must be unchanged afterwards
+#         [-DHALF_OF=<file> -DHALF_TO=<path>]  the first half of a file,
+#                            written under WORKDIR first
 #         [-DLOCKED=<path>]  a folder under WORKDIR that the program may not read
 #         [-DEMULATED=<emulator>]  COMMAND starts with this emulator
 #         [-DABSENT=<paths>] files under WORKDIR that must not exist afterwards
@@ -38,6 +40,15 @@ if(WORKDIR)
     endforeach()
     if(COPY_FROM)
         configure_file("${COPY_FROM}" "${WORKDIR}/${COPY_TO}" COPYONLY)
+    endif()
+    if(HALF_OF)
+        file(SIZE "${HALF_OF}" size)
+        math(EXPR half "${size} / 2")
+        execute_process(COMMAND head -c ${half} "${HALF_OF}"
+            OUTPUT_FILE "${WORKDIR}/${HALF_TO}" RESULT_VARIABLE failed)
+        if(failed)
+            message(FATAL_ERROR "cannot cut ${HALF_OF} in half")
+        endif()
     endif()
     set(run_in WORKING_DIRECTORY "${WORKDIR}")
 endif()
