@@ -22,8 +22,6 @@
 namespace {
 
 constexpr const char kProgram[] = "kelvara-doctor";
-// The engine's configuration file, relative to the simulator's folder.
-constexpr const char kEngineConfigFile[] = "Sound/cfg/Kelvara3.cfg";
 constexpr int kDefaultLogEntries = 5;
 
 // Exit status.
@@ -246,9 +244,9 @@ void checkFolderOrFail(const std::string& folder)
 
 void reportSimulator(const std::string& folder)
 {
-    const bool found = doctor::SimulatorFileExists(folder, kEngineConfigFile);
+    const bool found = doctor::SimulatorFileExists(folder, connector::kVersionProbeFile);
     std::printf("Simulator folder: %s\n", folder.c_str());
-    std::printf("  %s: %s\n", kEngineConfigFile,
+    std::printf("  %s: %s\n", connector::kVersionProbeFile,
                 found ? "found" : "not found (without the engine's version entry the version "
                                   "reads 0.0)");
 }
