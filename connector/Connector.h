@@ -78,6 +78,10 @@ int ReplaceStockSound(int soundId, const char* fileName, int stockSelector);
 
 // Version query (Version.cpp): the engine's answer, else the probe file.
 float GetKelvaraVersion();
+// The engine's configuration file, whose presence the version query reports
+// when no engine answers. Relative to the host's current directory, with
+// forward slashes as written.
+constexpr const char kVersionProbeFile[] = "Sound/cfg/Kelvara3.cfg";
 
 // Playback, queries and options.
 inline int PlayVesselWave(int soundId, int waveNumber, int play1, int play2, int play3)

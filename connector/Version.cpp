@@ -13,8 +13,6 @@ namespace connector {
 
 namespace {
 
-// Relative to the host's current directory, with forward slashes as written.
-constexpr const char kVersionProbeFile[] = "Sound/cfg/Kelvara3.cfg";
 constexpr float kProbedVersion = 3.0f;
 
 // Windows will not open a directory as a file; POSIX systems will. A

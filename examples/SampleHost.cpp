@@ -1,99 +1,136 @@
-// SampleHost - a vessel add-on's use of DynamicKelvara, step by step.
+// SampleHost - how a vessel add-on uses DynamicKelvara, from loading the
+// library to freeing it. Copy from here into your add-on.
 //
-//   SampleHost PATH-TO-DynamicKelvara PATH-TO-Kelvara.dll
+//   SampleHost PATH-TO-DynamicKelvara.dll [PATH-TO-Kelvara.dll]
 //
-// In the host simulator, the sound engine Kelvara.dll is already loaded when
-// an add-on starts; here the program loads a stand-in engine first to play
-// that part, and after each step prints what the engine received.
+// In the host simulator the sound engine Kelvara.dll is already loaded when
+// an add-on starts, and the add-on never loads it. This program is not inside
+// the simulator, so when it is given an engine it loads it first to play the
+// simulator's part. Without one, the connection fails and the program goes on
+// without sound, as an add-on must.
+//
+// The program needs nothing but DynamicKelvara_DLL.h and the platform's
+// loader. It builds for Windows (MSVC or MinGW) and, for trying it out, on
+// POSIX systems, where dlopen stands in for LoadLibraryA.
 
 #include "DynamicKelvara_DLL.h"
 
-#include "../tests/standin/StandInEngine.h"
-#include "../tests/support/LoadedLibrary.h"
-
 #include <cstdio>
 
-namespace {
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
+#include <dlfcn.h>
+typedef void* HMODULE;
+static HMODULE LoadLibraryA(const char* path) { return dlopen(path, RTLD_NOW | RTLD_LOCAL); }
+static void* GetProcAddress(HMODULE library, const char* name) { return dlsym(library, name); }
+static void FreeLibrary(HMODULE library) { dlclose(library); }
+#endif
 
-StandInLastCallFn engineLastCall;
-
-// What the stand-in engine was last asked to do.
-void showEngineCall()
+// An export of the library as the function type the header gives for it.
+// The cast goes through a plain function-pointer type, which keeps the
+// compiler's function-cast warning quiet.
+template <typename Function>
+static Function findExport(HMODULE library, const char* name)
 {
-    const StandInCall* call = engineLastCall();
-    std::printf("    engine received: entry %d (", call->entry);
-    for (int i = 0; i < call->argCount; ++i)
-        std::printf("%s%d", i == 0 ? "" : ", ", call->args[i]);
-    if (call->pathPointer != nullptr)
-        std::printf(") path \"%s\"\n", call->path);
-    else
-        std::printf(")\n");
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
 }
 
-void step(const char* what, int result)
+// What an add-on does with its vessel's sound. Every call answers 0 when it
+// refuses a request: a number out of range, a file name that would not fit,
+// an engine without that function. A refusal is never fatal; the add-on just
+// carries on with less sound.
+static void useSound(DynamicKelvara_DLL* sound, int soundId)
 {
-    std::printf("%-52s -> %d\n", what, result);
-    showEngineCall();
-}
+    // Wave file names are then relative to the vessel's own sound folder.
+    if (!sound->SetMyDefaultWaveDirectory("Sound\\_CustomVesselsSounds\\MyShip"))
+        std::printf("default directory refused: see Kelvara_Log.txt\n");
 
-}  // namespace
+    // Load into wave numbers 1 to 60 of this vessel's sound ID.
+    const int engineLoaded = sound->LoadVesselWave(soundId, 1, "engine.wav", 1);
+    std::printf("LoadVesselWave(id, 1, \"engine.wav\", 1)       -> %d\n", engineLoaded);
+    // A 3D load falls back to a 2D load when the engine has no 3D support.
+    const int rcsLoaded = sound->LoadVesselWave3d(soundId, 2, "rcs.wav", 2, 10);
+    std::printf("LoadVesselWave3d(id, 2, \"rcs.wav\", 2, 10)    -> %d\n", rcsLoaded);
+
+    if (engineLoaded != 0) {
+        std::printf("PlayVesselWave(id, 1, 1, 255, 0)             -> %d\n",
+                    sound->PlayVesselWave(soundId, 1, 1, 255, 0));
+        std::printf("IsPlayingVesselWave(id, 1)                   -> %d\n",
+                    sound->IsPlayingVesselWave(soundId, 1));
+        std::printf("StopVesselWave(id, 1)                        -> %d\n",
+                    sound->StopVesselWave(soundId, 1));
+    }
+    std::printf("SoundOption(id, 3, 1)                        -> %d\n",
+                sound->SoundOption(soundId, 3, 1));
+    std::printf("GetKelvaraVersion()                          -> %.2f\n",
+                sound->GetKelvaraVersion());
+
+    // Wave numbers run 1 to 60: this request is refused and answers 0.
+    if (sound->PlayVesselWave(soundId, 0, 1, 255, 0) == 0)
+        std::printf("PlayVesselWave(id, 0, 1, 255, 0)             -> 0 (refused: no wave 0)\n");
+}
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: SampleHost PATH-TO-DynamicKelvara PATH-TO-Kelvara.dll\n");
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: SampleHost PATH-TO-DynamicKelvara.dll [PATH-TO-Kelvara.dll]\n");
         return 2;
     }
 
-    // The host simulator's part: its sound engine is loaded before any add-on.
-    LoadedLibrary engine(argv[2]);
-    engineLastCall = engine.find<StandInLastCallFn>(STANDIN_LAST_CALL);
-    auto engineSetResult = engine.find<StandInSetResultFn>(STANDIN_SET_RESULT);
-    if (engineLastCall == nullptr || engineSetResult == nullptr) {
-        std::fprintf(stderr, "cannot load the stand-in engine %s: %s\n", argv[2],
-                     LoadedLibrary::lastError().c_str());
+    // The simulator's part, not an add-on's: its sound engine is loaded
+    // before any vessel starts.
+    HMODULE engine = nullptr;
+    if (argc == 3 && (engine = LoadLibraryA(argv[2])) == nullptr) {
+        std::fprintf(stderr, "SampleHost: cannot load the engine %s\n", argv[2]);
         return 1;
     }
-    engineSetResult(9, 4);  // the sound ID the engine gives the vessel
+    // The project's stand-in engine answers every call with a marker value,
+    // 70009 for a sound ID, unless told otherwise; make it hand out 4, a
+    // sound ID as a real engine would. A real engine has no such export.
+    typedef void (*StandInSetResultFn)(int entry, int result);
+    if (engine != nullptr) {
+        if (const auto setResult = findExport<StandInSetResultFn>(engine, "StandInSetResult"))
+            setResult(9, 4);
+    }
 
-    // The add-on's part.
-    LoadedLibrary library(argv[1]);
-    auto createInstance = library.find<DynamicKelvaraCreateInstanceFn>("CreateInstance");
-    auto destroyInstance = library.find<DynamicKelvaraDestroyInstanceFn>("DestroyInstance");
+    // 1. Load the library. Ship DynamicKelvara.dll next to your module, or
+    //    give LoadLibraryA its full path.
+    HMODULE library = LoadLibraryA(argv[1]);
+    if (library == nullptr) {
+        std::fprintf(stderr, "SampleHost: cannot load %s\n", argv[1]);
+        return 1;
+    }
+    const auto createInstance =
+        findExport<DynamicKelvaraCreateInstanceFn>(library, "CreateInstance");
+    const auto destroyInstance =
+        findExport<DynamicKelvaraDestroyInstanceFn>(library, "DestroyInstance");
     if (createInstance == nullptr || destroyInstance == nullptr) {
-        std::fprintf(stderr, "cannot load %s: %s\n", argv[1], LoadedLibrary::lastError().c_str());
+        std::fprintf(stderr, "SampleHost: %s is not DynamicKelvara\n", argv[1]);
+        FreeLibrary(library);
         return 1;
     }
+
+    // 2. One instance per vessel.
     DynamicKelvara_DLL* sound = createInstance();
-    if (sound == nullptr) {
-        std::fprintf(stderr, "no instance\n");
-        return 1;
-    }
+    if (sound != nullptr) {
+        // 3. Connect with the simulator's handle of the vessel; keep the sound ID.
+        int vessel = 0;  // stands for the vessel's handle
+        const int soundId = sound->ConnectToKelvaraDLL(&vessel);
+        std::printf("ConnectToKelvaraDLL(vessel)                  -> %d\n", soundId);
+        if (soundId == -1)
+            std::printf("no sound for this vessel: Kelvara_Log.txt says why\n");
+        else
+            useSound(sound, soundId);
 
-    int vessel = 0;  // stands for the simulator's handle of this vessel
-    const int soundId = sound->ConnectToKelvaraDLL(&vessel);
-    step("ConnectToKelvaraDLL(vessel)", soundId);
-    if (soundId == -1) {
-        std::printf("no sound engine: see Kelvara_Log.txt\n");
+        // 4. Give the instance back; never delete it yourself.
         destroyInstance(sound);
-        return 1;
     }
-    std::printf("%-52s -> %d\n", "SetMyDefaultWaveDirectory(\"Sound\\_CustomVesselsSounds\\MyShip\")",
-                sound->SetMyDefaultWaveDirectory("Sound\\_CustomVesselsSounds\\MyShip"));
-    step("LoadVesselWave(4, 1, \"engine.wav\", 1)",
-         sound->LoadVesselWave(soundId, 1, "engine.wav", 1));
-    step("LoadVesselWave3d(4, 2, \"rcs.wav\", 2, 10)",
-         sound->LoadVesselWave3d(soundId, 2, "rcs.wav", 2, 10));
-    step("PlayVesselWave(4, 1, 1, 255, 0)", sound->PlayVesselWave(soundId, 1, 1, 255, 0));
-    step("IsPlayingVesselWave(4, 1)", sound->IsPlayingVesselWave(soundId, 1));
-    step("SoundOption(4, 3, 1)", sound->SoundOption(soundId, 3, 1));
-    step("StopVesselWave(4, 1)", sound->StopVesselWave(soundId, 1));
-    std::printf("%-52s -> %.2f\n", "GetKelvaraVersion()", sound->GetKelvaraVersion());
-    showEngineCall();
-    std::printf("%-52s -> %d (refused: wave numbers run 1 to 60)\n", "PlayVesselWave(4, 0, 1, 255, 0)",
-                sound->PlayVesselWave(soundId, 0, 1, 255, 0));
 
-    destroyInstance(sound);
-    std::printf("DestroyInstance(sound)\n");
+    // 5. Free the library once no instance is left.
+    FreeLibrary(library);
+    if (engine != nullptr)
+        FreeLibrary(engine);
     return 0;
 }

@@ -1,0 +1,95 @@
+# What `cmake --install` lays out and what CPack zips:
+#
+#   bin/                      DynamicKelvara and DynamicKelvaraD (release
+#                             stripped), kelvara-doctor
+#   include/                  DynamicKelvara_DLL.h, the one public header
+#   lib/cmake/DynamicKelvara/ the package: find_package(DynamicKelvara CONFIG)
+#                             gives DynamicKelvara::DynamicKelvara, the header
+#   examples/                 the sample host and a CMakeLists.txt that builds
+#                             it against this package
+#   README.md
+#
+# Hosts load the libraries at run time, so no import library is installed and
+# the CMake target carries the header only; the package also names the two
+# library files, for copying next to a host's module.
+
+include(CMakePackageConfigHelpers)
+
+set(DYNAMICKELVARA_INSTALL_BIN bin)
+set(DYNAMICKELVARA_INSTALL_INCLUDE include)
+set(DYNAMICKELVARA_INSTALL_CMAKE lib/cmake/DynamicKelvara)
+
+# The header as a target, in the build tree as in the package.
+add_library(DynamicKelvaraHeader INTERFACE)
+add_library(DynamicKelvara::DynamicKelvara ALIAS DynamicKelvaraHeader)
+target_include_directories(DynamicKelvaraHeader INTERFACE
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/boundary>
+    $<INSTALL_INTERFACE:${DYNAMICKELVARA_INSTALL_INCLUDE}>)
+set_target_properties(DynamicKelvaraHeader PROPERTIES EXPORT_NAME DynamicKelvara)
+
+install(PROGRAMS $<TARGET_FILE:DynamicKelvara> $<TARGET_FILE:DynamicKelvaraD>
+    DESTINATION ${DYNAMICKELVARA_INSTALL_BIN})
+install(TARGETS kelvara-doctor RUNTIME DESTINATION ${DYNAMICKELVARA_INSTALL_BIN})
+# The release library and the doctor ship without symbols; the debug library
+# keeps its debug information.
+if(CMAKE_STRIP)
+    install(CODE "
+        foreach(file $<TARGET_FILE_NAME:DynamicKelvara> $<TARGET_FILE_NAME:kelvara-doctor>)
+            execute_process(COMMAND \"${CMAKE_STRIP}\"
+                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${DYNAMICKELVARA_INSTALL_BIN}/\${file}\"
+                RESULT_VARIABLE failed)
+            if(failed)
+                message(FATAL_ERROR \"cannot strip \${file}\")
+            endif()
+        endforeach()")
+endif()
+
+install(FILES ${PROJECT_SOURCE_DIR}/boundary/DynamicKelvara_DLL.h
+    DESTINATION ${DYNAMICKELVARA_INSTALL_INCLUDE})
+
+install(TARGETS DynamicKelvaraHeader EXPORT DynamicKelvaraTargets)
+install(EXPORT DynamicKelvaraTargets
+    NAMESPACE DynamicKelvara::
+    DESTINATION ${DYNAMICKELVARA_INSTALL_CMAKE})
+configure_package_config_file(
+    ${PROJECT_SOURCE_DIR}/cmake/DynamicKelvaraConfig.cmake.in
+    ${CMAKE_BINARY_DIR}/package/DynamicKelvaraConfig.cmake.in
+    INSTALL_DESTINATION ${DYNAMICKELVARA_INSTALL_CMAKE}
+    PATH_VARS DYNAMICKELVARA_INSTALL_BIN DYNAMICKELVARA_INSTALL_INCLUDE)
+# The library file names are known only at generation time.
+file(GENERATE
+    OUTPUT ${CMAKE_BINARY_DIR}/package/DynamicKelvaraConfig.cmake
+    INPUT ${CMAKE_BINARY_DIR}/package/DynamicKelvaraConfig.cmake.in)
+# Same major version; a 64-bit host cannot use the libraries of a 32-bit
+# package, nor the other way round, so the pointer size must match too.
+write_basic_package_version_file(
+    ${CMAKE_BINARY_DIR}/package/DynamicKelvaraConfigVersion.cmake
+    COMPATIBILITY SameMajorVersion)
+install(FILES
+    ${CMAKE_BINARY_DIR}/package/DynamicKelvaraConfig.cmake
+    ${CMAKE_BINARY_DIR}/package/DynamicKelvaraConfigVersion.cmake
+    DESTINATION ${DYNAMICKELVARA_INSTALL_CMAKE})
+
+install(FILES ${PROJECT_SOURCE_DIR}/examples/SampleHost.cpp DESTINATION examples)
+install(FILES ${PROJECT_SOURCE_DIR}/examples/package/CMakeLists.txt DESTINATION examples)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+
+# The ZIP: DynamicKelvara-<version>-win32.zip from the 32-bit Windows build.
+if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(DYNAMICKELVARA_PACKAGE_SYSTEM win32)
+elseif(WIN32)
+    set(DYNAMICKELVARA_PACKAGE_SYSTEM win64)
+else()
+    string(TOLOWER "${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}" DYNAMICKELVARA_PACKAGE_SYSTEM)
+endif()
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME DynamicKelvara)
+set(CPACK_PACKAGE_VENDOR DynamicKelvara)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Sound for vessel add-ons through the Kelvara sound engine")
+set(DYNAMICKELVARA_PACKAGE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${DYNAMICKELVARA_PACKAGE_SYSTEM})
+set(CPACK_PACKAGE_FILE_NAME ${DYNAMICKELVARA_PACKAGE_NAME})
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+set(CPACK_SOURCE_GENERATOR "")
+include(CPack)

@@ -1,0 +1,82 @@
+# Builds the package, checks it and builds a host against it; see
+# CMakeLists.txt beside this file for the variables it is given.
+
+function(run what)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    if(failed)
+        message(FATAL_ERROR "${what} failed (${failed}):\n${out}")
+    endif()
+    set(output "${out}" PARENT_SCOPE)
+endfunction()
+
+# 1. The ZIP, under its published name.
+set(zip ${BUILD_DIR}/package/${PACKAGE}.zip)
+file(REMOVE ${zip})
+run("cpack" ${CPACK} --config ${BUILD_DIR}/CPackConfig.cmake)
+if(NOT EXISTS ${zip})
+    message(FATAL_ERROR "cpack made no ${zip}")
+endif()
+
+# 2. Exactly the files an add-on author needs, in one top folder.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${zip} WORKING_DIRECTORY ${WORK}
+    RESULT_VARIABLE failed)
+if(failed)
+    message(FATAL_ERROR "cannot unpack ${zip}")
+endif()
+set(root ${WORK}/${PACKAGE})
+file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE ${root} ${root}/*)
+list(SORT found)
+list(SORT FILES)
+if(NOT found STREQUAL FILES)
+    string(REPLACE ";" "\n  " found_lines "${found}")
+    string(REPLACE ";" "\n  " expected_lines "${FILES}")
+    message(FATAL_ERROR "the package holds\n  ${found_lines}\nbut should hold\n  ${expected_lines}")
+endif()
+
+# 3. The release library without symbols, the debug library with them.
+if(OBJDUMP)
+    run("objdump of the release library" ${OBJDUMP} -t ${root}/bin/${RELEASE})
+    if(NOT output MATCHES "no symbols")
+        message(FATAL_ERROR "${RELEASE} in the package is not stripped")
+    endif()
+    run("objdump of the debug library" ${OBJDUMP} -t ${root}/bin/${DEBUG})
+    if(output MATCHES "no symbols")
+        message(FATAL_ERROR "${DEBUG} in the package lost its symbols")
+    endif()
+endif()
+
+# 4. The sample host the package carries, built with find_package from the
+#    package's own examples folder, the library copied beside it.
+set(build ${WORK}/build)
+set(configure ${CMAKE_COMMAND} -S ${root}/examples -B ${build} -G ${GENERATOR}
+    -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
+    -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
+if(TOOLCHAIN)
+    list(APPEND configure -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN})
+endif()
+run("configuring the consumer" ${configure})
+file(STRINGS ${build}/CMakeCache.txt found_at REGEX "^DynamicKelvara_DIR:")
+if(NOT found_at MATCHES "${root}/lib/cmake/DynamicKelvara$")
+    message(FATAL_ERROR "the consumer found another package: ${found_at}")
+endif()
+run("building the consumer" ${CMAKE_COMMAND} --build ${build})
+file(GLOB host ${build}/SampleHost ${build}/SampleHost.exe)
+if(NOT host OR NOT EXISTS ${build}/${RELEASE})
+    message(FATAL_ERROR "the consumer build made no SampleHost with ${RELEASE} beside it")
+endif()
+
+# 5. It runs: connects to the stand-in engine, loads and plays through the
+#    shipped library.
+execute_process(COMMAND ${CMAKE_COMMAND}
+    "-DCOMMAND=${EMULATOR};${host};${build}/${RELEASE};${ENGINE}"
+    -DEXIT=0
+    "-DEXPECT=ConnectToKelvaraDLL(vessel)                  -> 4\n;LoadVesselWave(id, 1, \"engine.wav\", 1)       -> 70001\n;PlayVesselWave(id, 1, 1, 255, 0)             -> 70002\n"
+    -DWORKDIR=${WORK}/run
+    -P ${EXPECT_OUTPUT}
+    RESULT_VARIABLE failed)
+if(failed)
+    message(FATAL_ERROR "the consumer did not run as it should")
+endif()
+message("${PACKAGE}.zip: ${found}")
