@@ -38,9 +38,11 @@ protected:
         fs::remove_all(work_);
     }
 
+    // The log as text: the line ends the platform writes are the behaviour
+    // suite's business.
     static std::string log()
     {
-        std::ifstream file(connector::kLogFileName, std::ios::binary);
+        std::ifstream file(connector::kLogFileName);
         std::ostringstream content;
         content << file.rdbuf();
         return content.str();
