@@ -2,10 +2,9 @@
 # it makes runs under Wine, through tools/wine-run, in a Wine prefix of the
 # build folder's own.
 #
-# Starting a Windows process under Wine costs seconds (far more where 32-bit
-# code has to be emulated), so a test run starts one persistent Wine server
-# (test "wine.start"), stops it at the end ("wine.stop"), and runs each
-# GoogleTest program once for its whole suite rather than once per test.
+# Starting Wine's first process costs seconds, so a test run starts one
+# persistent Wine server (test "wine.start") and stops it at the end
+# ("wine.stop"); each test's program then costs a fraction of a second.
 
 if(WIN32 AND CMAKE_CROSSCOMPILING)
     set(DYNAMICKELVARA_UNDER_WINE ON)
@@ -23,18 +22,17 @@ function(dynamickelvara_tests_need_wine)
     endif()
 endfunction()
 
-# A GoogleTest program's tests: natively one CTest test per GoogleTest test,
-# found with gtest_discover_tests (same arguments); under Wine one test,
-# named PREFIX + "suite", that runs the whole program once.
+# A GoogleTest program's tests: one CTest test per GoogleTest test, found
+# with gtest_discover_tests (same arguments), each in a process of its own;
+# under Wine they share the run's Wine server. Listing the tests comes before
+# that server starts, so under Wine it may take the time a first start does.
 function(dynamickelvara_add_gtests target)
-    if(NOT DYNAMICKELVARA_UNDER_WINE)
+    if(DYNAMICKELVARA_UNDER_WINE)
+        gtest_discover_tests(${target} ${ARGN} DISCOVERY_TIMEOUT 180
+            PROPERTIES FIXTURES_REQUIRED wine)
+    else()
         gtest_discover_tests(${target} ${ARGN})
-        return()
     endif()
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "TEST_PREFIX;DISCOVERY_MODE;DISCOVERY_TIMEOUT"
-        "EXTRA_ARGS")
-    add_test(NAME ${arg_TEST_PREFIX}suite COMMAND ${target} ${arg_EXTRA_ARGS})
-    set_tests_properties(${arg_TEST_PREFIX}suite PROPERTIES FIXTURES_REQUIRED wine)
 endfunction()
 
 if(DYNAMICKELVARA_UNDER_WINE)

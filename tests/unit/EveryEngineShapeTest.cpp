@@ -247,7 +247,7 @@ protected:
     static std::string takeLog()
     {
         std::string content;
-        if (std::FILE* file = std::fopen(connector::kLogFileName, "rb")) {
+        if (std::FILE* file = std::fopen(connector::kLogFileName, "r")) {
             char buffer[1024];
             size_t read;
             while ((read = std::fread(buffer, 1, sizeof buffer, file)) > 0)

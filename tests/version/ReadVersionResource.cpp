@@ -46,15 +46,20 @@ bool checkFile(const char* file)
     const std::string fileVersion = stringValue(block.data(), "FileVersion");
     const std::string productVersion = stringValue(block.data(), "ProductVersion");
     const std::string description = stringValue(block.data(), "FileDescription");
-    std::printf("%s: file %lu.%lu.%lu product %lu.%lu.%lu \"%s\" \"%s\" \"%s\"\n", file,
+    const std::string productName = stringValue(block.data(), "ProductName");
+    const std::string originalName = stringValue(block.data(), "OriginalFilename");
+    std::string baseName = file;
+    baseName.erase(0, baseName.find_last_of("/\\") + 1);
+    std::printf("%s: file %lu.%lu.%lu product %lu.%lu.%lu \"%s\" \"%s\" \"%s\" \"%s\" \"%s\"\n", file,
                 fixed->dwFileVersionMS >> 16, fixed->dwFileVersionMS & 0xffff,
                 fixed->dwFileVersionLS >> 16, fixed->dwProductVersionMS >> 16,
                 fixed->dwProductVersionMS & 0xffff, fixed->dwProductVersionLS >> 16,
-                fileVersion.c_str(), productVersion.c_str(), description.c_str());
+                fileVersion.c_str(), productVersion.c_str(), productName.c_str(),
+                originalName.c_str(), description.c_str());
     return fixed->dwFileVersionMS == expectedMs && fixed->dwFileVersionLS == expectedLs &&
            fixed->dwProductVersionMS == expectedMs && fixed->dwProductVersionLS == expectedLs &&
            fileVersion == VERSION_TEXT && productVersion == VERSION_TEXT &&
-           description.find("DynamicKelvara") != std::string::npos;
+           productName == "DynamicKelvara" && originalName == baseName && !description.empty();
 }
 
 }  // namespace
