@@ -10,10 +10,7 @@ TEST_F(Boundary, InstancesAreDistinctAndNullIsIgnoredOnDestroy)
     DynamicKelvara_DLL* second = newInstance();
     EXPECT_NE(first, second);
 
-    LoadedLibrary again(hostTestPaths.library);
-    auto destroy = again.find<DynamicKelvaraDestroyInstanceFn>("DestroyInstance");
-    ASSERT_NE(destroy, nullptr);
-    destroy(nullptr);
+    destroyInstance()(nullptr);
     EXPECT_EQ(first->IsPlayingRadioVesselWave(), 0);
 }
 
@@ -38,10 +35,8 @@ TEST_F(Boundary, InstancesShareOneConnection)
 TEST_F(Boundary, ConnectionOutlivesEveryInstance)
 {
     loadEngine("full");
-    LoadedLibrary again(hostTestPaths.library);
-    auto create = again.find<DynamicKelvaraCreateInstanceFn>("CreateInstance");
-    auto destroy = again.find<DynamicKelvaraDestroyInstanceFn>("DestroyInstance");
-    ASSERT_TRUE(create && destroy);
+    const auto create = createInstance();
+    const auto destroy = destroyInstance();
 
     DynamicKelvara_DLL* first = create();
     ASSERT_EQ(first->ConnectToKelvaraDLL(vessel()), standInDefaultResult(9));

@@ -58,6 +58,10 @@ protected:
     DynamicKelvara_DLL* newInstance();
     // The test's first instance.
     DynamicKelvara_DLL& host();
+    // The library's exported pair, for tests that give instances back
+    // themselves.
+    DynamicKelvaraCreateInstanceFn createInstance() const { return create_; }
+    DynamicKelvaraDestroyInstanceFn destroyInstance() const { return destroy_; }
     // Loads the stand-in engine of that shape ("full", "no11", ...) as the
     // host simulator would, so the library finds it among the loaded modules.
     void loadEngine(const std::string& shape);

@@ -28,10 +28,8 @@ using ManyInstances = HostTest;
 TEST_F(ManyInstances, MadeAndGivenBackLeaveNothingBehind)
 {
     connectTo("full");
-    LoadedLibrary again(hostTestPaths.library);
-    auto create = again.find<DynamicKelvaraCreateInstanceFn>("CreateInstance");
-    auto destroy = again.find<DynamicKelvaraDestroyInstanceFn>("DestroyInstance");
-    ASSERT_TRUE(create && destroy);
+    const auto create = createInstance();
+    const auto destroy = destroyInstance();
 
     constexpr int kRounds = 100;
     constexpr size_t kLiveAtOnce = 100;
