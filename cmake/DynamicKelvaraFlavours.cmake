@@ -36,6 +36,11 @@ function(dynamickelvara_add_library target flavour)
     target_compile_definitions(${target} PRIVATE DYNAMICKELVARA_BUILDING)
     target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti -fno-threadsafe-statics)
     set_target_properties(${target} PROPERTIES LINKER_LANGUAGE C)
+    if(DYNAMICKELVARA_SANITIZE)
+        # The function-type check compares type information that lives in the
+        # C++ run-time, which the libraries do not carry.
+        target_compile_options(${target} PRIVATE -fno-sanitize=function)
+    endif()
     target_include_directories(${target} PUBLIC
         $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/boundary>)
     set_target_properties(${target} PROPERTIES

@@ -4,16 +4,16 @@
 // loaded, an instance made, a vessel connected, a wave loaded, the instance
 // given back and the library freed.
 //
-//   LoadCycleHost LIBRARY ENGINE CYCLES [--emulated]
+//   LoadCycleHost LIBRARY ENGINE CYCLES
 //
 // Nothing of a cycle may outlast it. On Windows the host checks what a
-// leaking start-up would lose: a probe TLS index taken before and after the
+// leaking start-up would lose: a probe TLS index taken before and after all
 // cycles must be the same, and neither the process's committed private memory
-// nor its working set may grow by 1 MiB or more. --emulated says that 32-bit
-// code runs under a user-mode emulator, whose translated code counts in the
-// working set and grows with every load of any library: the working set is
-// then reported but not judged, and the private memory, which the emulator
-// does not touch, decides.
+// nor its working set may grow by 1 MiB or more over CYCLES cycles. Those run
+// after a warm-up of their own, which brings in what the process keeps
+// whoever loads the library: the loader's bookkeeping, the C run-time's file
+// buffers and, where 32-bit code runs under a user-mode emulator, a full
+// cache of translated code (see tests/cycle/CMakeLists.txt).
 //
 // On POSIX systems the host checks that each unload really unmaps the library
 // (a library that cannot be unloaded keeps whatever it allocated); what leaks
@@ -28,7 +28,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #if defined(_WIN32)
 #define WIN32_LEAN_AND_MEAN
@@ -42,6 +41,7 @@ namespace {
 
 constexpr int kSoundIdFromEngine = 4;  // what the stand-in's sound-ID entry is told to answer
 constexpr long long kMaxMemoryGrowth = 1024 * 1024;
+constexpr int kWarmUpCycles = 200;
 
 #if defined(_WIN32)
 using Module = HMODULE;
@@ -169,8 +169,8 @@ bool cycle(const char* libraryPath, int number)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4 && !(argc == 5 && std::strcmp(argv[4], "--emulated") == 0)) {
-        std::printf("usage: LoadCycleHost LIBRARY ENGINE CYCLES [--emulated]\n");
+    if (argc != 4) {
+        std::printf("usage: LoadCycleHost LIBRARY ENGINE CYCLES\n");
         return 2;
     }
     const char* libraryPath = argv[1];
@@ -188,27 +188,25 @@ int main(int argc, char** argv)
     setResult(9, kSoundIdFromEngine);
 
 #if defined(_WIN32)
-    const bool emulated = argc == 5;
     const DWORD tlsBefore = probeTlsIndex();
-    // The first cycle brings in what the process keeps whoever loads the
-    // library (the loader's own bookkeeping, the C run-time's file buffers);
-    // memory is compared from there.
-    if (!cycle(libraryPath, 1))
-        return 1;
+    for (int number = 1; number <= kWarmUpCycles; ++number) {
+        if (!cycle(libraryPath, number))
+            return 1;
+    }
     const long long privateBefore = privateMemory();
     const long long workingSetBefore = workingSet();
-    for (int number = 2; number <= cycles; ++number) {
+    for (int number = kWarmUpCycles + 1; number <= kWarmUpCycles + cycles; ++number) {
         if (!cycle(libraryPath, number))
             return 1;
     }
     const DWORD tlsAfter = probeTlsIndex();
     const long long privateGrowth = privateMemory() - privateBefore;
     const long long workingSetGrowth = workingSet() - workingSetBefore;
-    std::printf("%d cycles: probe TLS index %lu before, %lu after\n", cycles,
-                static_cast<unsigned long>(tlsBefore), static_cast<unsigned long>(tlsAfter));
-    std::printf("private memory grew by %lld KiB, working set by %lld KiB%s\n",
-                privateGrowth / 1024, workingSetGrowth / 1024,
-                emulated ? " (not judged: the emulator's translated code counts in it)" : "");
+    std::printf("%d cycles after %d to warm up: probe TLS index %lu before, %lu after; private "
+                "memory grew by %lld KiB, working set by %lld KiB\n",
+                cycles, kWarmUpCycles, static_cast<unsigned long>(tlsBefore),
+                static_cast<unsigned long>(tlsAfter), privateGrowth / 1024,
+                workingSetGrowth / 1024);
     bool fine = true;
     if (tlsAfter != tlsBefore) {
         std::printf("FAIL the cycles left %ld TLS indexes allocated\n",
@@ -219,7 +217,7 @@ int main(int argc, char** argv)
         std::printf("FAIL the private memory grew by 1 MiB or more\n");
         fine = false;
     }
-    if (!emulated && (workingSetBefore < 0 || workingSetGrowth >= kMaxMemoryGrowth)) {
+    if (workingSetBefore < 0 || workingSetGrowth >= kMaxMemoryGrowth) {
         std::printf("FAIL the working set grew by 1 MiB or more\n");
         fine = false;
     }
