@@ -61,10 +61,31 @@ file(GENERATE
     OUTPUT ${CMAKE_BINARY_DIR}/package/DynamicKelvaraConfig.cmake
     INPUT ${CMAKE_BINARY_DIR}/package/DynamicKelvaraConfig.cmake.in)
 # Same major version; a 64-bit host cannot use the libraries of a 32-bit
-# package, nor the other way round, so the pointer size must match too.
+# package, nor the other way round, so the pointer size must match too. The
+# bitness is checked first, with a message that names the package to use:
+# find_package shows it beside the package it passed over.
 write_basic_package_version_file(
-    ${CMAKE_BINARY_DIR}/package/DynamicKelvaraConfigVersion.cmake
-    COMPATIBILITY SameMajorVersion)
+    ${CMAKE_BINARY_DIR}/package/DynamicKelvaraVersionRule.cmake
+    COMPATIBILITY SameMajorVersion ARCH_INDEPENDENT)
+file(READ ${CMAKE_BINARY_DIR}/package/DynamicKelvaraVersionRule.cmake version_rule)
+math(EXPR package_bits "${CMAKE_SIZEOF_VOID_P} * 8")
+set(bitness_message "${PROJECT_VERSION}, for ${package_bits}-bit builds only")
+if(WIN32)
+    if(package_bits EQUAL 32)
+        string(APPEND bitness_message "; a 64-bit build needs ${PROJECT_NAME}-${PROJECT_VERSION}-win64.zip")
+    else()
+        string(APPEND bitness_message "; a 32-bit build needs ${PROJECT_NAME}-${PROJECT_VERSION}-win32.zip")
+    endif()
+endif()
+file(WRITE ${CMAKE_BINARY_DIR}/package/DynamicKelvaraConfigVersion.cmake "\
+# Only a build of the libraries' bitness can load them.
+if(CMAKE_SIZEOF_VOID_P AND NOT CMAKE_SIZEOF_VOID_P EQUAL ${CMAKE_SIZEOF_VOID_P})
+    set(PACKAGE_VERSION \"${bitness_message}\")
+    set(PACKAGE_VERSION_UNSUITABLE TRUE)
+    return()
+endif()
+
+${version_rule}")
 install(FILES
     ${CMAKE_BINARY_DIR}/package/DynamicKelvaraConfig.cmake
     ${CMAKE_BINARY_DIR}/package/DynamicKelvaraConfigVersion.cmake
@@ -74,11 +95,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/examples/SampleHost.cpp DESTINATION examples
 install(FILES ${PROJECT_SOURCE_DIR}/examples/package/CMakeLists.txt DESTINATION examples)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
 
-# The ZIP: DynamicKelvara-<version>-win32.zip from the 32-bit Windows build.
-if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
-    set(DYNAMICKELVARA_PACKAGE_SYSTEM win32)
-elseif(WIN32)
-    set(DYNAMICKELVARA_PACKAGE_SYSTEM win64)
+# The ZIP: DynamicKelvara-<version>-win32.zip from the 32-bit Windows build,
+# DynamicKelvara-<version>-win64.zip from the 64-bit one.
+if(WIN32)
+    set(DYNAMICKELVARA_PACKAGE_SYSTEM ${DYNAMICKELVARA_WINDOWS_LEG})
 else()
     string(TOLOWER "${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}" DYNAMICKELVARA_PACKAGE_SYSTEM)
 endif()

@@ -1,16 +1,43 @@
-# The 32-bit Windows build (toolchain-i686-w64-mingw32.cmake): every program
-# it makes runs under Wine, through tools/wine-run, in a Wine prefix of the
-# build folder's own.
+# The Windows builds (toolchain-i686-w64-mingw32.cmake for 32-bit,
+# toolchain-x86_64-w64-mingw32.cmake for 64-bit): every program they make
+# runs under Wine, through tools/wine-run, in a Wine prefix of the build
+# folder's own.
 #
 # Starting Wine's first process costs seconds, so a test run starts one
 # persistent Wine server (test "wine.start") and stops it at the end
 # ("wine.stop"); each test's program then costs a fraction of a second.
 
+# The two legs come from the same sources with the same rules. What differs
+# between them is said here, and only here:
+#   DYNAMICKELVARA_WINDOWS_LEG   the leg's name: its preset, its ZIP, Wine's
+#                                WINEARCH for its prefix
+#   DYNAMICKELVARA_PE_KIND       objdump's name for its DLLs' file format
+#   DYNAMICKELVARA_MSVC_TARGET   the MSVC-ABI test host's target
+#   DYNAMICKELVARA_DLLTOOL_MACHINE  that host's import library's machine
+#   DYNAMICKELVARA_OTHER_TOOLCHAIN  the other leg's toolchain, whose builds
+#                                this leg's package must refuse
+if(WIN32)
+    if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+        set(DYNAMICKELVARA_WINDOWS_LEG win64)
+        set(DYNAMICKELVARA_OTHER_TOOLCHAIN ${PROJECT_SOURCE_DIR}/cmake/toolchain-i686-w64-mingw32.cmake)
+        set(DYNAMICKELVARA_PE_KIND pei-x86-64)
+        set(DYNAMICKELVARA_MSVC_TARGET x86_64-pc-windows-msvc)
+        set(DYNAMICKELVARA_DLLTOOL_MACHINE i386:x86-64)
+    else()
+        set(DYNAMICKELVARA_WINDOWS_LEG win32)
+        set(DYNAMICKELVARA_OTHER_TOOLCHAIN ${PROJECT_SOURCE_DIR}/cmake/toolchain-x86_64-w64-mingw32.cmake)
+        set(DYNAMICKELVARA_PE_KIND pei-i386)
+        set(DYNAMICKELVARA_MSVC_TARGET i686-pc-windows-msvc)
+        set(DYNAMICKELVARA_DLLTOOL_MACHINE i386)
+    endif()
+endif()
+
 if(WIN32 AND CMAKE_CROSSCOMPILING)
     set(DYNAMICKELVARA_UNDER_WINE ON)
     set(DYNAMICKELVARA_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
     set(CMAKE_CROSSCOMPILING_EMULATOR
-        ${PROJECT_SOURCE_DIR}/tools/wine-run ${DYNAMICKELVARA_WINEPREFIX})
+        ${PROJECT_SOURCE_DIR}/tools/wine-run ${DYNAMICKELVARA_WINDOWS_LEG}
+        ${DYNAMICKELVARA_WINEPREFIX})
 else()
     set(DYNAMICKELVARA_UNDER_WINE OFF)
 endif()

@@ -1,25 +1,6 @@
-# Cross-compiling for 32-bit Windows with Debian's MinGW-w64 (packages
-# g++-mingw-w64-i686 and its -posix variant).
-#
-# The posix thread model is used for everything: GoogleTest needs std::mutex,
-# which the win32 model lacks. Its thread library is linked statically, so the
-# libraries still import nothing but KERNEL32.dll and msvcrt.dll.
+# Cross-compiling for 32-bit Windows with MinGW-w64: the DLLs the host
+# simulator's add-ons have always loaded. See toolchain-mingw-w64.cmake.
 
-set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86)
-
 set(DYNAMICKELVARA_MINGW_PREFIX i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${DYNAMICKELVARA_MINGW_PREFIX}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${DYNAMICKELVARA_MINGW_PREFIX}-g++-posix)
-set(CMAKE_RC_COMPILER ${DYNAMICKELVARA_MINGW_PREFIX}-windres)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${DYNAMICKELVARA_MINGW_PREFIX})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# Every program built here is a Windows program: no MinGW run-time DLL may be
-# needed next to it.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
+include(${CMAKE_CURRENT_LIST_DIR}/toolchain-mingw-w64.cmake)

@@ -78,7 +78,22 @@ if(NOT host OR NOT EXISTS ${build}/${RELEASE})
     message(FATAL_ERROR "the consumer build made no SampleHost with ${RELEASE} beside it")
 endif()
 
-# 5. It runs: connects to the stand-in engine, loads and plays through the
+# 5. A build of the other bitness cannot load the package's libraries:
+#    find_package turns it away and says which package it needs.
+if(OTHER_TOOLCHAIN)
+    execute_process(COMMAND ${CMAKE_COMMAND} -S ${root}/examples -B ${WORK}/other-bitness
+        -G ${GENERATOR} -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}
+        -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_TOOLCHAIN_FILE=${OTHER_TOOLCHAIN}
+        RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    if(NOT failed)
+        message(FATAL_ERROR "a build with ${OTHER_TOOLCHAIN} accepted the package")
+    endif()
+    if(NOT out MATCHES "version: [0-9.]+, for [0-9]+-bit builds only; a [0-9]+-bit build needs [^ \n]+\\.zip")
+        message(FATAL_ERROR "a build of the other bitness was turned away without the reason:\n${out}")
+    endif()
+endif()
+
+# 6. It runs: connects to the stand-in engine, loads and plays through the
 #    shipped library.
 execute_process(COMMAND ${CMAKE_COMMAND}
     "-DCOMMAND=${EMULATOR};${host};${build}/${RELEASE};${ENGINE}"

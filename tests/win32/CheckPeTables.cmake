@@ -1,8 +1,11 @@
-# Fails unless each 32-bit Windows library imports from KERNEL32.dll and
-# msvcrt.dll only, and from them only the functions listed below, and exports
-# exactly CreateInstance and DestroyInstance, undecorated (no
-# "_CreateInstance", no "CreateInstance@0").
-#   cmake -DOBJDUMP=i686-w64-mingw32-objdump -DLIBRARIES=a.dll;b.dll -P CheckPeTables.cmake
+# Fails unless each Windows library is a PE file of the expected kind,
+# imports from KERNEL32.dll and msvcrt.dll only, and from them only the
+# functions listed below, and exports exactly CreateInstance and
+# DestroyInstance, undecorated (no "_CreateInstance", no "CreateInstance@0").
+#   cmake -DOBJDUMP=i686-w64-mingw32-objdump -DPE_KIND=pei-i386
+#         -DLIBRARIES=a.dll;b.dll -P CheckPeTables.cmake
+# PE_KIND is objdump's name for the file format: pei-i386 (32-bit, PE32) or
+# pei-x86-64 (64-bit, PE32+).
 #
 # The function lists are what the library calls and what MinGW's minimal DLL
 # start-up needs. A host may load and free the library thousands of times, so
@@ -14,17 +17,29 @@ set(allowed_imports "KERNEL32.dll;msvcrt.dll")
 set(allowed_KERNEL32.dll
     # the library: finding the engine and its entries
     GetModuleHandleA GetProcAddress
-    # start-up: the TLS callback's lock, the start-up spin, pseudo-relocations,
-    # and GCC's frame registration, which pins and frees the GCC run-time DLL
-    # only when the process has loaded it
+    # start-up: the TLS callback's lock, the start-up spin, pseudo-relocations
     InitializeCriticalSection DeleteCriticalSection EnterCriticalSection LeaveCriticalSection
-    TlsGetValue Sleep VirtualProtect VirtualQuery LoadLibraryA FreeLibrary GetLastError)
+    TlsGetValue Sleep VirtualProtect VirtualQuery GetLastError)
 set(allowed_msvcrt.dll
     # the library: the instance, the log, the version probe, texts
     malloc free fopen fclose fputs fputc strlen strncmp memcpy _assert
     # start-up: initialiser tables, locks, the exit table, and the report of a
     # failed pseudo-relocation
-    _initterm _lock _unlock _amsg_exit abort calloc realloc _iob vfprintf fwrite)
+    _initterm _lock _unlock _amsg_exit abort calloc realloc vfprintf fwrite)
+# What only one kind's start-up needs.
+if(PE_KIND STREQUAL "pei-i386")
+    set(kind_text "a 32-bit x86 PE file (PE32)")
+    # GCC's frame registration, which pins and frees the GCC run-time DLL
+    # only when the process has loaded it; the report's stream table
+    list(APPEND allowed_KERNEL32.dll LoadLibraryA FreeLibrary)
+    list(APPEND allowed_msvcrt.dll _iob)
+elseif(PE_KIND STREQUAL "pei-x86-64")
+    set(kind_text "a 64-bit x86-64 PE file (PE32+)")
+    # the report's stream table (unwinding needs no registration here)
+    list(APPEND allowed_msvcrt.dll __iob_func)
+else()
+    message(FATAL_ERROR "PE_KIND must be pei-i386 or pei-x86-64, not '${PE_KIND}'")
+endif()
 set(expected_exports "CreateInstance;DestroyInstance")
 
 foreach(library IN LISTS LIBRARIES)
@@ -33,8 +48,8 @@ foreach(library IN LISTS LIBRARIES)
     if(failed)
         message(FATAL_ERROR "${OBJDUMP} could not read ${library}")
     endif()
-    if(NOT listing MATCHES "file format pei-i386")
-        message(FATAL_ERROR "${library} is not a 32-bit x86 PE file")
+    if(NOT listing MATCHES "file format ${PE_KIND}\n")
+        message(FATAL_ERROR "${library} is not ${kind_text}")
     endif()
 
     string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${listing}")

@@ -1,13 +1,14 @@
 // MsvcAbiHost - a host built the way most add-ons are: Microsoft's C++ ABI,
-// 32-bit, no C run-time library. It loads the library and a stand-in engine,
-// calls every slot through C++ virtual calls and checks what reached the
-// engine and what came back.
+// 32-bit or 64-bit, no C run-time library. It loads the library and a
+// stand-in engine, calls every slot through C++ virtual calls and checks what
+// reached the engine and what came back.
 //
 //   MsvcAbiHost PATH-TO-DynamicKelvara.dll PATH-TO-Kelvara.dll
 //
 // Exit code 0 when every check passed, 1 otherwise; each failed check is
-// printed. Built with clang-cl for i686-pc-windows-msvc and linked with
-// lld-link against an import library of the few KERNEL32 functions below.
+// printed. Built with clang-cl for i686-pc-windows-msvc or
+// x86_64-pc-windows-msvc and linked with lld-link against an import library
+// of the few KERNEL32 functions below.
 
 #include "DynamicKelvara_DLL.h"
 
@@ -33,7 +34,13 @@ int _fltused = 0;
 }
 
 // The stack pointer at this point of the calling function.
+#if defined(_M_X64)
+using StackPointer = unsigned long long;
+#define READ_STACK_POINTER(variable) __asm__ volatile("movq %%rsp, %0" : "=r"(variable))
+#else
+using StackPointer = unsigned long;
 #define READ_STACK_POINTER(variable) __asm__ volatile("movl %%esp, %0" : "=r"(variable))
+#endif
 
 namespace {
 
@@ -49,14 +56,14 @@ void print(const char* text)
     WriteFile(GetStdHandle(static_cast<unsigned long>(-11)), text, length, &written, nullptr);
 }
 
-void printNumber(long value)
+void printNumber(long long value)
 {
     char digits[24];
     int position = 23;
     digits[position] = '\0';
     const bool negative = value < 0;
-    unsigned long magnitude =
-        negative ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+    unsigned long long magnitude = negative ? 0ull - static_cast<unsigned long long>(value)
+                                            : static_cast<unsigned long long>(value);
     do {
         digits[--position] = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
@@ -70,7 +77,7 @@ int checks;
 int failures;
 const char* currentStep = "";
 
-void check(bool passed, const char* what, long actual = 0, long expected = 0)
+void check(bool passed, const char* what, long long actual = 0, long long expected = 0)
 {
     ++checks;
     if (passed)
@@ -297,16 +304,18 @@ void callEverySlot(Interface* sound, const char* via)
           engine.callCount(), callsBefore);
 }
 
-// thiscall: the instance in ECX, the arguments on the stack, popped by the
-// callee. A library whose operations do not pop exactly their own arguments
-// moves the caller's stack pointer with every call.
+// 32-bit: thiscall, the instance in ECX, the arguments on the stack, popped
+// by the callee. A library whose operations do not pop exactly their own
+// arguments moves the caller's stack pointer with every call. 64-bit: one
+// convention, in which the caller pops; an operation that pops anything
+// itself moves it just the same.
 void expectBalancedStack(DynamicKelvara_DLL* sound, DynamicKelvaraCreateInstanceFn create,
                          DynamicKelvaraDestroyInstanceFn destroy)
 {
     currentStep = "stack balance";
     constexpr int kRepeats = 2000;
-    unsigned long before = 0;
-    unsigned long after = 0;
+    StackPointer before = 0;
+    StackPointer after = 0;
     int sum = 0;
     float versions = 0;
 
@@ -319,8 +328,8 @@ void expectBalancedStack(DynamicKelvara_DLL* sound, DynamicKelvaraCreateInstance
         versions += sound->GetKelvaraVersion();
     }
     READ_STACK_POINTER(after);
-    check(after == before, "stack pointer after the operations", static_cast<long>(after),
-          static_cast<long>(before));
+    check(after == before, "stack pointer after the operations", static_cast<long long>(after),
+          static_cast<long long>(before));
     check(sum == 4 * kRepeats, "answers during the repeats", sum, 4 * kRepeats);
     check(versions == -0.125f * kRepeats, "versions during the repeats");
 
@@ -334,7 +343,7 @@ void expectBalancedStack(DynamicKelvara_DLL* sound, DynamicKelvaraCreateInstance
     }
     READ_STACK_POINTER(after);
     check(after == before, "stack pointer after CreateInstance and DestroyInstance",
-          static_cast<long>(after), static_cast<long>(before));
+          static_cast<long long>(after), static_cast<long long>(before));
     check(sum == 5 * kRepeats, "instances made", sum, 5 * kRepeats);
 }
 
