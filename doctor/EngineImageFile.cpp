@@ -2,8 +2,10 @@
 // library's code alone (dlopen always runs its initialisers): the file is
 // read and the names in its export table collected. Reads ELF shared objects
 // (the stand-in engines of a native build) and Windows DLLs (a real engine,
-// e.g. one in a Wine prefix). Every offset is checked against the file's
-// size, so a damaged file is reported, never read past its end.
+// e.g. one in a Wine prefix), 32-bit and 64-bit. Every offset is checked
+// against the file's size, so a damaged file is reported, never read past
+// its end. On Windows the doctor reads a library's file only when it is of
+// the other bitness, which the loader refuses to map (EngineImageWin32.cpp).
 //
 // This file is also the doctor's module lookup on these systems: the module
 // handle is the set of exported names, and an export that exists answers an
@@ -76,7 +78,8 @@ private:
 
 // ELF: the defined, visible symbols of the dynamic symbol table, as dlsym
 // would find them.
-bool readElfExports(const Bytes& file, Names& names, std::string& kind, std::string& error)
+bool readElfExports(const Bytes& file, Names& names, std::string& kind, int& bits,
+                    std::string& error)
 {
     constexpr int kClass32 = 1, kClass64 = 2, kLittleEndian = 1;
     constexpr std::uint64_t kSharedObject = 3;
@@ -93,6 +96,7 @@ bool readElfExports(const Bytes& file, Names& names, std::string& kind, std::str
         return false;
     }
     kind = is64 ? "64-bit ELF shared library" : "32-bit ELF shared library";
+    bits = is64 ? 64 : 32;
 
     const std::uint64_t sectionTable = file.read(is64 ? 40 : 32, word);
     const std::uint64_t sectionSize = file.read(is64 ? 58 : 46, 2);
@@ -138,7 +142,8 @@ bool readElfExports(const Bytes& file, Names& names, std::string& kind, std::str
 }
 
 // PE: the names of the export directory, as GetProcAddress would find them.
-bool readPeExports(const Bytes& file, Names& names, std::string& kind, std::string& error)
+bool readPeExports(const Bytes& file, Names& names, std::string& kind, int& bits,
+                   std::string& error)
 {
     const std::uint64_t header = file.read(0x3c, 4);
     if (!file.has(header, 24) || file.read(header, 4) != 0x00004550) {  // "PE\0\0"
@@ -155,12 +160,12 @@ bool readPeExports(const Bytes& file, Names& names, std::string& kind, std::stri
         error = "not a library (damaged Windows header)";
         return false;
     }
+    // PE32+ (magic 0x20b) on x86-64, PE32 (0x10b) on x86.
     const bool is64 = magic == 0x20b;
     const bool isDll = (characteristics & 0x2000) != 0;
-    kind = std::string(is64 ? "64-bit" : machine == 0x14c ? "32-bit" : "other") + " Windows " +
+    bits = is64 && machine == 0x8664 ? 64 : !is64 && machine == 0x14c ? 32 : 0;
+    kind = std::string(bits == 64 ? "64-bit" : bits == 32 ? "32-bit" : "other") + " Windows " +
            (isDll ? "DLL" : "program");
-    if (is64)
-        kind += " (a 32-bit simulator cannot load it)";
 
     // The loader refuses an image whose headers or sections the file cuts short.
     const std::uint64_t sections = optional + optionalSize;
@@ -242,12 +247,10 @@ bool readFile(const std::string& path, std::vector<unsigned char>& data, std::st
     return true;
 }
 
-// Stands for every export that exists; the doctor never calls an entry.
-void neverCalled() {}
-
 }  // namespace
 
-bool MapEngine(const std::string& path, MappedEngine& engine, std::string& error)
+bool ReadEngineFile(const std::string& path, MappedEngine& engine, bool& windowsLibrary,
+                    std::string& error)
 {
     std::vector<unsigned char> data;
     if (!readFile(path, data, error))
@@ -255,10 +258,12 @@ bool MapEngine(const std::string& path, MappedEngine& engine, std::string& error
     const Bytes file(data);
     auto names = new Names;
     bool read = false;
+    windowsLibrary = false;
     if (file.startsWith("\x7f" "ELF", 4)) {
-        read = readElfExports(file, *names, engine.kind, error);
+        read = readElfExports(file, *names, engine.kind, engine.bits, error);
     } else if (file.startsWith("MZ", 2)) {
-        read = readPeExports(file, *names, engine.kind, error);
+        read = readPeExports(file, *names, engine.kind, engine.bits, error);
+        windowsLibrary = true;
     } else {
         error = "not a library (neither an ELF shared object nor a Windows DLL)";
     }
@@ -270,10 +275,40 @@ bool MapEngine(const std::string& path, MappedEngine& engine, std::string& error
     return true;
 }
 
-void UnmapEngine(MappedEngine& engine)
+void ReleaseEngineFile(MappedEngine& engine)
 {
     delete static_cast<Names*>(engine.module);
     engine.module = nullptr;
+}
+
+bool EngineFileExports(connector::ModuleHandle module, const char* name)
+{
+    const auto* names = static_cast<const Names*>(module);
+    return names != nullptr && names->count(name) != 0;
+}
+
+}  // namespace doctor
+
+#if !defined(_WIN32)
+
+namespace doctor {
+
+namespace {
+
+// Stands for every export that exists; the doctor never calls an entry.
+void neverCalled() {}
+
+}  // namespace
+
+bool MapEngine(const std::string& path, MappedEngine& engine, std::string& error)
+{
+    bool windowsLibrary = false;
+    return ReadEngineFile(path, engine, windowsLibrary, error);
+}
+
+void UnmapEngine(MappedEngine& engine)
+{
+    ReleaseEngineFile(engine);
 }
 
 }  // namespace doctor
@@ -288,10 +323,9 @@ ModuleHandle FindLoadedModule(const char*)
 
 EntryAddress FindModuleEntry(ModuleHandle module, const char* entryName)
 {
-    const auto* names = static_cast<const doctor::Names*>(module);
-    if (names == nullptr || names->count(entryName) == 0)
-        return nullptr;
-    return &doctor::neverCalled;
+    return doctor::EngineFileExports(module, entryName) ? &doctor::neverCalled : nullptr;
 }
 
 }  // namespace connector
+
+#endif

@@ -53,6 +53,10 @@ constexpr const char kHelp[] =
     "  -l, --log=DIR         read Kelvara_Log.txt in DIR rather than in the\n"
     "                          simulator's folder\n"
     "  -n, --last=N          show the last N log entries (default 5)\n"
+    "  -b, --bits=N          the build of DynamicKelvara.dll to check the engine\n"
+    "                          against, 32 or 64: warns when the engine's bitness\n"
+    "                          differs (on Windows the default is this doctor's\n"
+    "                          own, the build its ZIP holds)\n"
     "  -h, --help            display this help and exit\n"
     "      --version         output version information and exit\n"
     "\n"
@@ -75,6 +79,12 @@ struct Options {
     std::vector<std::string> waves;
     std::string logFolder;
     int logEntries = kDefaultLogEntries;
+    // The library build asked about; 0 when there is nothing to compare with.
+#if defined(_WIN32)
+    int bits = static_cast<int>(sizeof(void*)) * 8;
+#else
+    int bits = 0;
+#endif
 };
 
 [[noreturn]] void fail(const std::string& message)
@@ -130,7 +140,7 @@ Options parseOptions(int argc, char** argv)
         };
         static const Known known[] = {{"-s", "--simulator"}, {"-d", "--directory"},
                                       {"-w", "--wave"},      {"-l", "--log"},
-                                      {"-n", "--last"}};
+                                      {"-n", "--last"},      {"-b", "--bits"}};
         const Known* option = nullptr;
         std::string value;
         bool hasValue = false;
@@ -164,7 +174,11 @@ Options parseOptions(int argc, char** argv)
             options.waves.push_back(value);
         else if (name == "--log")
             options.logFolder = value;
-        else
+        else if (name == "--bits") {
+            if (value != "32" && value != "64")
+                usageError("--bits wants 32 or 64, not '" + value + "'");
+            options.bits = value == "32" ? 32 : 64;
+        } else
             options.logEntries = parseCount(value);
     }
     if (options.engine.empty() && options.simulator.empty() && !options.hasDirectory &&
@@ -197,7 +211,7 @@ void collectReport(const char* message)
 }
 
 // The entry report. False when a connection to this engine would fail.
-bool reportEngine(const std::string& path)
+bool reportEngine(const std::string& path, int libraryBits)
 {
     doctor::MappedEngine engine;
     std::string error;
@@ -206,6 +220,14 @@ bool reportEngine(const std::string& path)
 
     std::printf("Engine: %s\n", path.c_str());
     std::printf("  %s\n", engine.kind.c_str());
+    // The engine runs in the simulator's process, and so does every add-on:
+    // a library of another bitness never shares a process with it.
+    if (libraryBits != 0 && engine.bits != 0 && engine.bits != libraryBits)
+        std::printf("  Warning: a %d-bit engine, but the DynamicKelvara.dll asked about is %d-bit.\n"
+                    "  A simulator with this engine runs only %d-bit add-ons, with the %d-bit\n"
+                    "  DynamicKelvara.dll (DynamicKelvara-%s-win%d.zip).\n",
+                    engine.bits, libraryBits, engine.bits, engine.bits, DYNAMICKELVARA_VERSION,
+                    engine.bits);
     std::printf("   #  %-32s %-9s %s\n", "Entry", "Group", "Found");
     std::string missing;
     for (const connector::EngineEntryInfo& entry : connector::kEngineEntries) {
@@ -360,7 +382,7 @@ int main(int argc, char** argv)
     };
     if (!options.engine.empty()) {
         section();
-        allWell = reportEngine(options.engine) && allWell;
+        allWell = reportEngine(options.engine, options.bits) && allWell;
     }
     if (!options.simulator.empty()) {
         section();
