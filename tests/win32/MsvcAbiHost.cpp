@@ -33,12 +33,16 @@ __declspec(dllimport) __declspec(noreturn) void __stdcall ExitProcess(unsigned i
 int _fltused = 0;
 }
 
+// Numbers as wide as a pointer, so that stack addresses fit, and no wider:
+// 32-bit code would need the C run-time library's helpers for 64-bit division.
+using Number = __INTPTR_TYPE__;
+using UnsignedNumber = __UINTPTR_TYPE__;
+using StackPointer = UnsignedNumber;
+
 // The stack pointer at this point of the calling function.
 #if defined(_M_X64)
-using StackPointer = unsigned long long;
 #define READ_STACK_POINTER(variable) __asm__ volatile("movq %%rsp, %0" : "=r"(variable))
 #else
-using StackPointer = unsigned long;
 #define READ_STACK_POINTER(variable) __asm__ volatile("movl %%esp, %0" : "=r"(variable))
 #endif
 
@@ -56,14 +60,14 @@ void print(const char* text)
     WriteFile(GetStdHandle(static_cast<unsigned long>(-11)), text, length, &written, nullptr);
 }
 
-void printNumber(long long value)
+void printNumber(Number value)
 {
     char digits[24];
     int position = 23;
     digits[position] = '\0';
     const bool negative = value < 0;
-    unsigned long long magnitude = negative ? 0ull - static_cast<unsigned long long>(value)
-                                            : static_cast<unsigned long long>(value);
+    UnsignedNumber magnitude = negative ? UnsignedNumber{0} - static_cast<UnsignedNumber>(value)
+                                        : static_cast<UnsignedNumber>(value);
     do {
         digits[--position] = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
@@ -77,7 +81,7 @@ int checks;
 int failures;
 const char* currentStep = "";
 
-void check(bool passed, const char* what, long long actual = 0, long long expected = 0)
+void check(bool passed, const char* what, Number actual = 0, Number expected = 0)
 {
     ++checks;
     if (passed)
@@ -328,8 +332,8 @@ void expectBalancedStack(DynamicKelvara_DLL* sound, DynamicKelvaraCreateInstance
         versions += sound->GetKelvaraVersion();
     }
     READ_STACK_POINTER(after);
-    check(after == before, "stack pointer after the operations", static_cast<long long>(after),
-          static_cast<long long>(before));
+    check(after == before, "stack pointer after the operations", static_cast<Number>(after),
+          static_cast<Number>(before));
     check(sum == 4 * kRepeats, "answers during the repeats", sum, 4 * kRepeats);
     check(versions == -0.125f * kRepeats, "versions during the repeats");
 
@@ -343,7 +347,7 @@ void expectBalancedStack(DynamicKelvara_DLL* sound, DynamicKelvaraCreateInstance
     }
     READ_STACK_POINTER(after);
     check(after == before, "stack pointer after CreateInstance and DestroyInstance",
-          static_cast<long long>(after), static_cast<long long>(before));
+          static_cast<Number>(after), static_cast<Number>(before));
     check(sum == 5 * kRepeats, "instances made", sum, 5 * kRepeats);
 }
 
