@@ -15,8 +15,10 @@ namespace doctor {
 
 namespace {
 
-// A library writes at most 10,000 lines a run, but runs append.
-constexpr std::uint64_t kTraceReadLimit = 256u * 1024u * 1024u;
+// A library writes at most 10,000 lines a run, but runs append: a trace
+// this long holds dozens of runs, and reading more would take more memory
+// than a 32-bit program can count on.
+constexpr std::uint64_t kTraceReadLimit = 64u * 1024u * 1024u;
 
 constexpr const char kConnection[] = "ConnectToKelvaraDLL";
 // How a connection's outcome starts when the engine lacks entries.
@@ -185,7 +187,7 @@ bool LoadTrace(const std::string& path, Trace& trace, std::string& error)
         return false;
     }
     if (fileSize > kTraceReadLimit) {
-        error = path + ": over 256 MiB, too large for a trace; delete it and trace again";
+        error = path + ": over 64 MiB, more than the doctor reads; delete it and trace again";
         return false;
     }
     if (!ReadTrace(reinterpret_cast<const char*>(data.data()), data.size(), trace, error)) {

@@ -127,6 +127,14 @@ void measureSamples(const unsigned char* format, WaveInspection& wave)
                                                       bytesPerSecond);
 }
 
+// The chunks that matter lie past the `size` bytes read.
+void leftOpen(WaveInspection& wave, size_t size)
+{
+    wave.partlyRead = true;
+    wave.notes.push_back("only its first " + std::to_string(size) +
+                         " bytes were read; the chunks after them are not checked");
+}
+
 }  // namespace
 
 WaveInspection InspectWave(const unsigned char* data, size_t size, std::uint64_t fileSize)
@@ -134,6 +142,10 @@ WaveInspection InspectWave(const unsigned char* data, size_t size, std::uint64_t
     WaveInspection wave;
     if (size > fileSize)
         size = static_cast<size_t>(fileSize);
+    if (size < kRiffHeaderSize && fileSize >= kRiffHeaderSize) {
+        leftOpen(wave, size);
+        return wave;
+    }
     if (size < kRiffHeaderSize || std::memcmp(data, "RIFF", 4) != 0 ||
         std::memcmp(data + 8, "WAVE", 4) != 0) {
         wave.problems.push_back(kNotWave);
@@ -192,8 +204,7 @@ WaveInspection InspectWave(const unsigned char* data, size_t size, std::uint64_t
     }
 
     if (!readToTheEnd && (!formatSeen || !wave.hasData)) {
-        wave.notes.push_back("only its first " + std::to_string(size) +
-                             " bytes were read; the chunks after them are not checked");
+        leftOpen(wave, size);
         return wave;
     }
     if (!formatSeen)

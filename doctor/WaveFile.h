@@ -17,6 +17,9 @@ struct WaveInspection {
     std::vector<std::string> problems;
     // Worth knowing, but the file may well play.
     std::vector<std::string> notes;
+    // The chunks that matter were not all among the bytes read; the verdict
+    // on the rest is open (and a note says so).
+    bool partlyRead = false;
 
     // From the fmt chunk, when there is a readable one.
     bool hasFormat = false;
