@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 
 #if defined(_WIN32)
 #define WIN32_LEAN_AND_MEAN
@@ -68,9 +69,10 @@ bool IsFile(const std::string& path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-bool SimulatorFileExists(const std::string& folder, const std::string& relative)
+std::string FindSimulatorFile(const std::string& folder, const std::string& relative)
 {
-    return IsFile(PathUnder(folder, relative));
+    std::string path = PathUnder(folder, relative);
+    return IsFile(path) ? path : std::string();
 }
 
 bool IsFolder(const std::string& path)
@@ -142,7 +144,7 @@ bool IsFolder(const std::string& path)
     return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-bool SimulatorFileExists(const std::string& folder, const std::string& relative)
+std::string FindSimulatorFile(const std::string& folder, const std::string& relative)
 {
     std::string path = folder;
     size_t start = 0;
@@ -162,13 +164,51 @@ bool SimulatorFileExists(const std::string& folder, const std::string& relative)
         }
         const std::string match = entryIgnoringCase(path, part);
         if (match.empty())
-            return false;
+            return {};
         path = PathUnder(path, match);
     }
-    return IsFile(path);
+    return IsFile(path) ? path : std::string();
 }
 
 #endif
+
+bool SimulatorFileExists(const std::string& folder, const std::string& relative)
+{
+    return !FindSimulatorFile(folder, relative).empty();
+}
+
+bool ReadFileStart(const std::string& path, std::uint64_t limit, std::vector<unsigned char>& data,
+                   std::uint64_t& fileSize, std::string& error)
+{
+    if (IsFolder(path)) {
+        error = "a folder";
+        return false;
+    }
+    errno = 0;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        const int code = errno;
+        error = !IsFile(path) ? "no such file"
+                              : std::string("cannot read: ") +
+                                    (code != 0 ? std::strerror(code) : "open failed");
+        return false;
+    }
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    file.seekg(0, std::ios::beg);
+    if (size < 0 || !file) {
+        error = "cannot read: cannot tell its size";
+        return false;
+    }
+    fileSize = static_cast<std::uint64_t>(size);
+    data.resize(static_cast<size_t>(fileSize < limit ? fileSize : limit));
+    if (!data.empty() &&
+        !file.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()))) {
+        error = "cannot read: read error";
+        return false;
+    }
+    return true;
+}
 
 std::string PathUnder(const std::string& folder, const std::string& relative)
 {

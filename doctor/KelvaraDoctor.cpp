@@ -10,6 +10,7 @@
 #include "ConnectorLog.h"
 #include "EngineImage.h"
 #include "FileChecks.h"
+#include "Reports.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -33,8 +34,9 @@ constexpr const char kHelp[] =
     "Usage: kelvara-doctor [OPTION]... [ENGINE]\n"
     "Find out why a vessel of the host simulator is silent. Checks the sound\n"
     "engine library ENGINE (Kelvara.dll) without running any of its code, the\n"
-    "simulator's folder, a vessel's default wave directory and wave files, and\n"
-    "the log Kelvara_Log.txt, by the same rules as DynamicKelvara itself.\n"
+    "simulator's folder, a vessel's default wave directory and wave files, the\n"
+    "log Kelvara_Log.txt and a trace of DynamicKelvara's calls, by the same\n"
+    "rules as DynamicKelvara itself.\n"
     "\n"
     "With ENGINE, reports which of the engine's fourteen entries are present and\n"
     "what a connection would answer: the lines it would write to the log, or that\n"
@@ -43,12 +45,17 @@ constexpr const char kHelp[] =
     "  -s, --simulator=DIR   the simulator's folder: checks for\n"
     "                          Sound/cfg/Kelvara3.cfg, looks for wave files and\n"
     "                          reads Kelvara_Log.txt there\n"
+    "  -t, --trace=FILE      a trace written while the simulator ran with\n"
+    "                          DYNAMICKELVARA_TRACE=FILE: its refused calls by\n"
+    "                          reason, and every wave file it gave the engine,\n"
+    "                          looked for under DIR and inspected\n"
     "  -d, --directory=TEXT  a default wave directory as the add-on passes it to\n"
     "                          SetMyDefaultWaveDirectory: accepted, or the exact\n"
     "                          message that refuses it\n"
     "  -w, --wave=NAME       a wave file name as the add-on passes it to a load:\n"
-    "                          the path the engine is given and whether that file\n"
-    "                          exists (under DIR, else the current directory);\n"
+    "                          the path the engine is given, and that file\n"
+    "                          (under DIR, else the current directory) inspected:\n"
+    "                          its format and length, or what is wrong with it;\n"
     "                          may be given more than once\n"
     "  -l, --log=DIR         read Kelvara_Log.txt in DIR rather than in the\n"
     "                          simulator's folder\n"
@@ -62,14 +69,16 @@ constexpr const char kHelp[] =
     "\n"
     "Exit status:\n"
     " 0  nothing found that silences a vessel\n"
-    " 1  something does: the connection would fail, the directory would be\n"
-    "    refused, or a wave file is missing\n"
-    " 2  bad input: a missing file, a file that is not a library, a folder that\n"
-    "    cannot be read, or a wrong option\n"
+    " 1  something does: the connection would fail or failed, the directory\n"
+    "    would be refused, a load was refused, or a wave file is missing or\n"
+    "    broken\n"
+    " 2  bad input: a missing file, a file that is not a library or not a\n"
+    "    trace, a folder that cannot be read, or a wrong option\n"
     "\n"
-    "Example:\n"
+    "Examples:\n"
     "  kelvara-doctor -s . -d \"Sound\\_CustomVesselsSounds\\MyShip\" -w engine.wav \\\n"
-    "      Modules\\Kelvara.dll\n";
+    "      Modules\\Kelvara.dll\n"
+    "  kelvara-doctor -s . --trace trace.txt\n";
 
 struct Options {
     std::string engine;
@@ -77,6 +86,7 @@ struct Options {
     bool hasDirectory = false;
     std::string directory;
     std::vector<std::string> waves;
+    std::string trace;
     std::string logFolder;
     int logEntries = kDefaultLogEntries;
     // The library build asked about; 0 when there is nothing to compare with.
@@ -139,8 +149,9 @@ Options parseOptions(int argc, char** argv)
             const char* longName;
         };
         static const Known known[] = {{"-s", "--simulator"}, {"-d", "--directory"},
-                                      {"-w", "--wave"},      {"-l", "--log"},
-                                      {"-n", "--last"},      {"-b", "--bits"}};
+                                      {"-w", "--wave"},      {"-t", "--trace"},
+                                      {"-l", "--log"},       {"-n", "--last"},
+                                      {"-b", "--bits"}};
         const Known* option = nullptr;
         std::string value;
         bool hasValue = false;
@@ -172,6 +183,8 @@ Options parseOptions(int argc, char** argv)
             options.directory = value;
         } else if (name == "--wave")
             options.waves.push_back(value);
+        else if (name == "--trace")
+            options.trace = value;
         else if (name == "--log")
             options.logFolder = value;
         else if (name == "--bits") {
@@ -182,7 +195,7 @@ Options parseOptions(int argc, char** argv)
             options.logEntries = parseCount(value);
     }
     if (options.engine.empty() && options.simulator.empty() && !options.hasDirectory &&
-        options.waves.empty() && options.logFolder.empty())
+        options.waves.empty() && options.trace.empty() && options.logFolder.empty())
         usageError("nothing to check");
     return options;
 }
@@ -288,27 +301,26 @@ bool reportDirectory(const std::string& directory)
     return true;
 }
 
-// The paths the engine would be given. False when one is missing or refused.
+// The paths the engine would be given. False when one is refused, or its
+// file missing or broken.
 bool reportWaves(const std::vector<std::string>& waves, const std::string& folder,
                  bool directoryRefused)
 {
     std::printf("Wave files (under %s%s):\n", folder.empty() ? "the current directory" : folder.c_str(),
                 directoryRefused ? "; no default directory in force, it was refused" : "");
-    bool allFound = true;
+    bool allPlay = true;
     for (const std::string& wave : waves) {
         if (!connector::ComposeWavePath(wave.c_str())) {
             std::printf("  refused  %s: directory and name exceed %d characters; the load "
                         "answers 0\n",
                         wave.c_str(), connector::kMaxTextLength);
-            allFound = false;
+            allPlay = false;
             continue;
         }
-        const std::string composed = connector::connectorState.composedPath;
-        const bool found = doctor::SimulatorFileExists(folder, composed);
-        std::printf("  %-7s  %s\n", found ? "found" : "MISSING", composed.c_str());
-        allFound = allFound && found;
+        allPlay = doctor::ReportWaveFile(folder, connector::connectorState.composedPath, "", {}) &&
+                  allPlay;
     }
-    return allFound;
+    return allPlay;
 }
 
 bool isSeparatorLine(const std::string& line)
@@ -372,6 +384,10 @@ int main(int argc, char** argv)
         if (doctor::IsFile(log) && !std::ifstream(log, std::ios::binary))
             fail(log + ": cannot read");
     }
+    doctor::Trace trace;
+    std::string traceError;
+    if (!options.trace.empty() && !doctor::LoadTrace(options.trace, trace, traceError))
+        fail(traceError);
 
     bool allWell = true;
     bool first = true;
@@ -397,6 +413,10 @@ int main(int argc, char** argv)
     if (!options.waves.empty()) {
         section();
         allWell = reportWaves(options.waves, options.simulator, directoryRefused) && allWell;
+    }
+    if (!options.trace.empty()) {
+        section();
+        allWell = doctor::ReportTrace(options.trace, trace, options.simulator) && allWell;
     }
     if (!logFolder.empty()) {
         section();

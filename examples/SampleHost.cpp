@@ -37,39 +37,62 @@ static Function findExport(HMODULE library, const char* name)
     return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
 }
 
+// Each call is shown before it is made and its answer after it, so that
+// whatever happens during the call shows in between. Run against the
+// project's stand-in engine with the sample's settings, that is what the
+// engine received.
+static void showCall(const char* call)
+{
+    std::printf("%s\n", call);
+    std::fflush(stdout);
+}
+
+static int showAnswer(int answer, const char* remark = "")
+{
+    std::printf("  -> %d%s\n", answer, remark);
+    return answer;
+}
+
 // What an add-on does with its vessel's sound. Every call answers 0 when it
 // refuses a request: a number out of range, a file name that would not fit,
-// an engine without that function. A refusal is never fatal; the add-on just
-// carries on with less sound.
+// an engine without that function. A refused request never reaches the
+// engine, and a refusal is never fatal: the add-on just carries on with
+// less sound.
 static void useSound(DynamicKelvara_DLL* sound, int soundId)
 {
     // Wave file names are then relative to the vessel's own sound folder.
-    if (!sound->SetMyDefaultWaveDirectory("Sound\\_CustomVesselsSounds\\MyShip"))
-        std::printf("default directory refused: see Kelvara_Log.txt\n");
+    // The library keeps the directory; the engine hears of it only in the
+    // paths of later loads.
+    showCall("SetMyDefaultWaveDirectory(\"Sound\\_CustomVesselsSounds\\MyShip\")");
+    const int directorySet = sound->SetMyDefaultWaveDirectory("Sound\\_CustomVesselsSounds\\MyShip");
+    showAnswer(directorySet, directorySet != 0
+                                 ? " (kept by the library for the loads; the engine is not called)"
+                                 : " (refused: Kelvara_Log.txt says why)");
 
     // Load into wave numbers 1 to 60 of this vessel's sound ID.
-    const int engineLoaded = sound->LoadVesselWave(soundId, 1, "engine.wav", 1);
-    std::printf("LoadVesselWave(id, 1, \"engine.wav\", 1)       -> %d\n", engineLoaded);
+    showCall("LoadVesselWave(id, 1, \"engine.wav\", 1)");
+    const int engineLoaded = showAnswer(sound->LoadVesselWave(soundId, 1, "engine.wav", 1));
     // A 3D load falls back to a 2D load when the engine has no 3D support.
-    const int rcsLoaded = sound->LoadVesselWave3d(soundId, 2, "rcs.wav", 2, 10);
-    std::printf("LoadVesselWave3d(id, 2, \"rcs.wav\", 2, 10)    -> %d\n", rcsLoaded);
+    showCall("LoadVesselWave3d(id, 2, \"rcs.wav\", 2, 10)");
+    showAnswer(sound->LoadVesselWave3d(soundId, 2, "rcs.wav", 2, 10));
 
     if (engineLoaded != 0) {
-        std::printf("PlayVesselWave(id, 1, 1, 255, 0)             -> %d\n",
-                    sound->PlayVesselWave(soundId, 1, 1, 255, 0));
-        std::printf("IsPlayingVesselWave(id, 1)                   -> %d\n",
-                    sound->IsPlayingVesselWave(soundId, 1));
-        std::printf("StopVesselWave(id, 1)                        -> %d\n",
-                    sound->StopVesselWave(soundId, 1));
+        showCall("PlayVesselWave(id, 1, 1, 255, 0)");
+        showAnswer(sound->PlayVesselWave(soundId, 1, 1, 255, 0));
+        showCall("IsPlayingVesselWave(id, 1)");
+        showAnswer(sound->IsPlayingVesselWave(soundId, 1));
+        showCall("StopVesselWave(id, 1)");
+        showAnswer(sound->StopVesselWave(soundId, 1));
     }
-    std::printf("SoundOption(id, 3, 1)                        -> %d\n",
-                sound->SoundOption(soundId, 3, 1));
-    std::printf("GetKelvaraVersion()                          -> %.2f\n",
-                sound->GetKelvaraVersion());
+    showCall("SoundOption(id, 3, 1)");
+    showAnswer(sound->SoundOption(soundId, 3, 1));
+    showCall("GetKelvaraVersion()");
+    std::printf("  -> %.2f\n", sound->GetKelvaraVersion());
 
     // Wave numbers run 1 to 60: this request is refused and answers 0.
-    if (sound->PlayVesselWave(soundId, 0, 1, 255, 0) == 0)
-        std::printf("PlayVesselWave(id, 0, 1, 255, 0)             -> 0 (refused: no wave 0)\n");
+    showCall("PlayVesselWave(id, 0, 1, 255, 0)");
+    const int refused = sound->PlayVesselWave(soundId, 0, 1, 255, 0);
+    showAnswer(refused, refused == 0 ? " (refused: no wave 0; nothing reached the engine)" : "");
 }
 
 int main(int argc, char** argv)
@@ -117,8 +140,8 @@ int main(int argc, char** argv)
     if (sound != nullptr) {
         // 3. Connect with the simulator's handle of the vessel; keep the sound ID.
         int vessel = 0;  // stands for the vessel's handle
-        const int soundId = sound->ConnectToKelvaraDLL(&vessel);
-        std::printf("ConnectToKelvaraDLL(vessel)                  -> %d\n", soundId);
+        showCall("ConnectToKelvaraDLL(vessel)");
+        const int soundId = showAnswer(sound->ConnectToKelvaraDLL(&vessel));
         if (soundId == -1)
             std::printf("no sound for this vessel: Kelvara_Log.txt says why\n");
         else

@@ -98,7 +98,7 @@ endif()
 execute_process(COMMAND ${CMAKE_COMMAND}
     "-DCOMMAND=${EMULATOR};${host};${build}/${RELEASE};${ENGINE}"
     -DEXIT=0
-    "-DEXPECT=ConnectToKelvaraDLL(vessel)                  -> 4\n;LoadVesselWave(id, 1, \"engine.wav\", 1)       -> 70001\n;PlayVesselWave(id, 1, 1, 255, 0)             -> 70002\n"
+    "-DEXPECT=ConnectToKelvaraDLL(vessel)\n  -> 4\n;LoadVesselWave(id, 1, \"engine.wav\", 1)\n  -> 70001\n;PlayVesselWave(id, 1, 1, 255, 0)\n  -> 70002\n"
     -DWORKDIR=${WORK}/run
     -P ${EXPECT_OUTPUT}
     RESULT_VARIABLE failed)

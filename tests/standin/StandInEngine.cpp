@@ -5,6 +5,8 @@
 
 #include "StandInEngine.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #if defined(_WIN32)
@@ -40,6 +42,51 @@ void recordPath(const char* path)
     lastCall.pathLength = static_cast<int>(length);
 }
 
+bool narrating()
+{
+    const char* setting = std::getenv(STANDIN_NARRATE_VARIABLE);
+    return setting != nullptr && setting[0] != '\0' && std::strcmp(setting, "0") != 0;
+}
+
+// Where the entries that take a path have it among their arguments.
+int pathPosition(int entry)
+{
+    return entry == 10 ? 1 : entry == 1 || entry == 12 ? 2 : -1;
+}
+
+// "engine received Name(arguments), answers result" on one line, written at
+// once, so it lands among the caller's own lines where the call was made.
+void narrate(const char* name, const char* answer)
+{
+    std::printf("    engine received %s(", name);
+    const int pathAt = pathPosition(lastCall.entry);
+    const char* separator = "";
+    for (int i = 0; i <= lastCall.argCount; ++i) {
+        if (i == pathAt) {
+            if (lastCall.pathPointer == nullptr)
+                std::printf("%snull", separator);
+            else
+                std::printf("%s\"%s\"", separator, lastCall.path);
+            separator = ", ";
+        }
+        if (i < lastCall.argCount) {
+            std::printf("%s%d", separator, lastCall.args[i]);
+            separator = ", ";
+        }
+    }
+    if (lastCall.entry == 9)
+        std::printf("%s", lastCall.vesselHandle != nullptr ? "vessel" : "null");
+    std::printf("), answers %s\n", answer);
+    std::fflush(stdout);
+}
+
+void narrate(const char* name)
+{
+    char answer[16];
+    std::snprintf(answer, sizeof answer, "%d", lastCall.result);
+    narrate(name, answer);
+}
+
 int record(int entry, const char* path, int argCount, const int* args)
 {
     lastCall = StandInCall{};
@@ -51,6 +98,15 @@ int record(int entry, const char* path, int argCount, const int* args)
     lastCall.result = resultOf(entry);
     ++callCount;
     return lastCall.result;
+}
+
+// Records the call and, when asked to, tells of it.
+int receive(const char* name, int entry, const char* path, int argCount, const int* args)
+{
+    const int result = record(entry, path, argCount, args);
+    if (narrating())
+        narrate(name);
+    return result;
 }
 
 }  // namespace
@@ -83,7 +139,7 @@ STANDIN_EXPORT int STANDIN_CALL LoadVesselWaveKelvara3(int soundId, int waveNumb
                                                        const char* path, int waveType)
 {
     const int args[] = {soundId, waveNumber, waveType};
-    return record(1, path, 3, args);
+    return receive(__func__, 1, path, 3, args);
 }
 #endif
 
@@ -92,7 +148,7 @@ STANDIN_EXPORT int STANDIN_CALL PlayVesselWaveKelvara3(int soundId, int waveNumb
                                                        int play2, int play3)
 {
     const int args[] = {soundId, waveNumber, play1, play2, play3};
-    return record(2, nullptr, 5, args);
+    return receive(__func__, 2, nullptr, 5, args);
 }
 #endif
 
@@ -101,7 +157,7 @@ STANDIN_EXPORT int STANDIN_CALL PlayVesselExclusiveWaveKelvara3(int soundId, int
                                                                 int play1, int play2, int play3)
 {
     const int args[] = {soundId, waveNumber, play1, play2, play3};
-    return record(3, nullptr, 5, args);
+    return receive(__func__, 3, nullptr, 5, args);
 }
 #endif
 
@@ -109,7 +165,7 @@ STANDIN_EXPORT int STANDIN_CALL PlayVesselExclusiveWaveKelvara3(int soundId, int
 STANDIN_EXPORT int STANDIN_CALL StopVesselWave3(int soundId, int waveNumber)
 {
     const int args[] = {soundId, waveNumber};
-    return record(4, nullptr, 2, args);
+    return receive(__func__, 4, nullptr, 2, args);
 }
 #endif
 
@@ -117,14 +173,14 @@ STANDIN_EXPORT int STANDIN_CALL StopVesselWave3(int soundId, int waveNumber)
 STANDIN_EXPORT int STANDIN_CALL IsPlayingVesselWave3(int soundId, int waveNumber)
 {
     const int args[] = {soundId, waveNumber};
-    return record(5, nullptr, 2, args);
+    return receive(__func__, 5, nullptr, 2, args);
 }
 #endif
 
 #if !defined(STANDIN_WITHOUT_6)
 STANDIN_EXPORT int STANDIN_CALL IsPlayingRadioVesselWave()
 {
-    return record(6, nullptr, 0, nullptr);
+    return receive(__func__, 6, nullptr, 0, nullptr);
 }
 #endif
 
@@ -132,7 +188,7 @@ STANDIN_EXPORT int STANDIN_CALL IsPlayingRadioVesselWave()
 STANDIN_EXPORT int STANDIN_CALL SoundOption3(int soundId, int option, int value)
 {
     const int args[] = {soundId, option, value};
-    return record(7, nullptr, 3, args);
+    return receive(__func__, 7, nullptr, 3, args);
 }
 #endif
 
@@ -140,7 +196,7 @@ STANDIN_EXPORT int STANDIN_CALL SoundOption3(int soundId, int option, int value)
 STANDIN_EXPORT int STANDIN_CALL SetFrequency(int value)
 {
     const int args[] = {value};
-    return record(8, nullptr, 1, args);
+    return receive(__func__, 8, nullptr, 1, args);
 }
 #endif
 
@@ -149,6 +205,8 @@ STANDIN_EXPORT int STANDIN_CALL GetVesselSoundID3(void* vesselHandle)
 {
     const int result = record(9, nullptr, 0, nullptr);
     lastCall.vesselHandle = vesselHandle;
+    if (narrating())
+        narrate(__func__);
     return result;
 }
 #endif
@@ -158,7 +216,7 @@ STANDIN_EXPORT int STANDIN_CALL ReplaceStockKelvara3(int soundId, const char* pa
                                                      int stockSelector)
 {
     const int args[] = {soundId, stockSelector};
-    return record(10, path, 2, args);
+    return receive(__func__, 10, path, 2, args);
 }
 #endif
 
@@ -167,6 +225,11 @@ STANDIN_EXPORT float STANDIN_CALL GetVersionKelvara3()
 {
     record(11, nullptr, 0, nullptr);
     lastCall.result = 0;
+    if (narrating()) {
+        char answer[16];
+        std::snprintf(answer, sizeof answer, "%.2f", static_cast<double>(version));
+        narrate(__func__, answer);
+    }
     return version;
 }
 #endif
@@ -177,7 +240,7 @@ STANDIN_EXPORT int STANDIN_CALL LoadVesselWave3dKelvara4(int soundId, int waveNu
                                                          int arg3dA, int arg3dB, int variant)
 {
     const int args[] = {soundId, waveNumber, waveType, arg3dA, arg3dB, variant};
-    return record(12, path, 6, args);
+    return receive(__func__, 12, path, 6, args);
 }
 #endif
 
@@ -187,13 +250,13 @@ STANDIN_EXPORT int STANDIN_CALL Set3dWaveParametersKelvara4(int soundId, int wav
                                                             int value4, int value5)
 {
     const int args[] = {soundId, waveNumber, value1, value2, value3, value4, value5};
-    return record(13, nullptr, 7, args);
+    return receive(__func__, 13, nullptr, 7, args);
 }
 #endif
 
 #if !defined(STANDIN_WITHOUT_14)
 STANDIN_EXPORT int STANDIN_CALL IsKelvara3dKelvara4()
 {
-    return record(14, nullptr, 0, nullptr);
+    return receive(__func__, 14, nullptr, 0, nullptr);
 }
 #endif

@@ -5,6 +5,11 @@
 // entries, except those its build leaves out. Each entry records the call and
 // returns a distinctive result, so a caller can tell that a result came back
 // unchanged and that a refused request never arrived.
+//
+// When the environment variable below is set (to anything but "0"), each
+// entry also tells on standard output what it received and what it answers,
+// e.g. for the sample host's run:
+//     engine received LoadVesselWaveKelvara3(4, 1, "Sound\_CustomVesselsSounds\MyShip\engine.wav", 1), answers 70001
 
 #ifndef STANDIN_STANDINENGINE_H
 #define STANDIN_STANDINENGINE_H
@@ -28,6 +33,8 @@ struct StandInCall {
     int pathLength;              // the path's full length, even past the copy
     int result;                  // what the entry returned (the version entry: 0)
 };
+
+#define STANDIN_NARRATE_VARIABLE "DYNAMICKELVARA_STANDIN_NARRATE"
 
 // Names and types of the stand-in's own exports.
 #define STANDIN_LAST_CALL "StandInLastCall"

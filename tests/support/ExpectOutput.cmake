@@ -5,6 +5,7 @@
 #         [-DERROR=<text>]   stderr is exactly one line, holding this text
 #         [-DWORKDIR=<dir>]  a fresh folder to run in, removed before the run
 #         [-DFILES=<paths>]  empty files made under WORKDIR first
+#         [-DTREES=<folders>]  folders copied into WORKDIR first, by their names
 #         [-DCOPY_FROM=<file> -DCOPY_TO=<path>]  a file copied under WORKDIR
 #                            first, which must be unchanged afterwards
 #         [-DHALF_OF=<file> -DHALF_TO=<path>]  the first half of a file,
@@ -37,6 +38,9 @@ if(WORKDIR)
         get_filename_component(folder "${WORKDIR}/${path}" DIRECTORY)
         file(MAKE_DIRECTORY "${folder}")
         file(TOUCH "${WORKDIR}/${path}")
+    endforeach()
+    foreach(tree IN LISTS TREES)
+        file(COPY "${tree}" DESTINATION "${WORKDIR}")
     endforeach()
     if(COPY_FROM)
         configure_file("${COPY_FROM}" "${WORKDIR}/${COPY_TO}" COPYONLY)

@@ -1,0 +1,240 @@
+// Inspecting wave files: see WaveFile.h.
+//
+// A wave file is a RIFF file of form WAVE: a 12-byte header, then chunks of
+// an 8-byte header (four-letter name, 32-bit little-endian size) and a body,
+// padded to an even length. The engine needs the "fmt " chunk (how samples
+// are stored) and the "data" chunk (the samples); the rest is skipped. The
+// size in the RIFF header is often wrong in files that play, so the walk is
+// bounded by the file's own size instead.
+
+#include "WaveFile.h"
+
+#include <cstring>
+
+namespace doctor {
+
+namespace {
+
+constexpr unsigned kPcm = 0x0001;
+constexpr unsigned kIeeeFloat = 0x0003;
+constexpr unsigned kExtensible = 0xFFFE;
+
+constexpr std::uint64_t kRiffHeaderSize = 12;
+constexpr std::uint64_t kChunkHeaderSize = 8;
+constexpr std::uint32_t kShortestFormat = 16;
+// The extensible format's sub-format tag: the first two bytes of its GUID.
+constexpr std::uint32_t kSubFormatOffset = 24;
+constexpr std::uint32_t kExtensibleFormat = 40;
+
+constexpr const char kNotWave[] = "not a RIFF/WAVE file";
+constexpr const char kNoFormat[] = "no fmt chunk";
+constexpr const char kNoData[] = "no data chunk";
+constexpr const char kNoSamples[] = "no samples: the data chunk is empty";
+constexpr const char kFormatCut[] = "the fmt chunk runs past the end of the file";
+constexpr const char kNotPcm[] = "not plain PCM: whether it plays is up to the engine";
+
+const char* formatName(unsigned tag)
+{
+    switch (tag) {
+    case kPcm:
+        return "PCM";
+    case 0x0002:
+        return "Microsoft ADPCM";
+    case kIeeeFloat:
+        return "IEEE float";
+    case 0x0006:
+        return "A-law";
+    case 0x0007:
+        return "mu-law";
+    case 0x0011:
+        return "IMA ADPCM";
+    case 0x0055:
+        return "MPEG Layer 3";
+    default:
+        return nullptr;
+    }
+}
+
+std::uint32_t little(const unsigned char* bytes, int width)
+{
+    std::uint32_t value = 0;
+    for (int i = width - 1; i >= 0; --i)
+        value = (value << 8) | bytes[i];
+    return value;
+}
+
+std::string hexTag(unsigned tag)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text = "0x";
+    for (int shift = 12; shift >= 0; shift -= 4)
+        text += digits[(tag >> shift) & 0xF];
+    return text;
+}
+
+// The fmt chunk's body, `size` bytes of which lie in `body`.
+void readFormat(const unsigned char* body, std::uint32_t size, WaveInspection& wave)
+{
+    if (size < kShortestFormat) {
+        wave.problems.push_back("the fmt chunk is too short: " + std::to_string(size) +
+                                " bytes, at least 16 needed");
+        return;
+    }
+    wave.hasFormat = true;
+    wave.formatTag = little(body, 2);
+    wave.channels = little(body + 2, 2);
+    wave.sampleRate = little(body + 4, 4);
+    wave.bitsPerSample = little(body + 14, 2);
+    if (wave.formatTag == kExtensible && size >= kExtensibleFormat)
+        wave.formatTag = little(body + kSubFormatOffset, 2);
+    if (wave.channels == 0)
+        wave.problems.push_back("the fmt chunk gives 0 channels");
+    if (wave.sampleRate == 0)
+        wave.problems.push_back("the fmt chunk gives a sample rate of 0");
+    const bool uncompressed = wave.formatTag == kPcm || wave.formatTag == kIeeeFloat;
+    if (uncompressed && wave.bitsPerSample == 0)
+        wave.problems.push_back("the fmt chunk gives 0 bits per sample");
+    if (wave.formatTag != kPcm)
+        wave.notes.push_back(kNotPcm);
+}
+
+// The samples' length, and whether there are any, once both chunks are known.
+void measureSamples(const unsigned char* format, WaveInspection& wave)
+{
+    const std::uint32_t bytesPerSecond = little(format + 8, 4);
+    const std::uint32_t blockAlign = little(format + 12, 2);
+    if (wave.dataSize == 0) {
+        wave.problems.push_back(kNoSamples);
+        return;
+    }
+    const bool uncompressed = wave.formatTag == kPcm || wave.formatTag == kIeeeFloat;
+    if (uncompressed) {
+        const std::uint64_t frameSize =
+            blockAlign != 0 ? blockAlign : wave.channels * ((wave.bitsPerSample + 7u) / 8u);
+        if (frameSize == 0 || wave.sampleRate == 0)
+            return;  // the fmt chunk's problem is reported already
+        const std::uint64_t frames = wave.dataSize / frameSize;
+        if (frames == 0) {
+            wave.problems.push_back("no samples: the data chunk holds " +
+                                    std::to_string(wave.dataSize) + " bytes, less than one frame");
+            return;
+        }
+        wave.centiseconds = static_cast<std::int64_t>(frames * 100u / wave.sampleRate);
+        return;
+    }
+    if (bytesPerSecond != 0)
+        wave.centiseconds = static_cast<std::int64_t>(std::uint64_t{wave.dataSize} * 100u /
+                                                      bytesPerSecond);
+}
+
+// The chunks that matter lie past the `size` bytes read.
+void leftOpen(WaveInspection& wave, size_t size)
+{
+    wave.partlyRead = true;
+    wave.notes.push_back("only its first " + std::to_string(size) +
+                         " bytes were read; the chunks after them are not checked");
+}
+
+}  // namespace
+
+WaveInspection InspectWave(const unsigned char* data, size_t size, std::uint64_t fileSize)
+{
+    WaveInspection wave;
+    if (size > fileSize)
+        size = static_cast<size_t>(fileSize);
+    if (size < kRiffHeaderSize && fileSize >= kRiffHeaderSize) {
+        leftOpen(wave, size);
+        return wave;
+    }
+    if (size < kRiffHeaderSize || std::memcmp(data, "RIFF", 4) != 0 ||
+        std::memcmp(data + 8, "WAVE", 4) != 0) {
+        wave.problems.push_back(kNotWave);
+        return wave;
+    }
+
+    bool formatSeen = false;
+    const unsigned char* format = nullptr;  // a readable fmt body of 16 bytes or more
+    bool truncated = false;
+    bool readToTheEnd = true;
+    std::uint64_t offset = kRiffHeaderSize;
+    // Bodies are compared with what is left of the file, so no sum can wrap.
+    while (fileSize - offset >= kChunkHeaderSize) {
+        if (offset > size || size - offset < kChunkHeaderSize) {
+            readToTheEnd = false;
+            break;
+        }
+        const unsigned char* header = data + offset;
+        const std::uint32_t chunkSize = little(header + 4, 4);
+        const std::uint64_t body = offset + kChunkHeaderSize;
+        const bool fits = chunkSize <= fileSize - body;
+        if (std::memcmp(header, "fmt ", 4) == 0 && !formatSeen) {
+            if (!fits) {
+                formatSeen = true;
+                wave.problems.push_back(kFormatCut);
+                break;
+            }
+            const std::uint32_t needed = chunkSize < kExtensibleFormat ? chunkSize : kExtensibleFormat;
+            if (body > size || size - body < needed) {
+                readToTheEnd = false;
+                break;
+            }
+            formatSeen = true;
+            readFormat(data + body, chunkSize, wave);
+            if (wave.hasFormat)
+                format = data + body;
+        } else if (std::memcmp(header, "data", 4) == 0 && !wave.hasData) {
+            wave.hasData = true;
+            wave.dataOffset = body;
+            wave.dataSize = chunkSize;
+            if (!fits) {
+                truncated = true;
+                wave.problems.push_back(
+                    "the data chunk runs past the end of the file (truncated): " +
+                    std::to_string(chunkSize) + " bytes of samples promised, " +
+                    std::to_string(fileSize - body) + " present");
+                break;
+            }
+        } else if (!fits) {
+            break;  // a chunk cut short: nothing can follow it
+        }
+        // An odd-sized body is followed by a pad byte, which the last chunk may lack.
+        offset = body + chunkSize + (chunkSize & 1u);
+        if (offset > fileSize)
+            break;
+    }
+
+    if (!readToTheEnd && (!formatSeen || !wave.hasData)) {
+        leftOpen(wave, size);
+        return wave;
+    }
+    if (!formatSeen)
+        wave.problems.push_back(kNoFormat);
+    if (!wave.hasData)
+        wave.problems.push_back(kNoData);
+    if (format != nullptr && wave.hasData && !truncated)
+        measureSamples(format, wave);
+    return wave;
+}
+
+std::string DescribeWave(const WaveInspection& wave)
+{
+    std::string text;
+    if (const char* name = formatName(wave.formatTag))
+        text = wave.formatTag == kPcm ? name : "format tag " + hexTag(wave.formatTag) + " (" + name + ")";
+    else
+        text = "format tag " + hexTag(wave.formatTag);
+    text += ", " + std::to_string(wave.channels) + (wave.channels == 1 ? " channel" : " channels");
+    text += ", " + std::to_string(wave.sampleRate) + " Hz";
+    if (wave.bitsPerSample != 0)
+        text += ", " + std::to_string(wave.bitsPerSample) + " bits";
+    if (wave.centiseconds >= 0) {
+        const std::int64_t hundredths = wave.centiseconds % 100;
+        text += ", " + std::to_string(wave.centiseconds / 100) + (hundredths < 10 ? ".0" : ".") +
+                std::to_string(hundredths) + " s";
+    } else {
+        text += ", length unknown";
+    }
+    return text;
+}
+
+}  // namespace doctor
