@@ -24,7 +24,8 @@ endfunction()
 function(dynamickelvara_add_library target flavour)
     add_library(${target} SHARED ${DYNAMICKELVARA_SOURCES} ${DYNAMICKELVARA_MODULE_LOOKUP})
     dynamickelvara_flavour_options(${target} ${flavour})
-    target_compile_definitions(${target} PRIVATE DYNAMICKELVARA_BUILDING)
+    # The trace (connector/Trace.h) belongs to the libraries hosts load.
+    target_compile_definitions(${target} PRIVATE DYNAMICKELVARA_BUILDING DYNAMICKELVARA_WITH_TRACE)
     target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti)
     target_include_directories(${target} PUBLIC
         $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/boundary>)
