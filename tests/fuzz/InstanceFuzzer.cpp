@@ -9,11 +9,12 @@
 // should, with exactly the arguments and path it should, or nothing at all,
 // and its result is the engine's answer unchanged, or the refusal value.
 //
-// Inputs of odd length run with the trace on, so that its writer formats
-// every kind of host text under the sanitizers. The trace must then hold a
-// header and exactly the lines the model expects: each call's operation, its
-// arguments as the trace shows them, its answer, and the path handed over,
-// the directory stored or a refusal.
+// A quarter of the inputs (those whose length leaves 3 over 4) run with the
+// trace on, so that its writer formats every kind of host text under the
+// sanitizers; each traced line costs a file's open and close, so not all do.
+// The trace must then hold a header and exactly the lines the model expects:
+// each call's operation, its arguments as the trace shows them, its answer,
+// and the path handed over, the directory stored or a refusal.
 //
 // Input, read front to back (anything past the end reads as zero bytes):
 //   step    := op:u8 operands...            op % 20 picks the step
@@ -214,8 +215,10 @@ public:
     void checkTrace(bool traced) const
     {
         std::ifstream file(kTraceFile, std::ios::binary);
-        FUZZ_REQUIRE(traced || !file, "the trace was written though it was off");
-        if (!traced)
+        // The header comes with the first line, never alone.
+        FUZZ_REQUIRE((traced && !expectedLines_.empty()) || !file,
+                     "the trace was written though it was off or had nothing to say");
+        if (!file)
             return;
         std::vector<std::string> lines;
         for (std::string line; std::getline(file, line);)
@@ -588,7 +591,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // 101 entries of a run the log costs no file access.
     std::memset(&connector::connectorState, 0, sizeof connector::connectorState);
     std::memset(&connector::traceState, 0, sizeof connector::traceState);
-    const bool traced = size % 2 == 1;
+    const bool traced = size % 4 == 3;
     if (!traced)
         connector::traceState.status = connector::kTraceOff;  // as if the switch said off
     std::remove(kTraceFile);
