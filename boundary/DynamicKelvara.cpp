@@ -4,17 +4,26 @@
 
 #include "../connector/Connector.h"
 
+#include <cstdlib>
 #include <new>
 
 extern "C" DynamicKelvara_DLL* DYNAMICKELVARA_CALL CreateInstance()
 {
-    // No exception may reach the host: a failed allocation answers null.
-    return new (std::nothrow) DynamicKelvara;
+    // The C run-time's allocator, not the C++ one: the library carries no C++
+    // run-time, and no exception may reach the host. A failed allocation
+    // answers null. DestroyInstance gives the block back to free().
+    void* memory = std::malloc(sizeof(DynamicKelvara));
+    if (memory == nullptr)
+        return nullptr;
+    return new (memory) DynamicKelvara;
 }
 
 extern "C" void DYNAMICKELVARA_CALL DestroyInstance(DynamicKelvara_DLL* instance)
 {
-    delete instance;  // null is fine; the connector's state stays as it is
+    // Null is fine; the connector's state stays as it is. The deleting
+    // destructor frees the block through the library's own operator delete
+    // (RunTimeSupport.cpp).
+    delete instance;
 }
 
 int DynamicKelvara::ConnectToKelvaraDLL(void* vesselHandle)

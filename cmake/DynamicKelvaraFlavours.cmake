@@ -1,8 +1,10 @@
 # The two flavours of the library and the flags they share.
 #
 # release: optimised, no debug checks.
-# debug:   no optimisation, debug information, assertions and the standard
-#          library's debug-mode checks.
+# debug:   no optimisation, debug information and the C run-time's assert.
+#
+# Neither carries the C++ standard library, so the standard library's debug
+# mode has nothing to check in them.
 
 set(DYNAMICKELVARA_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wcast-function-type)
 
@@ -13,7 +15,6 @@ function(dynamickelvara_flavour_options target flavour)
         target_compile_definitions(${target} PRIVATE NDEBUG)
     elseif(flavour STREQUAL "debug")
         target_compile_options(${target} PRIVATE -O0 -g)
-        target_compile_definitions(${target} PRIVATE _GLIBCXX_DEBUG _GLIBCXX_ASSERTIONS)
     else()
         message(FATAL_ERROR "unknown flavour ${flavour}")
     endif()
@@ -21,12 +22,26 @@ endfunction()
 
 # The shared library hosts load: exactly two exports, nothing that runs at
 # load or unload, no exception that can leave it.
+#
+# A host may load and free the library once per vessel, thousands of times in
+# a session, so nothing may run at load or outlive an unload. The C++ and
+# thread run-time libraries break that: their start-up allocates memory, a TLS
+# index and handles at every load and gives them back at no unload. So the
+# library is linked by the C driver and carries neither; RunTimeSupport.cpp
+# holds the little of the C++ run-time it needs.
 function(dynamickelvara_add_library target flavour)
-    add_library(${target} SHARED ${DYNAMICKELVARA_SOURCES} ${DYNAMICKELVARA_MODULE_LOOKUP})
+    add_library(${target} SHARED ${DYNAMICKELVARA_SOURCES} ${DYNAMICKELVARA_RUNTIME_SUPPORT}
+        ${DYNAMICKELVARA_MODULE_LOOKUP})
     dynamickelvara_flavour_options(${target} ${flavour})
     # The trace (connector/Trace.h) belongs to the libraries hosts load.
     target_compile_definitions(${target} PRIVATE DYNAMICKELVARA_BUILDING DYNAMICKELVARA_WITH_TRACE)
-    target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti)
+    target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti -fno-threadsafe-statics)
+    set_target_properties(${target} PROPERTIES LINKER_LANGUAGE C)
+    if(DYNAMICKELVARA_SANITIZE)
+        # The function-type check compares type information that lives in the
+        # C++ run-time, which the libraries do not carry.
+        target_compile_options(${target} PRIVATE -fno-sanitize=function)
+    endif()
     target_include_directories(${target} PUBLIC
         $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/boundary>)
     set_target_properties(${target} PROPERTIES
@@ -34,7 +49,9 @@ function(dynamickelvara_add_library target flavour)
         CXX_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN ON)
     if(WIN32)
-        target_link_options(${target} PRIVATE -static-libgcc -static-libstdc++
+        # -no-pthread: the posix-thread compiler would otherwise offer its
+        # thread library to the link.
+        target_link_options(${target} PRIVATE -static-libgcc -no-pthread
             -Wl,--kill-at -Wl,--exclude-all-symbols)
     else()
         target_link_libraries(${target} PRIVATE ${CMAKE_DL_LIBS})

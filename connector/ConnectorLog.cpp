@@ -19,6 +19,14 @@ constexpr const char kBanner[] =
 
 constexpr const char kEntrySeparator[] = "--------------------------------------";
 
+// fputs, not the printf family: with the C++ headers, MinGW's own printf would
+// come along into the DLL.
+void writeLine(std::FILE* file, const char* text)
+{
+    std::fputs(text, file);
+    std::fputc('\n', file);
+}
+
 // The file is never truncated once it exists, so earlier runs' entries stay.
 void writeBannerIfNew()
 {
@@ -27,7 +35,7 @@ void writeBannerIfNew()
         file = std::fopen(kLogFileName, "wt");
         if (file == nullptr)
             return;
-        std::fprintf(file, "%s", kBanner);
+        std::fputs(kBanner, file);
     }
     std::fclose(file);
 }
@@ -44,11 +52,11 @@ void WriteConnectorLog(const char* message, const char* detail)
     std::FILE* file = std::fopen(kLogFileName, "at");
     if (file == nullptr)
         return;
-    std::fprintf(file, "%s\n", kEntrySeparator);
+    writeLine(file, kEntrySeparator);
     if (message != nullptr)
-        std::fprintf(file, "%s\n", message);
+        writeLine(file, message);
     if (detail != nullptr)
-        std::fprintf(file, "%s\n", detail);
+        writeLine(file, detail);
     std::fclose(file);
 }
 

@@ -35,16 +35,27 @@ if(NOT found STREQUAL FILES)
     message(FATAL_ERROR "the package holds\n  ${found_lines}\nbut should hold\n  ${expected_lines}")
 endif()
 
-# 3. The release library without symbols, the debug library with them.
+# 3. The release library and the doctor without symbols, the debug library
+#    with them. The release library carries no run-time library of its own,
+#    so it stays small.
 if(OBJDUMP)
-    run("objdump of the release library" ${OBJDUMP} -t ${root}/bin/${RELEASE})
-    if(NOT output MATCHES "no symbols")
-        message(FATAL_ERROR "${RELEASE} in the package is not stripped")
-    endif()
+    foreach(file ${RELEASE} ${DOCTOR})
+        run("objdump of ${file}" ${OBJDUMP} -t ${root}/bin/${file})
+        if(NOT output MATCHES "no symbols")
+            message(FATAL_ERROR "${file} in the package is not stripped")
+        endif()
+    endforeach()
     run("objdump of the debug library" ${OBJDUMP} -t ${root}/bin/${DEBUG})
     if(output MATCHES "no symbols")
         message(FATAL_ERROR "${DEBUG} in the package lost its symbols")
     endif()
+endif()
+set(max_release_size 32768)
+file(SIZE ${root}/bin/${RELEASE} release_size)
+message(STATUS "${RELEASE} in the package: ${release_size} bytes (limit ${max_release_size})")
+if(release_size GREATER max_release_size)
+    message(FATAL_ERROR "${RELEASE} in the package has ${release_size} bytes, "
+        "more than ${max_release_size}")
 endif()
 
 # 4. The sample host the package carries, built with find_package from the

@@ -1,9 +1,32 @@
 # Fails unless each 32-bit Windows library imports from KERNEL32.dll and
-# msvcrt.dll only and exports exactly CreateInstance and DestroyInstance,
-# undecorated (no "_CreateInstance", no "CreateInstance@0").
+# msvcrt.dll only, and from them only the functions listed below, and exports
+# exactly CreateInstance and DestroyInstance, undecorated (no
+# "_CreateInstance", no "CreateInstance@0").
 #   cmake -DOBJDUMP=i686-w64-mingw32-objdump -DLIBRARIES=a.dll;b.dll -P CheckPeTables.cmake
+#
+# The function lists are what the library calls and what MinGW's minimal DLL
+# start-up needs. A host may load and free the library thousands of times, so
+# nothing may be allocated at load that an unload would not give back: a TLS
+# index, a thread, an event, a semaphore, a mutex or a duplicated handle in
+# the imports means a run-time library came into the link.
 
 set(allowed_imports "KERNEL32.dll;msvcrt.dll")
+set(allowed_KERNEL32.dll
+    # the library: finding the engine and its entries
+    GetModuleHandleA GetProcAddress
+    # the trace: its switch, the library's own file, and (debug DLL) the debugger
+    GetEnvironmentVariableA GetModuleHandleExA GetModuleFileNameA OutputDebugStringA
+    # start-up: the TLS callback's lock, the start-up spin, pseudo-relocations,
+    # and GCC's frame registration, which pins and frees the GCC run-time DLL
+    # only when the process has loaded it
+    InitializeCriticalSection DeleteCriticalSection EnterCriticalSection LeaveCriticalSection
+    TlsGetValue Sleep VirtualProtect VirtualQuery LoadLibraryA FreeLibrary GetLastError)
+set(allowed_msvcrt.dll
+    # the library: the instance, the log, the trace, the version probe, texts
+    malloc free fopen fclose fputs fputc strlen strncmp memcpy _assert
+    # start-up: initialiser tables, locks, the exit table, and the report of a
+    # failed pseudo-relocation
+    _initterm _lock _unlock _amsg_exit abort calloc realloc _iob vfprintf fwrite)
 set(expected_exports "CreateInstance;DestroyInstance")
 
 foreach(library IN LISTS LIBRARIES)
@@ -23,6 +46,22 @@ foreach(library IN LISTS LIBRARIES)
     if(unexpected OR NOT imports)
         message(FATAL_ERROR "${library} imports from: ${imports}")
     endif()
+
+    # Each DLL's functions follow its "DLL Name" line, one "vma hint name"
+    # line each, up to the next empty line.
+    foreach(dll IN LISTS imports)
+        string(REGEX MATCH "DLL Name: ${dll}\n[^\n]*\n([^\n]+\n)*" table "${listing}")
+        string(REGEX MATCHALL "\n\t[0-9a-f]+\t +[0-9]+ +[^\n]+" functions "${table}")
+        list(TRANSFORM functions REPLACE "^\n\t[0-9a-f]+\t +[0-9]+ +" "")
+        set(unexpected "${functions}")
+        list(REMOVE_ITEM unexpected ${allowed_${dll}})
+        if(unexpected OR NOT functions)
+            message(FATAL_ERROR "${library} imports from ${dll} what neither the library nor "
+                "the DLL start-up needs: ${unexpected}")
+        endif()
+        list(LENGTH functions count)
+        message(STATUS "${library}: ${count} functions from ${dll}")
+    endforeach()
 
     # The export names follow the "[Ordinal/Name Pointer] Table" heading, one
     # "[   n] Name" line each, up to the next empty line.
