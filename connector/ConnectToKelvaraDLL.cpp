@@ -63,7 +63,7 @@ unsigned missingEntries(const EngineEntryTable& entries)
     return missing;
 }
 
-int refuseConnection(void* vesselHandle, const Refusal& refusal)
+CONNECTOR_COLD int refuseConnection(void* vesselHandle, const Refusal& refusal)
 {
     if (Tracing())
         TraceRefusal(TracedCall(kOperation, -1, vesselHandle), refusal);

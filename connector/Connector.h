@@ -84,18 +84,26 @@ float GetKelvaraVersion();
 // forward slashes as written.
 constexpr const char kVersionProbeFile[] = "Sound/cfg/Kelvara3.cfg";
 
+// Code that runs only on a refusal or with the trace on: the compiler keeps
+// it small and lays the forwarded calls out as if it never ran.
+#if defined(__GNUC__)
+#define CONNECTOR_COLD __attribute__((cold))
+#else
+#define CONNECTOR_COLD
+#endif
+
 // Refusals of the forwards below (Refusals.cpp): each traces the call with
 // the first rule it broke and answers 0.
-int RefusePlayVesselWave(int soundId, int waveNumber, int play1, int play2, int play3);
-int RefusePlayVesselExclusiveWave(int soundId, int waveNumber, int play);
-int RefuseStopVesselWave(int soundId, int waveNumber);
-int RefuseIsPlayingVesselWave(int soundId, int waveNumber);
-int RefuseSet3dWaveParameters(int soundId, int waveNumber, int value1, int value2, int value3,
+CONNECTOR_COLD int RefusePlayVesselWave(int soundId, int waveNumber, int play1, int play2, int play3);
+CONNECTOR_COLD int RefusePlayVesselExclusiveWave(int soundId, int waveNumber, int play);
+CONNECTOR_COLD int RefuseStopVesselWave(int soundId, int waveNumber);
+CONNECTOR_COLD int RefuseIsPlayingVesselWave(int soundId, int waveNumber);
+CONNECTOR_COLD int RefuseSet3dWaveParameters(int soundId, int waveNumber, int value1, int value2, int value3,
                               int value4, int value5);
-int RefuseSoundOption(int soundId, int option, int value);
-int RefuseIsPlayingRadioVesselWave();
-int RefuseSetFrequency(int value);
-int RefuseIsKelvara3d();
+CONNECTOR_COLD int RefuseSoundOption(int soundId, int option, int value);
+CONNECTOR_COLD int RefuseIsPlayingRadioVesselWave();
+CONNECTOR_COLD int RefuseSetFrequency(int value);
+CONNECTOR_COLD int RefuseIsKelvara3d();
 
 // Playback, queries and options.
 inline int PlayVesselWave(int soundId, int waveNumber, int play1, int play2, int play3)

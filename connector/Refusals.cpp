@@ -16,6 +16,15 @@ namespace {
 
 }  // namespace
 
+Refusal WaveRefusal(bool entryBound, const char* entryName, int soundId, int waveNumber)
+{
+    if (!entryBound)
+        return NotBound(entryName);
+    if (!isSoundId(soundId))
+        return Refused(kReasonSoundId, soundId);
+    return Refused(kReasonWaveNumber, waveNumber);
+}
+
 int RefusePlayVesselWave(int soundId, int waveNumber, int play1, int play2, int play3)
 {
     if (Tracing())

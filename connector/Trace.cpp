@@ -105,7 +105,7 @@ private:
     int length_ = 0;
 };
 
-void addEntryNames(TraceLine& line, unsigned missingEntries)
+CONNECTOR_COLD void addEntryNames(TraceLine& line, unsigned missingEntries)
 {
     const char* separator = "";
     for (int number = 1; number <= kEngineEntryCount; ++number) {
@@ -117,7 +117,7 @@ void addEntryNames(TraceLine& line, unsigned missingEntries)
     }
 }
 
-void addReason(TraceLine& line, const Refusal& refusal)
+CONNECTOR_COLD void addReason(TraceLine& line, const Refusal& refusal)
 {
     const TraceReason& reason = *refusal.reason;
     line.add(reason.before);
@@ -138,7 +138,7 @@ void addReason(TraceLine& line, const Refusal& refusal)
 }
 
 // Operation(arguments) -> answer
-void addCall(TraceLine& line, const TraceCall& call)
+CONNECTOR_COLD void addCall(TraceLine& line, const TraceCall& call)
 {
     line.add(call.operation);
     line.add('(');
@@ -159,7 +159,7 @@ void addCall(TraceLine& line, const TraceCall& call)
     line.addNumber(call.answer);
 }
 
-void makeHeader(TraceLine& line)
+CONNECTOR_COLD void makeHeader(TraceLine& line)
 {
     char ownFile[1024];
     line.add(kTraceHeader);
@@ -176,7 +176,7 @@ void makeHeader(TraceLine& line)
 
 // Appends the line, after the header when the file lacks it. False when the
 // file could not be opened or written.
-bool appendToFile(const TraceLine& line, bool& headerWritten)
+CONNECTOR_COLD bool appendToFile(const TraceLine& line, bool& headerWritten)
 {
     headerWritten = false;
     std::FILE* file = std::fopen(traceState.fileName, "at");
@@ -198,7 +198,7 @@ bool appendToFile(const TraceLine& line, bool& headerWritten)
 
 // Hands the line to the debugger and to the file. False when it reached
 // neither, which leaves everything as it was.
-bool deliver(const TraceLine& line)
+CONNECTOR_COLD bool deliver(const TraceLine& line)
 {
     bool delivered = false;
     bool headerDelivered = false;
@@ -231,7 +231,7 @@ bool deliver(const TraceLine& line)
 }
 
 // Writes the finished line, or the last line once the cap is reached.
-void emit(TraceLine& line)
+CONNECTOR_COLD void emit(TraceLine& line)
 {
     if (traceState.stopped)
         return;

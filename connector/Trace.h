@@ -109,36 +109,42 @@ inline Refusal EntriesMissing(unsigned missingEntries)
 }
 
 // The first rule a call on one wave breaks, in the order the operations check
-// them: the entry, the sound ID, the wave number. Only for a refused call.
-inline Refusal WaveRefusal(bool entryBound, const char* entryName, int soundId, int waveNumber)
-{
-    if (!entryBound)
-        return NotBound(entryName);
-    if (!isSoundId(soundId))
-        return Refused(kReasonSoundId, soundId);
-    return Refused(kReasonWaveNumber, waveNumber);
-}
+// them: the entry, the sound ID, the wave number. Only for a refused call
+// (Refusals.cpp).
+CONNECTOR_COLD Refusal WaveRefusal(bool entryBound, const char* entryName, int soundId,
+                                   int waveNumber);
 
 // One argument of a traced call, as its line shows it.
 struct TraceArgument {
     enum class Kind { Number, Text, Handle } kind;
-    int number;
-    const void* pointer;  // the text, or the vessel handle
+    union {
+        int number;
+        const void* pointer;  // the text, or the vessel handle
+    };
 };
 
 inline TraceArgument TracedArgument(int number)
 {
-    return {TraceArgument::Kind::Number, number, nullptr};
+    TraceArgument argument;
+    argument.kind = TraceArgument::Kind::Number;
+    argument.number = number;
+    return argument;
 }
 
 inline TraceArgument TracedArgument(const char* text)
 {
-    return {TraceArgument::Kind::Text, 0, text};
+    TraceArgument argument;
+    argument.kind = TraceArgument::Kind::Text;
+    argument.pointer = text;
+    return argument;
 }
 
 inline TraceArgument TracedArgument(void* vesselHandle)
 {
-    return {TraceArgument::Kind::Handle, 0, vesselHandle};
+    TraceArgument argument;
+    argument.kind = TraceArgument::Kind::Handle;
+    argument.pointer = vesselHandle;
+    return argument;
 }
 
 constexpr int kMaxTraceArguments = 7;
@@ -155,15 +161,21 @@ template <typename... Values>
 TraceCall TracedCall(const char* operation, int answer, Values... values)
 {
     static_assert(sizeof...(Values) <= kMaxTraceArguments, "too many arguments to trace");
-    return {operation, answer, static_cast<int>(sizeof...(Values)), {TracedArgument(values)...}};
+    // Only the arguments given are set: nothing reads past argumentCount.
+    TraceCall call;
+    call.operation = operation;
+    call.answer = answer;
+    call.argumentCount = 0;
+    ((call.arguments[call.argumentCount++] = TracedArgument(values)), ...);
+    return call;
 }
 
 // The lines, each ending in its outcome.
-void TraceRefusal(const TraceCall& call, const Refusal& refusal);  // refused: <reason>
-void TracePath(const TraceCall& call, const char* path);           // path "<path>"
-void TraceStored(const TraceCall& call, const char* directory);    // stored "<directory>"
+CONNECTOR_COLD void TraceRefusal(const TraceCall& call, const Refusal& refusal);  // refused: <reason>
+CONNECTOR_COLD void TracePath(const TraceCall& call, const char* path);           // path "<path>"
+CONNECTOR_COLD void TraceStored(const TraceCall& call, const char* directory);    // stored "<directory>"
 // engine found, all entries bound / engine found, missing: <names>
-void TraceEngineFound(const TraceCall& call, unsigned missingEntries);
+CONNECTOR_COLD void TraceEngineFound(const TraceCall& call, unsigned missingEntries);
 
 // The trace's module-wide state, zero when the library is loaded.
 enum : int { kTraceUnread = 0, kTraceOff, kTraceOn };
@@ -181,7 +193,7 @@ extern CONNECTOR_MODULE_LOCAL TraceState traceState;
 
 // Reads the switch on first use, once per loaded library; true when lines
 // are wanted.
-bool TraceWanted();
+CONNECTOR_COLD bool TraceWanted();
 
 // Whether the caller should describe its call to the trace. With the trace
 // off this is one comparison.

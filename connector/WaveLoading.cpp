@@ -14,11 +14,11 @@ namespace connector {
 
 namespace {
 
-// The operations below are written once: inlined where the trace is off, so
-// that nothing is left of `reached` there, and kept whole in the traced
-// wrappers, out of the way.
+// The 2D load is written once: inlined where the trace is off, so that
+// nothing is left of `reached` on the measured path, and kept whole in its
+// traced wrapper, out of the way.
 #define LOADS_INLINE inline __attribute__((always_inline))
-#define LOADS_NOINLINE __attribute__((noinline))
+#define LOADS_NOINLINE CONNECTOR_COLD __attribute__((noinline))
 
 bool canLoad2d(int soundId, int waveNumber)
 {
@@ -57,7 +57,7 @@ bool canLoad3d(int soundId, int waveNumber, const char* fileName, int waveType, 
 }
 
 // variant: 0 for the one-argument load, 1 for the two-argument one.
-LOADS_INLINE int load3d(int soundId, int waveNumber, const char* fileName, int waveType, int arg3dA,
+int load3d(int soundId, int waveNumber, const char* fileName, int waveType, int arg3dA,
            int arg3dB, int variant, bool& pathFits, bool& reached)
 {
     reached = false;
@@ -98,7 +98,7 @@ Refusal load3dRefusal(bool pathFits, int soundId, int waveNumber, int waveType, 
     return Refused(kReasonFileNameMissing);
 }
 
-LOADS_INLINE int replaceStock(int soundId, const char* fileName, int stockSelector, bool& reached)
+int replaceStock(int soundId, const char* fileName, int stockSelector, bool& reached)
 {
     const ReplaceStockKelvara3Entry replace = connectorState.entries.ReplaceStockKelvara3;
     reached = replace != nullptr && isSoundId(soundId) && fileName != nullptr &&
@@ -144,11 +144,13 @@ LOADS_NOINLINE int tracedLoad3d(int soundId, int waveNumber, const char* fileNam
                               pathFits, reached);
     if (!Tracing())
         return answer;
-    const TraceCall call = variant == 0 ? TracedCall("LoadVesselWave3d", answer, soundId,
-                                                     waveNumber, fileName, waveType, arg3dA)
-                                        : TracedCall("LoadVesselWave3dEx", answer, soundId,
-                                                     waveNumber, fileName, waveType, arg3dA,
-                                                     arg3dB);
+    // The one-argument load shows its one 3D argument.
+    TraceCall call = TracedCall("LoadVesselWave3dEx", answer, soundId, waveNumber, fileName,
+                                waveType, arg3dA, arg3dB);
+    if (variant == 0) {
+        call.operation = "LoadVesselWave3d";
+        call.argumentCount -= 1;
+    }
     traceOutcome(call, reached,
                  reached ? Refusal{}
                          : load3dRefusal(pathFits, soundId, waveNumber, waveType, arg3dA, arg3dB));
