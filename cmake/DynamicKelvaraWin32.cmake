@@ -26,10 +26,13 @@ endfunction()
 # with gtest_discover_tests (same arguments), each in a process of its own;
 # under Wine they share the run's Wine server. Listing the tests comes before
 # that server starts, so under Wine it may take the time a first start does.
+# The unit tests that connect to every shape of engine write the log some
+# 30,000 times; through Wine's file calls on a busy machine that can take
+# minutes, so tests under Wine get more time than the test preset's default.
 function(dynamickelvara_add_gtests target)
     if(DYNAMICKELVARA_UNDER_WINE)
         gtest_discover_tests(${target} ${ARGN} DISCOVERY_TIMEOUT 180
-            PROPERTIES FIXTURES_REQUIRED wine)
+            PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 900)
     else()
         gtest_discover_tests(${target} ${ARGN})
     endif()
