@@ -94,12 +94,13 @@ constexpr const char kVersionProbeFile[] = "Sound/cfg/Kelvara3.cfg";
 
 // Refusals of the forwards below (Refusals.cpp): each traces the call with
 // the first rule it broke and answers 0.
-CONNECTOR_COLD int RefusePlayVesselWave(int soundId, int waveNumber, int play1, int play2, int play3);
+CONNECTOR_COLD int RefusePlayVesselWave(int soundId, int waveNumber, int play1, int play2,
+                                        int play3);
 CONNECTOR_COLD int RefusePlayVesselExclusiveWave(int soundId, int waveNumber, int play);
 CONNECTOR_COLD int RefuseStopVesselWave(int soundId, int waveNumber);
 CONNECTOR_COLD int RefuseIsPlayingVesselWave(int soundId, int waveNumber);
-CONNECTOR_COLD int RefuseSet3dWaveParameters(int soundId, int waveNumber, int value1, int value2, int value3,
-                              int value4, int value5);
+CONNECTOR_COLD int RefuseSet3dWaveParameters(int soundId, int waveNumber, int value1, int value2,
+                                             int value3, int value4, int value5);
 CONNECTOR_COLD int RefuseSoundOption(int soundId, int option, int value);
 CONNECTOR_COLD int RefuseIsPlayingRadioVesselWave();
 CONNECTOR_COLD int RefuseSetFrequency(int value);

@@ -52,7 +52,8 @@ public:
     void addNumber(int value)
     {
         // Through the magnitude as unsigned, which INT_MIN has too.
-        unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+        unsigned magnitude =
+            value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
         char digits[10];
         int count = 0;
         do {

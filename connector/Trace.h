@@ -170,11 +170,14 @@ TraceCall TracedCall(const char* operation, int answer, Values... values)
     return call;
 }
 
-// The lines, each ending in its outcome.
-CONNECTOR_COLD void TraceRefusal(const TraceCall& call, const Refusal& refusal);  // refused: <reason>
-CONNECTOR_COLD void TracePath(const TraceCall& call, const char* path);           // path "<path>"
-CONNECTOR_COLD void TraceStored(const TraceCall& call, const char* directory);    // stored "<directory>"
-// engine found, all entries bound / engine found, missing: <names>
+// The lines, each ending in its outcome:
+//   refused: <reason>
+CONNECTOR_COLD void TraceRefusal(const TraceCall& call, const Refusal& refusal);
+//   path "<path>"
+CONNECTOR_COLD void TracePath(const TraceCall& call, const char* path);
+//   stored "<directory>"
+CONNECTOR_COLD void TraceStored(const TraceCall& call, const char* directory);
+//   engine found, all entries bound / engine found, missing: <names>
 CONNECTOR_COLD void TraceEngineFound(const TraceCall& call, unsigned missingEntries);
 
 // The trace's module-wide state, zero when the library is loaded.

@@ -33,7 +33,8 @@ int loadComposed2d(int soundId, int waveNumber, int waveType)
                                                          connectorState.composedPath, waveType);
 }
 
-LOADS_INLINE int load2d(int soundId, int waveNumber, const char* fileName, int waveType, bool& reached)
+LOADS_INLINE int load2d(int soundId, int waveNumber, const char* fileName, int waveType,
+                        bool& reached)
 {
     reached = canLoad2d(soundId, waveNumber) && ComposeWavePath(fileName);
     return reached ? loadComposed2d(soundId, waveNumber, waveType) : 0;

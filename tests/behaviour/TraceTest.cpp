@@ -318,7 +318,8 @@ TEST_P(TraceFaults, EveryCallAnswersAsUsualAndTheHeaderWaits)
     EXPECT_STREQ(lastCall().path, "Sound\\_CustomVesselsSounds\\MyShip\\engine.wav");
     EXPECT_EQ(host().ReplaceStockSound(4, kLongName.c_str(), 1), 0);
     EXPECT_EQ(host().PlayVesselWave(4, 1, 1, 255, 0), 70002);
-    EXPECT_EQ(readLog(), logOf({logtext::kNullHandle, logtext::kNotLoaded, logtext::kMissingPrefix}));
+    EXPECT_EQ(readLog(),
+              logOf({logtext::kNullHandle, logtext::kNotLoaded, logtext::kMissingPrefix}));
 
     // Once the file can be written, the first line to reach it brings the header.
     fault.lift();
@@ -371,7 +372,8 @@ TEST_F(Trace, OnlyTheDebugFlavourTellsTheDebugger)
         ASSERT_EQ(text.substr(0, prefix.size()), prefix) << text;
         ASSERT_EQ(text.back(), '\n') << text;
     }
-    expectHeader(debuggerOutput[0].substr(prefix.size(), debuggerOutput[0].size() - prefix.size() - 1));
+    const std::string& header = debuggerOutput[0];
+    expectHeader(header.substr(prefix.size(), header.size() - prefix.size() - 1));
     EXPECT_EQ(debuggerOutput[1],
               prefix + "ConnectToKelvaraDLL(vessel) -> 70009 engine found, all entries bound\n");
     EXPECT_EQ(debuggerOutput[2], prefix + "PlayVesselWave(4, 61, 1, 255, 0) -> 0 refused: wave "

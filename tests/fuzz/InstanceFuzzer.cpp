@@ -370,7 +370,8 @@ private:
                               value.size() + (value.back() != '\\' ? 1 : 0) <= kMaxPathLength;
         const int result = host.SetMyDefaultWaveDirectory(directory.get());
         FUZZ_REQUIRE(result == (accepted ? 1 : 0), "SetMyDefaultWaveDirectory answered %d", result);
-        const std::string head = "SetMyDefaultWaveDirectory(" + shown(directory) + ") -> " + shown(result);
+        const std::string head =
+            "SetMyDefaultWaveDirectory(" + shown(directory) + ") -> " + shown(result);
         if (accepted) {
             model_.directorySet = true;
             model_.directory = value.back() == '\\' ? value : value + '\\';
@@ -411,8 +412,8 @@ private:
             twoArguments
                 ? shownArguments({shown(soundId), shown(waveNumber), shown(name), shown(waveType),
                                   shown(argA), shown(argB)})
-                : shownArguments(
-                      {shown(soundId), shown(waveNumber), shown(name), shown(waveType), shown(argA)});
+                : shownArguments({shown(soundId), shown(waveNumber), shown(name), shown(waveType),
+                                  shown(argA)});
         auto call = [&] {
             return twoArguments ? host.LoadVesselWave3dEx(soundId, waveNumber, name.get(), waveType,
                                                           argA, argB)
@@ -421,13 +422,15 @@ private:
         };
         if (!model_.bound[12]) {
             // The fallback is the 2D load, limits included.
-            expect(slot, arguments, fits && model_.bound[1] && isSoundId(soundId) && isWave(waveNumber), 1,
+            expect(slot, arguments,
+                   fits && model_.bound[1] && isSoundId(soundId) && isWave(waveNumber), 1,
                    {soundId, waveNumber, waveType}, &path, call);
             return;
         }
         const bool reaches = fits && isSoundId(soundId) && isWave(waveNumber) && waveType >= 1 &&
                              waveType <= 7 && argA != 0 && argB != 0 && !name.isNull();
-        expect(slot, arguments, reaches, 12, {soundId, waveNumber, waveType, argA, argB, twoArguments ? 1 : 0},
+        expect(slot, arguments, reaches, 12,
+               {soundId, waveNumber, waveType, argA, argB, twoArguments ? 1 : 0},
                &path, call);
     }
 
@@ -473,7 +476,8 @@ private:
             version(host);
             break;
         case 3:
-            expect("IsKelvara3d", "", model_.bound[14], 14, {}, nullptr, [&] { return host.IsKelvara3d(); });
+            expect("IsKelvara3d", "", model_.bound[14], 14, {}, nullptr,
+                   [&] { return host.IsKelvara3d(); });
             break;
         case 4:
         case 5:
@@ -504,20 +508,23 @@ private:
         case 8: {
             const int s = in_.number(), w = in_.number();
             const int p1 = in_.number(), p2 = in_.number(), p3 = in_.number();
-            expect("PlayVesselWave", shownArguments({shown(s), shown(w), shown(p1), shown(p2), shown(p3)}),
+            expect("PlayVesselWave",
+                   shownArguments({shown(s), shown(w), shown(p1), shown(p2), shown(p3)}),
                    model_.bound[2] && isSoundId(s) && isWave(w), 2,
                    {s, w, p1, p2, p3}, nullptr, [&] { return host.PlayVesselWave(s, w, p1, p2, p3); });
             break;
         }
         case 9: {
             const int s = in_.number(), w = in_.number();
-            expect("StopVesselWave", shownArguments({shown(s), shown(w)}), model_.bound[4] && isSoundId(s) && isWave(w), 4, {s, w}, nullptr,
+            expect("StopVesselWave", shownArguments({shown(s), shown(w)}),
+                   model_.bound[4] && isSoundId(s) && isWave(w), 4, {s, w}, nullptr,
                    [&] { return host.StopVesselWave(s, w); });
             break;
         }
         case 10: {
             const int s = in_.number(), w = in_.number();
-            expect("IsPlayingVesselWave", shownArguments({shown(s), shown(w)}), model_.bound[5] && isSoundId(s) && isWave(w), 5, {s, w},
+            expect("IsPlayingVesselWave", shownArguments({shown(s), shown(w)}),
+                   model_.bound[5] && isSoundId(s) && isWave(w), 5, {s, w},
                    nullptr, [&] { return host.IsPlayingVesselWave(s, w); });
             break;
         }
