@@ -5,25 +5,25 @@
 #include "../connector/Connector.h"
 
 #include <cstdlib>
-#include <new>
+
+void* DynamicKelvara::operator new(std::size_t size) noexcept
+{
+    return std::malloc(size);
+}
+
+void DynamicKelvara::operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
 
 extern "C" DynamicKelvara_DLL* DYNAMICKELVARA_CALL CreateInstance()
 {
-    // The C run-time's allocator, not the C++ one: the library carries no C++
-    // run-time, and no exception may reach the host. A failed allocation
-    // answers null. DestroyInstance gives the block back to free().
-    void* memory = std::malloc(sizeof(DynamicKelvara));
-    if (memory == nullptr)
-        return nullptr;
-    return new (memory) DynamicKelvara;
+    return new DynamicKelvara;  // null when the allocation fails
 }
 
 extern "C" void DYNAMICKELVARA_CALL DestroyInstance(DynamicKelvara_DLL* instance)
 {
-    // Null is fine; the connector's state stays as it is. The deleting
-    // destructor frees the block through the library's own operator delete
-    // (RunTimeSupport.cpp).
-    delete instance;
+    delete instance;  // null is fine; the connector's state stays as it is
 }
 
 int DynamicKelvara::ConnectToKelvaraDLL(void* vesselHandle)

@@ -7,8 +7,19 @@
 
 #include "DynamicKelvara_DLL.h"
 
+#include <cstddef>
+
 class DynamicKelvara final : public DynamicKelvara_DLL {
 public:
+    // The instance's own allocation, over the C run-time's malloc and free:
+    // the library carries no C++ run-time, and no exception may reach the
+    // host. Being noexcept, it may fail with null, and `new DynamicKelvara`
+    // then gives null instead of constructing. The deleting destructor, which
+    // DestroyInstance reaches through the table, frees through the matching
+    // operator delete, whichever program the class is built into.
+    static void* operator new(std::size_t size) noexcept;
+    static void operator delete(void* memory) noexcept;
+
     int ConnectToKelvaraDLL(void* vesselHandle) override;
     int SetMyDefaultWaveDirectory(const char* directory) override;
     float GetKelvaraVersion() override;

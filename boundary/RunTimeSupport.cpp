@@ -9,8 +9,9 @@
 #include <cstddef>
 #include <cstdlib>
 
-// The deleting destructor of an instance frees it through these. The library
-// allocates nothing else.
+// The instance has its own allocation (DynamicKelvara.h). The interface's
+// deleting destructor, which no instance ever reaches, still names the global
+// operator delete, so the library gives it one.
 void operator delete(void* memory) noexcept
 {
     std::free(memory);
