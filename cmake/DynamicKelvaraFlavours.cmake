@@ -33,7 +33,8 @@ function(dynamickelvara_add_library target flavour)
     add_library(${target} SHARED ${DYNAMICKELVARA_SOURCES} ${DYNAMICKELVARA_RUNTIME_SUPPORT}
         ${DYNAMICKELVARA_MODULE_LOOKUP})
     dynamickelvara_flavour_options(${target} ${flavour})
-    target_compile_definitions(${target} PRIVATE DYNAMICKELVARA_BUILDING)
+    # The trace (connector/Trace.h) belongs to the libraries hosts load.
+    target_compile_definitions(${target} PRIVATE DYNAMICKELVARA_BUILDING DYNAMICKELVARA_WITH_TRACE)
     target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti -fno-threadsafe-statics)
     set_target_properties(${target} PROPERTIES LINKER_LANGUAGE C)
     if(DYNAMICKELVARA_SANITIZE)

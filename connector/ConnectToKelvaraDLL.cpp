@@ -3,6 +3,7 @@
 
 #include "Connector.h"
 #include "ConnectorLog.h"
+#include "Trace.h"
 
 namespace connector {
 
@@ -17,6 +18,7 @@ const EngineEntryInfo kEngineEntries[kEngineEntryCount] = {
 namespace {
 
 constexpr const char kEngineModuleName[] = "Kelvara.dll";
+constexpr const char kOperation[] = "ConnectToKelvaraDLL";
 
 // Looks up entries first..last by name, each answer (null when the engine
 // lacks the name) replacing what an earlier connection bound.
@@ -43,6 +45,29 @@ bool anyMissing(const EngineEntryTable& entries, EntryGroup wanted)
 void logMessage(const char* message)
 {
     WriteConnectorLog(message, "");
+}
+
+// The entries this connection looked up and did not find, bit n - 1 for entry
+// n. The 3D entries count only when they were looked up: after a missing
+// required entry they still hold what an earlier connection bound.
+unsigned missingEntries(const EngineEntryTable& entries)
+{
+    const int lastLookedUp =
+        anyMissing(entries, EntryGroup::Required) ? kFirstThreeDEntry - 1 : kEngineEntryCount;
+    unsigned missing = 0;
+#define KELVARA_MISSING_ENTRY(number, name, group, result, parameters) \
+    if (number <= lastLookedUp && entries.name == nullptr)              \
+        missing |= 1u << (number - 1);
+    KELVARA_ENGINE_ENTRIES(KELVARA_MISSING_ENTRY)
+#undef KELVARA_MISSING_ENTRY
+    return missing;
+}
+
+CONNECTOR_COLD int refuseConnection(void* vesselHandle, const Refusal& refusal)
+{
+    if (Tracing())
+        TraceRefusal(TracedCall(kOperation, -1, vesselHandle), refusal);
+    return -1;
 }
 
 }  // namespace
@@ -76,7 +101,7 @@ int ConnectToKelvaraDLL(void* vesselHandle)
 
     if (vesselHandle == nullptr) {
         logMessage(kLogNullVesselHandle);
-        return -1;
+        return refuseConnection(vesselHandle, Refused(kReasonNullVessel));
     }
 
     // Entries bound by an earlier connection stay in place from here on: only
@@ -84,11 +109,16 @@ int ConnectToKelvaraDLL(void* vesselHandle)
     connectorState.engineModule = FindLoadedModule(kEngineModuleName);
     if (connectorState.engineModule == nullptr) {
         logMessage(kLogEngineNotLoaded);
-        return -1;
+        return refuseConnection(vesselHandle, Refused(kReasonEngineNotLoaded));
     }
     if (!BindEngine(connectorState.entries, connectorState.engineModule, logMessage))
-        return -1;
-    return connectorState.entries.GetVesselSoundID3(vesselHandle);
+        return refuseConnection(vesselHandle,
+                                EntriesMissing(missingEntries(connectorState.entries)));
+    const int soundId = connectorState.entries.GetVesselSoundID3(vesselHandle);
+    if (Tracing())
+        TraceEngineFound(TracedCall(kOperation, soundId, vesselHandle),
+                         missingEntries(connectorState.entries));
+    return soundId;
 }
 
 }  // namespace connector

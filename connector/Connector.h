@@ -8,7 +8,8 @@
 //
 // The guarded forwards that take no path are defined inline here, so that the
 // boundary compiles each into a single virtual operation: dispatch, guard and
-// one call through the bound entry.
+// one call through the bound entry. A refusal leaves the inline path at once
+// for a function of its own (Refusals.cpp), which traces it and answers 0.
 
 #ifndef CONNECTOR_CONNECTOR_H
 #define CONNECTOR_CONNECTOR_H
@@ -83,12 +84,34 @@ float GetKelvaraVersion();
 // forward slashes as written.
 constexpr const char kVersionProbeFile[] = "Sound/cfg/Kelvara3.cfg";
 
+// Code that runs only on a refusal or with the trace on: the compiler keeps
+// it small and lays the forwarded calls out as if it never ran.
+#if defined(__GNUC__)
+#define CONNECTOR_COLD __attribute__((cold))
+#else
+#define CONNECTOR_COLD
+#endif
+
+// Refusals of the forwards below (Refusals.cpp): each traces the call with
+// the first rule it broke and answers 0.
+CONNECTOR_COLD int RefusePlayVesselWave(int soundId, int waveNumber, int play1, int play2,
+                                        int play3);
+CONNECTOR_COLD int RefusePlayVesselExclusiveWave(int soundId, int waveNumber, int play);
+CONNECTOR_COLD int RefuseStopVesselWave(int soundId, int waveNumber);
+CONNECTOR_COLD int RefuseIsPlayingVesselWave(int soundId, int waveNumber);
+CONNECTOR_COLD int RefuseSet3dWaveParameters(int soundId, int waveNumber, int value1, int value2,
+                                             int value3, int value4, int value5);
+CONNECTOR_COLD int RefuseSoundOption(int soundId, int option, int value);
+CONNECTOR_COLD int RefuseIsPlayingRadioVesselWave();
+CONNECTOR_COLD int RefuseSetFrequency(int value);
+CONNECTOR_COLD int RefuseIsKelvara3d();
+
 // Playback, queries and options.
 inline int PlayVesselWave(int soundId, int waveNumber, int play1, int play2, int play3)
 {
     const PlayVesselWaveKelvara3Entry play = connectorState.entries.PlayVesselWaveKelvara3;
     if (play == nullptr || !isSoundId(soundId) || !isWaveNumber(waveNumber))
-        return 0;
+        return RefusePlayVesselWave(soundId, waveNumber, play1, play2, play3);
     return play(soundId, waveNumber, play1, play2, play3);
 }
 
@@ -97,7 +120,7 @@ inline int PlayVesselExclusiveWave(int soundId, int waveNumber, int play)
     const PlayVesselExclusiveWaveKelvara3Entry playExclusive =
         connectorState.entries.PlayVesselExclusiveWaveKelvara3;
     if (playExclusive == nullptr || !isSoundId(soundId) || !isWaveNumber(waveNumber))
-        return 0;
+        return RefusePlayVesselExclusiveWave(soundId, waveNumber, play);
     // The exclusive entry takes three play values; hosts give only the middle one.
     return playExclusive(soundId, waveNumber, 0, play, 0);
 }
@@ -106,7 +129,7 @@ inline int StopVesselWave(int soundId, int waveNumber)
 {
     const StopVesselWave3Entry stop = connectorState.entries.StopVesselWave3;
     if (stop == nullptr || !isSoundId(soundId) || !isWaveNumber(waveNumber))
-        return 0;
+        return RefuseStopVesselWave(soundId, waveNumber);
     return stop(soundId, waveNumber);
 }
 
@@ -114,7 +137,7 @@ inline int IsPlayingVesselWave(int soundId, int waveNumber)
 {
     const IsPlayingVesselWave3Entry isPlaying = connectorState.entries.IsPlayingVesselWave3;
     if (isPlaying == nullptr || !isSoundId(soundId) || !isWaveNumber(waveNumber))
-        return 0;
+        return RefuseIsPlayingVesselWave(soundId, waveNumber);
     return isPlaying(soundId, waveNumber);
 }
 
@@ -125,7 +148,8 @@ inline int Set3dWaveParameters(int soundId, int waveNumber, int value1, int valu
     const Set3dWaveParametersKelvara4Entry set3d =
         connectorState.entries.Set3dWaveParametersKelvara4;
     if (set3d == nullptr || !isSoundId(soundId) || !isWaveNumber(waveNumber))
-        return 0;
+        return RefuseSet3dWaveParameters(soundId, waveNumber, value1, value2, value3, value4,
+                                         value5);
     return set3d(soundId, waveNumber, value1, value2, value3, value4, value5);
 }
 
@@ -133,7 +157,7 @@ inline int SoundOption(int soundId, int option, int value)
 {
     const SoundOption3Entry soundOption = connectorState.entries.SoundOption3;
     if (soundOption == nullptr || !isSoundId(soundId) || !isOptionNumber(option))
-        return 0;
+        return RefuseSoundOption(soundId, option, value);
     return soundOption(soundId, option, value);
 }
 
@@ -141,19 +165,19 @@ inline int IsPlayingRadioVesselWave()
 {
     const IsPlayingRadioVesselWaveEntry isPlayingRadio =
         connectorState.entries.IsPlayingRadioVesselWave;
-    return isPlayingRadio == nullptr ? 0 : isPlayingRadio();
+    return isPlayingRadio == nullptr ? RefuseIsPlayingRadioVesselWave() : isPlayingRadio();
 }
 
 inline int SetFrequency(int value)
 {
     const SetFrequencyEntry setFrequency = connectorState.entries.SetFrequency;
-    return setFrequency == nullptr ? 0 : setFrequency(value);
+    return setFrequency == nullptr ? RefuseSetFrequency(value) : setFrequency(value);
 }
 
 inline int IsKelvara3d()
 {
     const IsKelvara3dKelvara4Entry is3d = connectorState.entries.IsKelvara3dKelvara4;
-    return is3d == nullptr ? 0 : is3d();
+    return is3d == nullptr ? RefuseIsKelvara3d() : is3d();
 }
 
 }  // namespace connector

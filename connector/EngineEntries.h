@@ -64,6 +64,11 @@ struct EngineEntryTable {
 #undef KELVARA_ENTRY_FIELD
 };
 
+// An entry's exported name as a text, for messages; the compiler checks that
+// the table has the entry.
+#define KELVARA_ENTRY_NAME(name) \
+    (static_cast<void>(sizeof(::connector::EngineEntryTable::name)), #name)
+
 struct EngineEntryInfo {
     int number;
     const char* name;

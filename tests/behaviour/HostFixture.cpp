@@ -1,5 +1,6 @@
 #include "HostFixture.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -32,6 +33,7 @@ void HostTest::SetUp()
     workDirectory_ = makeWorkDirectory();
     ASSERT_FALSE(workDirectory_.empty()) << "cannot make a working directory";
     fs::current_path(workDirectory_);
+    setTraceVariable(nullptr);
 
     ASSERT_TRUE(library_.open(hostTestPaths.library))
         << hostTestPaths.library << ": " << LoadedLibrary::lastError();
@@ -129,4 +131,59 @@ void HostTest::createProbeFile() const
 {
     fs::create_directories("Sound/cfg");
     std::ofstream("Sound/cfg/Kelvara3.cfg") << "probe\n";
+}
+
+void HostTest::setTraceVariable(const char* value)
+{
+    constexpr const char kName[] = "DYNAMICKELVARA_TRACE";
+#if defined(_WIN32)
+    // The library reads the process's environment block, not the C run-time's copy.
+    SetEnvironmentVariableA(kName, value);
+#else
+    if (value == nullptr)
+        unsetenv(kName);
+    else
+        setenv(kName, value, 1);
+#endif
+}
+
+std::vector<std::string> HostTest::readTrace(const std::string& fileName)
+{
+    std::ifstream file(fileName, std::ios::binary);
+    std::ostringstream content;
+    content << file.rdbuf();
+    const std::string text = content.str();
+    std::vector<std::string> lines;
+    const std::string newline = kLogNewline;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find(newline, start);
+        if (end == std::string::npos) {
+            ADD_FAILURE() << "the trace's last line has no line end: " << text.substr(start);
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        EXPECT_EQ(lines.back().find_first_of("\r\n"), std::string::npos) << lines.back();
+        start = end + newline.size();
+    }
+    return lines;
+}
+
+bool HostTest::debugFlavour()
+{
+    const std::string stem = fs::path(hostTestPaths.library).stem().string();
+    return !stem.empty() && stem.back() == 'D';
+}
+
+void HostTest::expectHeader(const std::string& line)
+{
+    const std::string lead = "DynamicKelvara trace: ";
+    const std::string flavour = debugFlavour() ? " (debug)" : " (release)";
+    ASSERT_GT(line.size(), lead.size() + flavour.size()) << line;
+    EXPECT_EQ(line.substr(0, lead.size()), lead) << line;
+    EXPECT_EQ(line.substr(line.size() - flavour.size()), flavour) << line;
+    const std::string named = line.substr(lead.size(), line.size() - lead.size() - flavour.size());
+    std::error_code error;
+    EXPECT_TRUE(fs::equivalent(named, hostTestPaths.library, error))
+        << named << " is not " << hostTestPaths.library;
 }

@@ -85,6 +85,17 @@ protected:
 
     void createProbeFile() const;
 
+    // The trace's variable for this process; null unsets it. SetUp unsets
+    // it, so that a developer's own setting never reaches a test.
+    static void setTraceVariable(const char* value);
+    // The trace file's lines, without their line ends; each must end in the
+    // platform's line end.
+    static std::vector<std::string> readTrace(const std::string& fileName);
+    // Whether the library under test is the debug flavour (DynamicKelvaraD).
+    static bool debugFlavour();
+    // Checks a header line: it names the library under test and its flavour.
+    static void expectHeader(const std::string& line);
+
 private:
     std::filesystem::path previousDirectory_;
     std::filesystem::path workDirectory_;

@@ -9,6 +9,13 @@
 // should, with exactly the arguments and path it should, or nothing at all,
 // and its result is the engine's answer unchanged, or the refusal value.
 //
+// A quarter of the inputs (those whose length leaves 3 over 4) run with the
+// trace on, so that its writer formats every kind of host text under the
+// sanitizers; each traced line costs a file's open and close, so not all do.
+// The trace must then hold a header and exactly the lines the model expects:
+// each call's operation, its arguments as the trace shows them, its answer,
+// and the path handed over, the directory stored or a refusal.
+//
 // Input, read front to back (anything past the end reads as zero bytes):
 //   step    := op:u8 operands...            op % 20 picks the step
 //   number  := b:u8 [i32 if b >= 0x80]     b < 0x80 picks a boundary value
@@ -23,10 +30,16 @@
 #include "FuzzEngine.h"
 #include "WaveDirectory.h"
 
+#include "Trace.h"
+
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <initializer_list>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -101,6 +114,47 @@ private:
     std::unique_ptr<char[]> block_;
 };
 
+constexpr const char kTraceFile[] = "instance-fuzzer-trace.txt";
+
+// A host text as a trace line shows it: quoted, control bytes and quotes as
+// '?', cut after 511 characters.
+std::string shownText(const std::string& value)
+{
+    std::string shown = "\"";
+    for (size_t i = 0; i < value.size() && i < kMaxPathLength; ++i) {
+        const unsigned char c = static_cast<unsigned char>(value[i]);
+        shown += (c < 0x20 || c == '"') ? '?' : static_cast<char>(c);
+    }
+    shown += '"';
+    if (value.size() > kMaxPathLength)
+        shown += " (cut)";
+    return shown;
+}
+
+std::string shown(int number)
+{
+    return std::to_string(number);
+}
+
+std::string shown(const Text& text)
+{
+    return text.isNull() ? "null" : shownText(text.value());
+}
+
+std::string shownArguments(std::initializer_list<std::string> arguments)
+{
+    std::string joined;
+    for (const std::string& argument : arguments)
+        joined += (joined.empty() ? "" : ", ") + argument;
+    return joined;
+}
+
+// A line the trace must hold: exactly `text`, or `text` and a reason after it.
+struct ExpectedLine {
+    std::string text;
+    bool reasonFollows;
+};
+
 struct Model {
     bool bound[15] = {};
     bool directorySet = false;
@@ -155,6 +209,35 @@ public:
     {
         while (!in_.done())
             step();
+    }
+
+    // With the trace on: the file holds the header and the expected lines.
+    void checkTrace(bool traced) const
+    {
+        std::ifstream file(kTraceFile, std::ios::binary);
+        // The header comes with the first line, never alone.
+        FUZZ_REQUIRE((traced && !expectedLines_.empty()) || !file,
+                     "the trace was written though it was off or had nothing to say");
+        if (!file)
+            return;
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(file, line);)
+            lines.push_back(line);
+        FUZZ_REQUIRE(!lines.empty() && lines[0].rfind("DynamicKelvara trace: ", 0) == 0 &&
+                         lines[0].back() == ')',
+                     "the trace has no header");
+        FUZZ_REQUIRE(lines.size() == expectedLines_.size() + 1, "the trace has %zu lines, not %zu",
+                     lines.size() - 1, expectedLines_.size());
+        for (size_t i = 0; i < expectedLines_.size(); ++i) {
+            const ExpectedLine& expected = expectedLines_[i];
+            const std::string& line = lines[i + 1];
+            const bool matches =
+                expected.reasonFollows
+                    ? line.size() > expected.text.size() && line.rfind(expected.text, 0) == 0
+                    : line == expected.text;
+            FUZZ_REQUIRE(matches, "trace line %zu is '%s', expected '%s%s'", i + 1, line.c_str(),
+                         expected.text.c_str(), expected.reasonFollows ? "<reason>" : "");
+        }
     }
 
 private:
@@ -212,13 +295,20 @@ private:
     }
 
     // Makes one call and checks what reached the engine and what came back.
+    // `arguments` are the call's as the trace shows them: a refusal and a
+    // path handed over are traced, nothing else.
     template <typename Call>
-    void expect(const char* slot, bool reaches, int entry, std::vector<int> args,
-                const std::string* path, Call call, int refusal = 0)
+    void expect(const char* slot, const std::string& arguments, bool reaches, int entry,
+                std::vector<int> args, const std::string* path, Call call, int refusal = 0)
     {
         engine.result = in_.number();
         const int callsBefore = engine.callCount;
         const int result = call();
+        const std::string head = std::string(slot) + "(" + arguments + ") -> " + shown(result);
+        if (!reaches)
+            expectedLines_.push_back({head + " refused: ", true});
+        else if (path != nullptr)
+            expectedLines_.push_back({head + " path " + shownText(*path), false});
         if (!reaches) {
             FUZZ_REQUIRE(engine.callCount == callsBefore, "%s reached entry %d though refused",
                          slot, engine.lastCall.entry);
@@ -260,10 +350,16 @@ private:
                 model_.bound[entry] = !(engine.missingEntries & (1u << (entry - 1)));
             reaches = model_.bound[9];
         }
-        expect("ConnectToKelvaraDLL", reaches, 9, {}, nullptr,
+        const std::string shownHandle = handle == nullptr ? "null" : "vessel";
+        expect("ConnectToKelvaraDLL", shownHandle, reaches, 9, {}, nullptr,
                [&] { return host.ConnectToKelvaraDLL(handle); }, -1);
-        if (reaches)
+        if (reaches) {
             FUZZ_REQUIRE(engine.lastCall.vesselHandle == handle, "the vessel handle changed");
+            expectedLines_.push_back(
+                {"ConnectToKelvaraDLL(" + shownHandle + ") -> " + shown(engine.result) +
+                     " engine found, ",
+                 true});
+        }
     }
 
     void setDirectory(DynamicKelvara_DLL& host)
@@ -274,10 +370,15 @@ private:
                               value.size() + (value.back() != '\\' ? 1 : 0) <= kMaxPathLength;
         const int result = host.SetMyDefaultWaveDirectory(directory.get());
         FUZZ_REQUIRE(result == (accepted ? 1 : 0), "SetMyDefaultWaveDirectory answered %d", result);
+        const std::string head =
+            "SetMyDefaultWaveDirectory(" + shown(directory) + ") -> " + shown(result);
         if (accepted) {
             model_.directorySet = true;
             model_.directory = value.back() == '\\' ? value : value + '\\';
             engine.directory = model_.directory;
+            expectedLines_.push_back({head + " stored " + shownText(model_.directory), false});
+        } else {
+            expectedLines_.push_back({head + " refused: ", true});
         }
     }
 
@@ -307,6 +408,12 @@ private:
         std::string path;
         const bool fits = composed(name, path);
         const char* slot = twoArguments ? "LoadVesselWave3dEx" : "LoadVesselWave3d";
+        const std::string arguments =
+            twoArguments
+                ? shownArguments({shown(soundId), shown(waveNumber), shown(name), shown(waveType),
+                                  shown(argA), shown(argB)})
+                : shownArguments({shown(soundId), shown(waveNumber), shown(name), shown(waveType),
+                                  shown(argA)});
         auto call = [&] {
             return twoArguments ? host.LoadVesselWave3dEx(soundId, waveNumber, name.get(), waveType,
                                                           argA, argB)
@@ -315,13 +422,15 @@ private:
         };
         if (!model_.bound[12]) {
             // The fallback is the 2D load, limits included.
-            expect(slot, fits && model_.bound[1] && isSoundId(soundId) && isWave(waveNumber), 1,
+            expect(slot, arguments,
+                   fits && model_.bound[1] && isSoundId(soundId) && isWave(waveNumber), 1,
                    {soundId, waveNumber, waveType}, &path, call);
             return;
         }
         const bool reaches = fits && isSoundId(soundId) && isWave(waveNumber) && waveType >= 1 &&
                              waveType <= 7 && argA != 0 && argB != 0 && !name.isNull();
-        expect(slot, reaches, 12, {soundId, waveNumber, waveType, argA, argB, twoArguments ? 1 : 0},
+        expect(slot, arguments, reaches, 12,
+               {soundId, waveNumber, waveType, argA, argB, twoArguments ? 1 : 0},
                &path, call);
     }
 
@@ -367,7 +476,8 @@ private:
             version(host);
             break;
         case 3:
-            expect("IsKelvara3d", model_.bound[14], 14, {}, nullptr, [&] { return host.IsKelvara3d(); });
+            expect("IsKelvara3d", "", model_.bound[14], 14, {}, nullptr,
+                   [&] { return host.IsKelvara3d(); });
             break;
         case 4:
         case 5:
@@ -377,7 +487,10 @@ private:
             const int s = in_.number(), w = in_.number();
             const int v1 = in_.number(), v2 = in_.number(), v3 = in_.number(), v4 = in_.number(),
                       v5 = in_.number();
-            expect("Set3dWaveParameters", model_.bound[13] && isSoundId(s) && isWave(w), 13,
+            expect("Set3dWaveParameters",
+                   shownArguments({shown(s), shown(w), shown(v1), shown(v2), shown(v3), shown(v4),
+                                   shown(v5)}),
+                   model_.bound[13] && isSoundId(s) && isWave(w), 13,
                    {s, w, v1, v2, v3, v4, v5}, nullptr,
                    [&] { return host.Set3dWaveParameters(s, w, v1, v2, v3, v4, v5); });
             break;
@@ -387,32 +500,38 @@ private:
             const Text name = text();
             std::string path;
             const bool fits = composed(name, path);
-            expect("LoadVesselWave", model_.bound[1] && isSoundId(s) && isWave(w) && fits, 1,
+            expect("LoadVesselWave", shownArguments({shown(s), shown(w), shown(name), shown(type)}),
+                   model_.bound[1] && isSoundId(s) && isWave(w) && fits, 1,
                    {s, w, type}, &path, [&] { return host.LoadVesselWave(s, w, name.get(), type); });
             break;
         }
         case 8: {
             const int s = in_.number(), w = in_.number();
             const int p1 = in_.number(), p2 = in_.number(), p3 = in_.number();
-            expect("PlayVesselWave", model_.bound[2] && isSoundId(s) && isWave(w), 2,
+            expect("PlayVesselWave",
+                   shownArguments({shown(s), shown(w), shown(p1), shown(p2), shown(p3)}),
+                   model_.bound[2] && isSoundId(s) && isWave(w), 2,
                    {s, w, p1, p2, p3}, nullptr, [&] { return host.PlayVesselWave(s, w, p1, p2, p3); });
             break;
         }
         case 9: {
             const int s = in_.number(), w = in_.number();
-            expect("StopVesselWave", model_.bound[4] && isSoundId(s) && isWave(w), 4, {s, w}, nullptr,
+            expect("StopVesselWave", shownArguments({shown(s), shown(w)}),
+                   model_.bound[4] && isSoundId(s) && isWave(w), 4, {s, w}, nullptr,
                    [&] { return host.StopVesselWave(s, w); });
             break;
         }
         case 10: {
             const int s = in_.number(), w = in_.number();
-            expect("IsPlayingVesselWave", model_.bound[5] && isSoundId(s) && isWave(w), 5, {s, w},
+            expect("IsPlayingVesselWave", shownArguments({shown(s), shown(w)}),
+                   model_.bound[5] && isSoundId(s) && isWave(w), 5, {s, w},
                    nullptr, [&] { return host.IsPlayingVesselWave(s, w); });
             break;
         }
         case 11: {
             const int s = in_.number(), w = in_.number(), p = in_.number();
-            expect("PlayVesselExclusiveWave", model_.bound[3] && isSoundId(s) && isWave(w), 3,
+            expect("PlayVesselExclusiveWave", shownArguments({shown(s), shown(w), shown(p)}),
+                   model_.bound[3] && isSoundId(s) && isWave(w), 3,
                    {s, w, 0, p, 0}, nullptr, [&] { return host.PlayVesselExclusiveWave(s, w, p); });
             break;
         }
@@ -421,24 +540,26 @@ private:
             const Text name = text();
             std::string path;
             const bool fits = composed(name, path);
-            expect("ReplaceStockSound", model_.bound[10] && isSoundId(s) && !name.isNull() && fits,
+            expect("ReplaceStockSound", shownArguments({shown(s), shown(name), shown(selector)}),
+                   model_.bound[10] && isSoundId(s) && !name.isNull() && fits,
                    10, {s, selector}, &path,
                    [&] { return host.ReplaceStockSound(s, name.get(), selector); });
             break;
         }
         case 13: {
             const int s = in_.number(), option = in_.number(), value = in_.number();
-            expect("SoundOption", model_.bound[7] && isSoundId(s) && option >= 1 && option <= 24, 7,
+            expect("SoundOption", shownArguments({shown(s), shown(option), shown(value)}),
+                   model_.bound[7] && isSoundId(s) && option >= 1 && option <= 24, 7,
                    {s, option, value}, nullptr, [&] { return host.SoundOption(s, option, value); });
             break;
         }
         case 14:
-            expect("IsPlayingRadioVesselWave", model_.bound[6], 6, {}, nullptr,
+            expect("IsPlayingRadioVesselWave", "", model_.bound[6], 6, {}, nullptr,
                    [&] { return host.IsPlayingRadioVesselWave(); });
             break;
         case 15: {
             const int value = in_.number();
-            expect("SetFrequency", model_.bound[8], 8, {value}, nullptr,
+            expect("SetFrequency", shown(value), model_.bound[8], 8, {value}, nullptr,
                    [&] { return host.SetFrequency(value); });
             break;
         }
@@ -447,6 +568,7 @@ private:
 
     Input& in_;
     Model model_;
+    std::vector<ExpectedLine> expectedLines_;
     std::vector<DynamicKelvara_DLL*> instances_;
 
 public:
@@ -464,6 +586,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     struct stat status;
     Session::probePresent_ =
         ::stat("Sound/cfg/Kelvara3.cfg", &status) == 0 && S_ISREG(status.st_mode);
+    // Read by the library whenever an input runs with the trace on.
+    ::setenv(connector::kTraceVariable, kTraceFile, 1);
     return 0;
 }
 
@@ -473,8 +597,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // on its own. The log counter is left to reach its cap: after the first
     // 101 entries of a run the log costs no file access.
     std::memset(&connector::connectorState, 0, sizeof connector::connectorState);
+    std::memset(&connector::traceState, 0, sizeof connector::traceState);
+    const bool traced = size % 4 == 3;
+    if (!traced)
+        connector::traceState.status = connector::kTraceOff;  // as if the switch said off
+    std::remove(kTraceFile);
     engine = fuzzengine::Engine{};
     Input input(data, size);
-    Session(input).run();
+    Session session(input);
+    session.run();
+    session.checkTrace(traced);
     return 0;
 }

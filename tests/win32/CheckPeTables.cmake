@@ -17,11 +17,13 @@ set(allowed_imports "KERNEL32.dll;msvcrt.dll")
 set(allowed_KERNEL32.dll
     # the library: finding the engine and its entries
     GetModuleHandleA GetProcAddress
+    # the trace: its switch, the library's own file, and (debug DLL) the debugger
+    GetEnvironmentVariableA GetModuleHandleExA GetModuleFileNameA OutputDebugStringA
     # start-up: the TLS callback's lock, the start-up spin, pseudo-relocations
     InitializeCriticalSection DeleteCriticalSection EnterCriticalSection LeaveCriticalSection
     TlsGetValue Sleep VirtualProtect VirtualQuery GetLastError)
 set(allowed_msvcrt.dll
-    # the library: the instance, the log, the version probe, texts
+    # the library: the instance, the log, the trace, the version probe, texts
     malloc free fopen fclose fputs fputc strlen strncmp memcpy _assert
     # start-up: initialiser tables, locks, the exit table, and the report of a
     # failed pseudo-relocation

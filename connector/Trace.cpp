@@ -1,0 +1,312 @@
+// The trace's writer. Each line is composed in a fixed buffer on the stack,
+// then appended to the trace file, which is opened and closed for every line
+// and always in text mode, and (Windows debug flavour) handed to the
+// debugger. Host texts are shown escaped and at most kMaxTextLength long, so
+// no host text can break a line in two or make it overflow.
+
+#include "Trace.h"
+
+#include "TraceEnvironment.h"
+
+#include <cassert>
+#include <cstdio>
+#include <string.h>  // strnlen
+
+namespace connector {
+
+TraceState traceState;
+
+namespace {
+
+// The longest line: the debugger's prefix, an operation with six numbers and
+// a text cut to kMaxTextLength, its answer and a path of kMaxTextLength; or
+// a connection naming all fourteen entries. Both stay well under this.
+constexpr int kTraceLineSize = 2048;
+
+#if defined(NDEBUG)
+constexpr const char* kTraceFlavour = kTraceFlavourRelease;
+#else
+constexpr const char* kTraceFlavour = kTraceFlavourDebug;
+#endif
+
+// A line in the making: the debugger's prefix, the line, its newline and a
+// NUL. Whatever is added past its room is dropped, and the debug flavour
+// asserts that nothing ever is.
+class TraceLine {
+public:
+    TraceLine() { add(kTraceDebuggerPrefix); }
+
+    void add(char c)
+    {
+        assert(length_ < kRoom);
+        if (length_ < kRoom)
+            text_[length_++] = c;
+    }
+
+    void add(const char* text)
+    {
+        while (*text != '\0')
+            add(*text++);
+    }
+
+    void addNumber(int value)
+    {
+        // Through the magnitude as unsigned, which INT_MIN has too.
+        unsigned magnitude =
+            value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+        char digits[10];
+        int count = 0;
+        do {
+            digits[count++] = static_cast<char>('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        if (value < 0)
+            add('-');
+        while (count > 0)
+            add(digits[--count]);
+    }
+
+    // A host's text: each control byte and each double quote becomes '?', so
+    // the line stays one line and its quotes stay the trace's own. Returns
+    // true when the text was longer than kMaxTextLength and was cut there.
+    bool addEscaped(const char* text)
+    {
+        const size_t length = ::strnlen(text, kTextBufferSize);
+        const size_t shown = length > kMaxTextLength ? kMaxTextLength : length;
+        for (size_t i = 0; i < shown; ++i) {
+            const unsigned char c = static_cast<unsigned char>(text[i]);
+            add(c < 0x20 || c == '"' ? '?' : static_cast<char>(c));
+        }
+        return shown < length;
+    }
+
+    void addQuoted(const char* text)
+    {
+        add('"');
+        const bool cut = addEscaped(text);
+        add('"');
+        if (cut)
+            add(" (cut)");
+    }
+
+    // Ends the line; the texts below are then ready.
+    void finish()
+    {
+        text_[length_++] = '\n';
+        text_[length_] = '\0';
+    }
+
+    const char* forDebugger() const { return text_; }
+    const char* forFile() const { return text_ + kPrefixLength; }
+
+private:
+    static constexpr int kPrefixLength = sizeof(kTraceDebuggerPrefix) - 1;
+    static constexpr int kRoom = kTraceLineSize - 2;  // the newline and the NUL follow
+    char text_[kTraceLineSize];
+    int length_ = 0;
+};
+
+CONNECTOR_COLD void addEntryNames(TraceLine& line, unsigned missingEntries)
+{
+    const char* separator = "";
+    for (int number = 1; number <= kEngineEntryCount; ++number) {
+        if (missingEntries & (1u << (number - 1))) {
+            line.add(separator);
+            line.add(kEngineEntries[number - 1].name);
+            separator = ", ";
+        }
+    }
+}
+
+CONNECTOR_COLD void addReason(TraceLine& line, const Refusal& refusal)
+{
+    const TraceReason& reason = *refusal.reason;
+    line.add(reason.before);
+    switch (reason.value) {
+    case TraceValue::None:
+        break;
+    case TraceValue::Number:
+        line.addNumber(refusal.number);
+        break;
+    case TraceValue::EntryName:
+        line.add(refusal.entryName);
+        break;
+    case TraceValue::MissingEntries:
+        addEntryNames(line, refusal.missingEntries);
+        break;
+    }
+    line.add(reason.after);
+}
+
+// Operation(arguments) -> answer
+CONNECTOR_COLD void addCall(TraceLine& line, const TraceCall& call)
+{
+    line.add(call.operation);
+    line.add('(');
+    for (int i = 0; i < call.argumentCount; ++i) {
+        if (i > 0)
+            line.add(", ");
+        const TraceArgument& argument = call.arguments[i];
+        if (argument.kind == TraceArgument::Kind::Number)
+            line.addNumber(argument.number);
+        else if (argument.pointer == nullptr)
+            line.add("null");
+        else if (argument.kind == TraceArgument::Kind::Handle)
+            line.add("vessel");
+        else
+            line.addQuoted(static_cast<const char*>(argument.pointer));
+    }
+    line.add(") -> ");
+    line.addNumber(call.answer);
+}
+
+CONNECTOR_COLD void makeHeader(TraceLine& line)
+{
+    char ownFile[1024];
+    line.add(kTraceHeader);
+    if (FindOwnFile(ownFile, sizeof ownFile)) {
+        // Unquoted, and marked when cut like any text.
+        if (line.addEscaped(ownFile))
+            line.add(" (cut)");
+    } else {
+        line.add("?");
+    }
+    line.add(kTraceFlavour);
+    line.finish();
+}
+
+// Appends the line, after the header when the file lacks it. False when the
+// file could not be opened or written.
+CONNECTOR_COLD bool appendToFile(const TraceLine& line, bool& headerWritten)
+{
+    headerWritten = false;
+    std::FILE* file = std::fopen(traceState.fileName, "at");
+    if (file == nullptr)
+        return false;
+    bool written = true;
+    if (!traceState.headerInFile) {
+        TraceLine header;
+        makeHeader(header);
+        written = std::fputs(header.forFile(), file) >= 0;
+        headerWritten = written;
+    }
+    written = written && std::fputs(line.forFile(), file) >= 0;
+    // Whatever the buffer still held is written now, or fails now.
+    written = std::fclose(file) == 0 && written;
+    headerWritten = headerWritten && written;
+    return written;
+}
+
+// Hands the line to the debugger and to the file. False when it reached
+// neither, which leaves everything as it was.
+CONNECTOR_COLD bool deliver(const TraceLine& line)
+{
+    bool delivered = false;
+    bool headerDelivered = false;
+    if (kTraceToDebugger) {
+        if (!traceState.headerInDebugger) {
+            TraceLine header;
+            makeHeader(header);
+            SendToDebugger(header.forDebugger());
+            traceState.headerInDebugger = 1;
+            headerDelivered = true;
+        }
+        SendToDebugger(line.forDebugger());
+        delivered = true;
+    }
+    if (traceState.fileName[0] != '\0') {
+        bool headerWritten = false;
+        if (appendToFile(line, headerWritten)) {
+            delivered = true;
+            if (headerWritten) {
+                traceState.headerInFile = 1;
+                headerDelivered = true;
+            }
+        }
+    }
+    if (headerDelivered && !traceState.headerSent) {
+        traceState.headerSent = 1;
+        ++traceState.linesWritten;
+    }
+    return delivered;
+}
+
+// Writes the finished line, or the last line once the cap is reached.
+CONNECTOR_COLD void emit(TraceLine& line)
+{
+    if (traceState.stopped)
+        return;
+    line.finish();
+    const int needed = traceState.headerSent ? 1 : 2;
+    if (traceState.linesWritten + needed > kMaxTraceLines) {
+        TraceLine last;
+        last.add(kTraceStoppedBefore);
+        last.addNumber(kMaxTraceLines);
+        last.add(kTraceStoppedAfter);
+        last.finish();
+        if (deliver(last))
+            traceState.stopped = 1;
+        return;
+    }
+    if (deliver(line))
+        ++traceState.linesWritten;
+    assert(traceState.linesWritten <= kMaxTraceLines);
+}
+
+}  // namespace
+
+bool TraceWanted()
+{
+    if (traceState.status == kTraceUnread) {
+#if defined(DYNAMICKELVARA_WITH_TRACE)
+        if (!ReadEnvironmentVariable(kTraceVariable, traceState.fileName, kTraceFileNameSize))
+            traceState.fileName[0] = '\0';
+        const bool wanted = traceState.fileName[0] != '\0' || kTraceToDebugger;
+#else
+        const bool wanted = false;
+#endif
+        traceState.status = wanted ? kTraceOn : kTraceOff;
+    }
+    return traceState.status == kTraceOn;
+}
+
+void TraceRefusal(const TraceCall& call, const Refusal& refusal)
+{
+    TraceLine line;
+    addCall(line, call);
+    line.add(" refused: ");
+    addReason(line, refusal);
+    emit(line);
+}
+
+void TracePath(const TraceCall& call, const char* path)
+{
+    TraceLine line;
+    addCall(line, call);
+    line.add(" path ");
+    line.addQuoted(path);
+    emit(line);
+}
+
+void TraceStored(const TraceCall& call, const char* directory)
+{
+    TraceLine line;
+    addCall(line, call);
+    line.add(" stored ");
+    line.addQuoted(directory);
+    emit(line);
+}
+
+void TraceEngineFound(const TraceCall& call, unsigned missingEntries)
+{
+    TraceLine line;
+    addCall(line, call);
+    line.add(' ');
+    if (missingEntries == 0)
+        line.add(kTraceAllEntriesBound);
+    else
+        addReason(line, EntriesMissing(missingEntries));
+    emit(line);
+}
+
+}  // namespace connector

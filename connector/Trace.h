@@ -1,0 +1,218 @@
+// Trace.h - the opt-in trace of what the library did with each request, and
+// every reason it gives for a refusal.
+//
+// Off unless the environment variable DYNAMICKELVARA_TRACE names a file
+// (relative to the current directory, or absolute). Then one line per event
+// is appended to it, in text mode:
+//
+//   Operation(arguments) -> answer[ outcome]
+//
+// for each connection, each default directory, each load or replace, and
+// each refused call of any other operation. Successful plays, stops and
+// queries, which hosts make every frame, are never traced, and the version
+// query not at all. Each loaded library first writes a header line naming its
+// file and flavour, and stops after kMaxTraceLines lines with a last line
+// saying so. A trace file that cannot be opened or written is passed over:
+// the call goes on as if tracing were off. The log is never touched.
+//
+// The debug flavour on Windows also hands every line to the debugger,
+// whether or not the variable is set (TraceEnvironment.h).
+//
+// With the trace off, a call pays one test of a module-wide value, and only
+// on the paths that refuse or take a path: a forwarded call's success path
+// pays nothing. Only the libraries hosts load and the fuzzer are built with
+// DYNAMICKELVARA_WITH_TRACE; programs that reuse the connector's rules (the
+// doctor) never write to a trace that a player has switched on.
+
+#ifndef CONNECTOR_TRACE_H
+#define CONNECTOR_TRACE_H
+
+#include "Connector.h"
+
+namespace connector {
+
+constexpr const char kTraceVariable[] = "DYNAMICKELVARA_TRACE";
+// Lines a loaded library writes, its header included, before its last line.
+constexpr int kMaxTraceLines = 10000;
+
+// The header line: kTraceHeader, the library's file, then its flavour.
+constexpr const char kTraceHeader[] = "DynamicKelvara trace: ";
+constexpr const char kTraceFlavourRelease[] = " (release)";
+constexpr const char kTraceFlavourDebug[] = " (debug)";
+// The last line: kTraceStoppedBefore, kMaxTraceLines, kTraceStoppedAfter.
+constexpr const char kTraceStoppedBefore[] = "DynamicKelvara trace: stopped after ";
+constexpr const char kTraceStoppedAfter[] = " lines";
+// Prefixed to each line the debugger is given.
+constexpr const char kTraceDebuggerPrefix[] = "DynamicKelvara: ";
+
+// What a reason says about the request, between its two texts.
+enum class TraceValue {
+    None,
+    Number,          // the offending number, in signed decimal
+    EntryName,       // an engine entry's exported name
+    MissingEntries,  // the names of the missing entries, in entry order
+};
+
+// A reason for a refusal: `before`, the value, `after`.
+struct TraceReason {
+    const char* before;
+    TraceValue value;
+    const char* after;
+};
+
+// Connections.
+constexpr TraceReason kReasonNullVessel{"the vessel handle is null", TraceValue::None, ""};
+constexpr TraceReason kReasonEngineNotLoaded{"Kelvara.dll is not loaded", TraceValue::None, ""};
+constexpr TraceReason kReasonEntriesMissing{"engine found, missing: ", TraceValue::MissingEntries,
+                                            ""};
+// A connection that reached the engine's sound-ID entry, when nothing is missing.
+constexpr const char kTraceAllEntriesBound[] = "engine found, all entries bound";
+
+// Every other operation.
+constexpr TraceReason kReasonNotBound{"", TraceValue::EntryName, " is not bound"};
+constexpr TraceReason kReasonSoundId{"sound ID ", TraceValue::Number, " is outside 0-59"};
+constexpr TraceReason kReasonWaveNumber{"wave number ", TraceValue::Number, " is outside 1-60"};
+constexpr TraceReason kReasonWaveType{"wave type ", TraceValue::Number, " is outside 1-7"};
+constexpr TraceReason kReasonOptionNumber{"option number ", TraceValue::Number,
+                                          " is outside 1-24"};
+constexpr TraceReason kReason3dArgumentZero{"the 3D argument is 0", TraceValue::None, ""};
+constexpr TraceReason kReasonFileNameMissing{"the file name is missing", TraceValue::None, ""};
+constexpr TraceReason kReasonPathTooLong{"the path is longer than 511 characters",
+                                         TraceValue::None, ""};
+constexpr TraceReason kReasonDirectoryMissing{"the directory is missing", TraceValue::None, ""};
+constexpr TraceReason kReasonDirectoryPrefix{
+    "the directory does not start with \"Sound\\_CustomVesselsSounds\\\"", TraceValue::None, ""};
+constexpr TraceReason kReasonDirectoryTooLong{"the directory is longer than 511 characters",
+                                              TraceValue::None, ""};
+
+// A refusal: its reason and the value the reason names.
+struct Refusal {
+    const TraceReason* reason;
+    int number;
+    const char* entryName;
+    unsigned missingEntries;  // bit n - 1 set: entry n is missing
+};
+
+inline Refusal Refused(const TraceReason& reason, int number = 0)
+{
+    return {&reason, number, nullptr, 0};
+}
+
+inline Refusal NotBound(const char* entryName)
+{
+    return {&kReasonNotBound, 0, entryName, 0};
+}
+
+inline Refusal EntriesMissing(unsigned missingEntries)
+{
+    return {&kReasonEntriesMissing, 0, nullptr, missingEntries};
+}
+
+// The first rule a call on one wave breaks, in the order the operations check
+// them: the entry, the sound ID, the wave number. Only for a refused call
+// (Refusals.cpp).
+CONNECTOR_COLD Refusal WaveRefusal(bool entryBound, const char* entryName, int soundId,
+                                   int waveNumber);
+
+// One argument of a traced call, as its line shows it.
+struct TraceArgument {
+    enum class Kind { Number, Text, Handle } kind;
+    union {
+        int number;
+        const void* pointer;  // the text, or the vessel handle
+    };
+};
+
+inline TraceArgument TracedArgument(int number)
+{
+    TraceArgument argument;
+    argument.kind = TraceArgument::Kind::Number;
+    argument.number = number;
+    return argument;
+}
+
+inline TraceArgument TracedArgument(const char* text)
+{
+    TraceArgument argument;
+    argument.kind = TraceArgument::Kind::Text;
+    argument.pointer = text;
+    return argument;
+}
+
+inline TraceArgument TracedArgument(void* vesselHandle)
+{
+    TraceArgument argument;
+    argument.kind = TraceArgument::Kind::Handle;
+    argument.pointer = vesselHandle;
+    return argument;
+}
+
+constexpr int kMaxTraceArguments = 7;
+
+// A call as its line begins: the operation, its arguments, its answer.
+struct TraceCall {
+    const char* operation;
+    int answer;
+    int argumentCount;
+    TraceArgument arguments[kMaxTraceArguments];
+};
+
+template <typename... Values>
+TraceCall TracedCall(const char* operation, int answer, Values... values)
+{
+    static_assert(sizeof...(Values) <= kMaxTraceArguments, "too many arguments to trace");
+    // Only the arguments given are set: nothing reads past argumentCount.
+    TraceCall call;
+    call.operation = operation;
+    call.answer = answer;
+    call.argumentCount = 0;
+    ((call.arguments[call.argumentCount++] = TracedArgument(values)), ...);
+    return call;
+}
+
+// The lines, each ending in its outcome:
+//   refused: <reason>
+CONNECTOR_COLD void TraceRefusal(const TraceCall& call, const Refusal& refusal);
+//   path "<path>"
+CONNECTOR_COLD void TracePath(const TraceCall& call, const char* path);
+//   stored "<directory>"
+CONNECTOR_COLD void TraceStored(const TraceCall& call, const char* directory);
+//   engine found, all entries bound / engine found, missing: <names>
+CONNECTOR_COLD void TraceEngineFound(const TraceCall& call, unsigned missingEntries);
+
+// The trace's module-wide state, zero when the library is loaded.
+enum : int { kTraceUnread = 0, kTraceOff, kTraceOn };
+constexpr int kTraceFileNameSize = 1024;
+struct TraceState {
+    int status;          // whether the switch was read and what it said
+    int linesWritten;    // lines that reached the file or the debugger, header included
+    int headerSent;      // the header reached the file or the debugger
+    int headerInFile;    // the header reached the file
+    int headerInDebugger;
+    int stopped;         // the last line is out: nothing more is written
+    char fileName[kTraceFileNameSize];  // the trace file; empty for none
+};
+extern CONNECTOR_MODULE_LOCAL TraceState traceState;
+
+// Reads the switch on first use, once per loaded library; true when lines
+// are wanted.
+CONNECTOR_COLD bool TraceWanted();
+
+// Whether the caller should describe its call to the trace. With the trace
+// off this is one comparison.
+inline bool Tracing()
+{
+    return traceState.status != kTraceOff && TraceWanted();
+}
+
+// True only once the switch was read and said off. The hottest callers test
+// this alone and, when it is false, leave for a traced path that asks
+// Tracing(), so that their own path saves nothing for the trace.
+inline bool TraceOff()
+{
+    return traceState.status == kTraceOff;
+}
+
+}  // namespace connector
+
+#endif

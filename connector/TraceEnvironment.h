@@ -1,0 +1,36 @@
+// TraceEnvironment.h - what the trace needs from the platform: the variable
+// that switches it on, the file the library was loaded from, and the
+// debugger that the Windows debug flavour reports to.
+//
+// One implementation per platform, chosen at build time
+// (TraceEnvironmentWin32.cpp, TraceEnvironmentPosix.cpp). None of them keeps
+// anything between calls.
+
+#ifndef CONNECTOR_TRACEENVIRONMENT_H
+#define CONNECTOR_TRACEENVIRONMENT_H
+
+namespace connector {
+
+// Copies the value of the environment variable `name` and its NUL into
+// `buffer`. False when the variable is unset or empty, or when its value
+// does not fit: a cut-short file name would name another file.
+bool ReadEnvironmentVariable(const char* name, char* buffer, int size);
+
+// Copies the full path of the file that holds this code into `buffer`, cut
+// short when it does not fit. False when the platform cannot tell.
+bool FindOwnFile(char* buffer, int size);
+
+// The debug flavour on Windows reports every trace line to the debugger,
+// as debug layers do; every other build has no debugger to report to.
+#if defined(_WIN32) && !defined(NDEBUG)
+constexpr bool kTraceToDebugger = true;
+#else
+constexpr bool kTraceToDebugger = false;
+#endif
+
+// Hands a text to the debugger, when kTraceToDebugger; otherwise does nothing.
+void SendToDebugger(const char* text);
+
+}  // namespace connector
+
+#endif

@@ -1,0 +1,45 @@
+// The trace's platform on POSIX systems: getenv, and dladdr for the file the
+// library was loaded from. There is no debugger channel.
+
+#include "TraceEnvironment.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <string.h>  // strnlen
+
+namespace connector {
+
+namespace {
+
+// Any address inside this library identifies it.
+const char ownAddress = 0;
+
+}  // namespace
+
+bool ReadEnvironmentVariable(const char* name, char* buffer, int size)
+{
+    const char* value = std::getenv(name);
+    if (value == nullptr || value[0] == '\0')
+        return false;
+    const size_t length = ::strnlen(value, static_cast<size_t>(size));
+    if (length >= static_cast<size_t>(size))
+        return false;
+    std::memcpy(buffer, value, length + 1);
+    return true;
+}
+
+bool FindOwnFile(char* buffer, int size)
+{
+    Dl_info info;
+    if (::dladdr(&ownAddress, &info) == 0 || info.dli_fname == nullptr)
+        return false;
+    const size_t length = ::strnlen(info.dli_fname, static_cast<size_t>(size - 1));
+    std::memcpy(buffer, info.dli_fname, length);
+    buffer[length] = '\0';
+    return true;
+}
+
+void SendToDebugger(const char*) {}
+
+}  // namespace connector

@@ -1,0 +1,385 @@
+// The trace: off without its variable; with it, one line per connection,
+// directory, load or replace and per refused call, after a header; the log
+// untouched; at most 10,000 lines; a file that cannot be written changes no
+// answer. On Windows the debug flavour also tells the debugger.
+
+#include "HostFixture.h"
+
+#include <climits>
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char kTraceFile[] = "trace.txt";
+const std::string kPrefix = "Sound\\_CustomVesselsSounds\\";
+const std::string kShipDirectory = kPrefix + "MyShip";
+const std::string kLongName(480, 'n');  // over 511 with kShipDirectory in front
+const std::string kLongDirectory = kPrefix + std::string(600, 'x');
+// kLongDirectory as a line shows it: its first 511 characters, marked as cut.
+const std::string kLongDirectoryShown =
+    "\"" + kPrefix + std::string(511 - kPrefix.size(), 'x') + "\" (cut)";
+
+// One call of a host, what it must answer and the line it must add to the
+// trace (empty: none).
+struct TracedStep {
+    int (*call)(DynamicKelvara_DLL& host, void* vessel);
+    int answer;
+    std::string line;
+};
+
+struct TraceScenario {
+    const char* name;
+    const char* engine;  // loaded before the first call; null for none
+    std::vector<TracedStep> steps;
+};
+
+void PrintTo(const TraceScenario& s, std::ostream* out)
+{
+    *out << s.name;
+}
+
+std::vector<TraceScenario> traceScenarios()
+{
+    using H = DynamicKelvara_DLL;
+    return {
+        {"WithoutAnEngine",
+         nullptr,
+         {
+             {[](H& h, void*) { return h.ConnectToKelvaraDLL(nullptr); }, -1,
+              "ConnectToKelvaraDLL(null) -> -1 refused: the vessel handle is null"},
+             {[](H& h, void* v) { return h.ConnectToKelvaraDLL(v); }, -1,
+              "ConnectToKelvaraDLL(vessel) -> -1 refused: Kelvara.dll is not loaded"},
+             {[](H& h, void*) { return h.PlayVesselWave(4, 1, 1, 255, 0); }, 0,
+              "PlayVesselWave(4, 1, 1, 255, 0) -> 0 refused: PlayVesselWaveKelvara3 is not bound"},
+             {[](H& h, void*) { return h.LoadVesselWave3d(4, 1, "a.wav", 1, 1); }, 0,
+              "LoadVesselWave3d(4, 1, \"a.wav\", 1, 1) -> 0 refused: LoadVesselWaveKelvara3 is "
+              "not bound"},
+             {[](H& h, void*) { return h.IsPlayingRadioVesselWave(); }, 0,
+              "IsPlayingRadioVesselWave() -> 0 refused: IsPlayingRadioVesselWave is not bound"},
+             {[](H& h, void*) { return h.SetFrequency(-5); }, 0,
+              "SetFrequency(-5) -> 0 refused: SetFrequency is not bound"},
+             {[](H& h, void*) { return static_cast<int>(h.GetKelvaraVersion()); }, 0, ""},
+             {[](H& h, void*) { return h.SetMyDefaultWaveDirectory(nullptr); }, 0,
+              "SetMyDefaultWaveDirectory(null) -> 0 refused: the directory is missing"},
+         }},
+        {"With2dEngine",
+         "no12to14",
+         {
+             {[](H& h, void* v) { return h.ConnectToKelvaraDLL(v); }, 70009,
+              "ConnectToKelvaraDLL(vessel) -> 70009 engine found, missing: "
+              "LoadVesselWave3dKelvara4, Set3dWaveParametersKelvara4, IsKelvara3dKelvara4"},
+             {[](H& h, void*) { return h.SetMyDefaultWaveDirectory(kShipDirectory.c_str()); }, 1,
+              "SetMyDefaultWaveDirectory(\"Sound\\_CustomVesselsSounds\\MyShip\") -> 1 stored "
+              "\"Sound\\_CustomVesselsSounds\\MyShip\\\""},
+             {[](H& h, void*) { return h.SetMyDefaultWaveDirectory("Sound/MyShip"); }, 0,
+              "SetMyDefaultWaveDirectory(\"Sound/MyShip\") -> 0 refused: the directory does not "
+              "start with \"Sound\\_CustomVesselsSounds\\\""},
+             {[](H& h, void*) { return h.SetMyDefaultWaveDirectory(kLongDirectory.c_str()); }, 0,
+              "SetMyDefaultWaveDirectory(" + kLongDirectoryShown +
+                  ") -> 0 refused: the directory is longer than 511 characters"},
+             {[](H& h, void*) { return h.LoadVesselWave(4, 2, "engine.wav", 1); }, 70001,
+              "LoadVesselWave(4, 2, \"engine.wav\", 1) -> 70001 path "
+              "\"Sound\\_CustomVesselsSounds\\MyShip\\engine.wav\""},
+             {[](H& h, void*) { return h.LoadVesselWave(4, 2, kLongName.c_str(), 1); }, 0,
+              "LoadVesselWave(4, 2, \"" + kLongName +
+                  "\", 1) -> 0 refused: the path is longer than 511 characters"},
+             // Without the 3D load, the 3D loads go by the 2D load's rules.
+             {[](H& h, void*) { return h.LoadVesselWave3d(75, 1, "a.wav", 1, 1); }, 0,
+              "LoadVesselWave3d(75, 1, \"a.wav\", 1, 1) -> 0 refused: sound ID 75 is outside "
+              "0-59"},
+             {[](H& h, void*) { return h.LoadVesselWave3dEx(4, 3, "b.wav", 9, 0, 0); }, 70001,
+              "LoadVesselWave3dEx(4, 3, \"b.wav\", 9, 0, 0) -> 70001 path "
+              "\"Sound\\_CustomVesselsSounds\\MyShip\\b.wav\""},
+             {[](H& h, void*) { return h.PlayVesselWave(4, 61, 1, 255, 0); }, 0,
+              "PlayVesselWave(4, 61, 1, 255, 0) -> 0 refused: wave number 61 is outside 1-60"},
+             {[](H& h, void*) { return h.PlayVesselWave(4, 1, 1, 255, 0); }, 70002, ""},
+             {[](H& h, void*) { return h.StopVesselWave(4, 1); }, 70004, ""},
+             {[](H& h, void*) { return h.IsPlayingVesselWave(INT_MIN, 1); }, 0,
+              "IsPlayingVesselWave(-2147483648, 1) -> 0 refused: sound ID -2147483648 is "
+              "outside 0-59"},
+             {[](H& h, void*) { return h.StopVesselWave(4, 0); }, 0,
+              "StopVesselWave(4, 0) -> 0 refused: wave number 0 is outside 1-60"},
+             {[](H& h, void*) { return h.PlayVesselExclusiveWave(60, 1, 7); }, 0,
+              "PlayVesselExclusiveWave(60, 1, 7) -> 0 refused: sound ID 60 is outside 0-59"},
+             {[](H& h, void*) { return h.Set3dWaveParameters(4, 1, 1, -2, 3, 4, INT_MAX); }, 0,
+              "Set3dWaveParameters(4, 1, 1, -2, 3, 4, 2147483647) -> 0 refused: "
+              "Set3dWaveParametersKelvara4 is not bound"},
+             {[](H& h, void*) { return h.IsKelvara3d(); }, 0,
+              "IsKelvara3d() -> 0 refused: IsKelvara3dKelvara4 is not bound"},
+             {[](H& h, void*) { return h.SoundOption(4, 25, 1); }, 0,
+              "SoundOption(4, 25, 1) -> 0 refused: option number 25 is outside 1-24"},
+             {[](H& h, void*) { return h.SoundOption(4, 24, 1); }, 70007, ""},
+             {[](H& h, void*) { return h.ReplaceStockSound(4, nullptr, 3); }, 0,
+              "ReplaceStockSound(4, null, 3) -> 0 refused: the file name is missing"},
+             {[](H& h, void*) { return h.ReplaceStockSound(4, "crash.wav", 3); }, 70010,
+              "ReplaceStockSound(4, \"crash.wav\", 3) -> 70010 path "
+              "\"Sound\\_CustomVesselsSounds\\MyShip\\crash.wav\""},
+             // A host's quotes and control bytes cannot end a text or a line.
+             {[](H& h, void*) { return h.LoadVesselWave(4, 5, "say \"hi\"\r\n.wav", 1); }, 70001,
+              "LoadVesselWave(4, 5, \"say ?hi???.wav\", 1) -> 70001 path "
+              "\"Sound\\_CustomVesselsSounds\\MyShip\\say ?hi???.wav\""},
+             // A new connection empties the directory; a null name loads the empty path.
+             {[](H& h, void* v) { return h.ConnectToKelvaraDLL(v); }, 70009,
+              "ConnectToKelvaraDLL(vessel) -> 70009 engine found, missing: "
+              "LoadVesselWave3dKelvara4, Set3dWaveParametersKelvara4, IsKelvara3dKelvara4"},
+             {[](H& h, void*) { return h.LoadVesselWave(4, 1, nullptr, 1); }, 70001,
+              "LoadVesselWave(4, 1, null, 1) -> 70001 path \"\""},
+         }},
+        {"With3dEngine",
+         "full",
+         {
+             {[](H& h, void* v) { return h.ConnectToKelvaraDLL(v); }, 70009,
+              "ConnectToKelvaraDLL(vessel) -> 70009 engine found, all entries bound"},
+             {[](H& h, void*) { return h.LoadVesselWave3d(4, 1, "a.wav", 8, 1); }, 0,
+              "LoadVesselWave3d(4, 1, \"a.wav\", 8, 1) -> 0 refused: wave type 8 is outside 1-7"},
+             {[](H& h, void*) { return h.LoadVesselWave3dEx(4, 1, "a.wav", 1, 5, 0); }, 0,
+              "LoadVesselWave3dEx(4, 1, \"a.wav\", 1, 5, 0) -> 0 refused: the 3D argument is 0"},
+             {[](H& h, void*) { return h.LoadVesselWave3d(4, 1, nullptr, 1, 1); }, 0,
+              "LoadVesselWave3d(4, 1, null, 1, 1) -> 0 refused: the file name is missing"},
+             {[](H& h, void*) { return h.LoadVesselWave3dEx(4, 1, "a.wav", 7, 2, -3); }, 70012,
+              "LoadVesselWave3dEx(4, 1, \"a.wav\", 7, 2, -3) -> 70012 path \"a.wav\""},
+             {[](H& h, void*) { return h.IsKelvara3d(); }, 70014, ""},
+         }},
+        {"WithoutARequiredEntry",
+         "no6",
+         {
+             {[](H& h, void* v) { return h.ConnectToKelvaraDLL(v); }, -1,
+              "ConnectToKelvaraDLL(vessel) -> -1 refused: engine found, missing: "
+              "IsPlayingRadioVesselWave"},
+         }},
+        {"WithoutTheSoundIdEntry",
+         "no9",
+         {
+             {[](H& h, void* v) { return h.ConnectToKelvaraDLL(v); }, -1,
+              "ConnectToKelvaraDLL(vessel) -> -1 refused: engine found, missing: "
+              "GetVesselSoundID3"},
+         }},
+    };
+}
+
+class TraceLines : public HostTest, public ::testing::WithParamInterface<TraceScenario> {};
+
+TEST_P(TraceLines, EachEventGivesItsLineAfterTheHeader)
+{
+    const TraceScenario& scenario = GetParam();
+    setTraceVariable(kTraceFile);
+    if (scenario.engine != nullptr)
+        loadEngine(scenario.engine);
+    std::vector<std::string> expected;
+    for (const TracedStep& step : scenario.steps) {
+        EXPECT_EQ(step.call(host(), vessel()), step.answer) << step.line;
+        if (!step.line.empty())
+            expected.push_back(step.line);
+    }
+    std::vector<std::string> lines = readTrace(kTraceFile);
+    ASSERT_FALSE(lines.empty());
+    expectHeader(lines.front());
+    lines.erase(lines.begin());
+    EXPECT_EQ(lines, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Trace, TraceLines, ::testing::ValuesIn(traceScenarios()),
+                         [](const ::testing::TestParamInfo<TraceScenario>& info) {
+                             return std::string(info.param.name);
+                         });
+
+using Trace = HostTest;
+
+// Calls that would each give a line, none of them traced.
+void callEverythingTraced(DynamicKelvara_DLL& host, void* vessel)
+{
+    EXPECT_EQ(host.ConnectToKelvaraDLL(nullptr), -1);
+    EXPECT_EQ(host.ConnectToKelvaraDLL(vessel), -1);
+    EXPECT_EQ(host.SetMyDefaultWaveDirectory(kShipDirectory.c_str()), 1);
+    EXPECT_EQ(host.SetMyDefaultWaveDirectory("Sound/MyShip"), 0);
+    EXPECT_EQ(host.LoadVesselWave(4, 2, "engine.wav", 1), 0);
+    EXPECT_EQ(host.PlayVesselWave(4, 61, 1, 255, 0), 0);
+}
+
+// The variable unset, or set to nothing.
+class TraceOff : public HostTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TraceOff, NoFileAppears)
+{
+    setTraceVariable(GetParam());
+    callEverythingTraced(host(), vessel());
+    // Only the log was written.
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator("."))
+        files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"Kelvara_Log.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Trace, TraceOff, ::testing::Values(nullptr, ""),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param == nullptr ? "Unset" : "Empty");
+                         });
+
+class TraceAndLog : public HostTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TraceAndLog, LogIsTheSameByteForByte)
+{
+    const bool traced = GetParam();
+    if (traced)
+        setTraceVariable(kTraceFile);
+    callEverythingTraced(host(), vessel());
+    loadEngine("no12to14");
+    EXPECT_EQ(host().ConnectToKelvaraDLL(vessel()), 70009);
+    EXPECT_EQ(host().SetMyDefaultWaveDirectory(nullptr), 0);
+    EXPECT_EQ(host().SetMyDefaultWaveDirectory(kLongDirectory.c_str()), 0);
+    EXPECT_EQ(readLog(), logOf({logtext::kNullHandle, logtext::kNotLoaded, logtext::kMissingPrefix,
+                                logtext::kNo3d, logtext::kNoString, logtext::kTooLong}));
+    EXPECT_EQ(fs::exists(kTraceFile), traced);
+}
+
+INSTANTIATE_TEST_SUITE_P(Trace, TraceAndLog, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "TraceOn" : "TraceOff");
+                         });
+
+TEST_F(Trace, StopsAfterTenThousandLinesWithALastLine)
+{
+    setTraceVariable(kTraceFile);
+    // The header, the connection and 9,998 refusals.
+    connectTo("full");
+    for (int i = 0; i < 9998; ++i)
+        ASSERT_EQ(host().PlayVesselWave(4, 61, i, 0, 0), 0);
+    EXPECT_EQ(readTrace(kTraceFile).size(), 10000u);
+
+    EXPECT_EQ(host().PlayVesselWave(4, 61, 0, 0, 0), 0);
+    EXPECT_EQ(host().ConnectToKelvaraDLL(nullptr), -1);
+    EXPECT_EQ(host().SetMyDefaultWaveDirectory(kShipDirectory.c_str()), 1);
+    const std::vector<std::string> lines = readTrace(kTraceFile);
+    ASSERT_EQ(lines.size(), 10001u);
+    EXPECT_EQ(lines[9999], "PlayVesselWave(4, 61, 9997, 0, 0) -> 0 refused: wave number 61 is "
+                           "outside 1-60");
+    EXPECT_EQ(lines[10000], "DynamicKelvara trace: stopped after 10000 lines");
+    // The log is not the trace: it goes on.
+    EXPECT_EQ(readLog(), logOf({logtext::kNullHandle}));
+}
+
+// A trace file that cannot be opened or written.
+struct TraceFault {
+    const char* name;
+    const char* variable;
+    std::string (*inject)();  // empty, or why the fault cannot be made here
+    void (*lift)();
+};
+
+void PrintTo(const TraceFault& f, std::ostream* out)
+{
+    *out << f.name;
+}
+
+const TraceFault kTraceFaults[] = {
+    {"FileIsADirectory", kTraceFile,
+     [] {
+         fs::create_directory(kTraceFile);
+         return std::string();
+     },
+     [] { fs::remove(kTraceFile); }},
+    {"FolderIsMissing", "missing/trace.txt", [] { return std::string(); },
+     [] { fs::create_directory("missing"); }},
+#if defined(_WIN32)
+    {"FileIsALinkToDevFull", kTraceFile, [] { return std::string("a POSIX fault"); }, [] {}},
+#else
+    {"FileIsALinkToDevFull", kTraceFile,
+     [] {
+         // Opens succeed; every write fails with "no space left".
+         if (!fs::exists("/dev/full"))
+             return std::string("no /dev/full here");
+         fs::create_symlink("/dev/full", kTraceFile);
+         return std::string();
+     },
+     [] { fs::remove(kTraceFile); }},
+#endif
+};
+
+class TraceFaults : public HostTest, public ::testing::WithParamInterface<TraceFault> {};
+
+TEST_P(TraceFaults, EveryCallAnswersAsUsualAndTheHeaderWaits)
+{
+    const TraceFault& fault = GetParam();
+    setTraceVariable(fault.variable);
+    const std::string skipReason = fault.inject();
+    if (!skipReason.empty())
+        GTEST_SKIP() << skipReason;
+
+    callEverythingTraced(host(), vessel());
+    loadEngine("full");
+    EXPECT_EQ(host().ConnectToKelvaraDLL(vessel()), 70009);
+    EXPECT_EQ(host().SetMyDefaultWaveDirectory(kShipDirectory.c_str()), 1);
+    EXPECT_EQ(host().LoadVesselWave(4, 2, "engine.wav", 1), 70001);
+    EXPECT_STREQ(lastCall().path, "Sound\\_CustomVesselsSounds\\MyShip\\engine.wav");
+    EXPECT_EQ(host().ReplaceStockSound(4, kLongName.c_str(), 1), 0);
+    EXPECT_EQ(host().PlayVesselWave(4, 1, 1, 255, 0), 70002);
+    EXPECT_EQ(readLog(),
+              logOf({logtext::kNullHandle, logtext::kNotLoaded, logtext::kMissingPrefix}));
+
+    // Once the file can be written, the first line to reach it brings the header.
+    fault.lift();
+    EXPECT_EQ(host().StopVesselWave(4, 61), 0);
+    const std::vector<std::string> lines = readTrace(fault.variable);
+    ASSERT_EQ(lines.size(), 2u);
+    expectHeader(lines[0]);
+    EXPECT_EQ(lines[1], "StopVesselWave(4, 61) -> 0 refused: wave number 61 is outside 1-60");
+}
+
+INSTANTIATE_TEST_SUITE_P(Trace, TraceFaults, ::testing::ValuesIn(kTraceFaults),
+                         [](const ::testing::TestParamInfo<TraceFault>& info) {
+                             return std::string(info.param.name);
+                         });
+
+#if defined(_WIN32)
+// What a debugger is told: OutputDebugStringA raises this exception for it,
+// and a vectored handler sees it first, as a debugger would.
+std::vector<std::string> debuggerOutput;
+
+LONG CALLBACK catchDebuggerOutput(EXCEPTION_POINTERS* exception)
+{
+    const EXCEPTION_RECORD& record = *exception->ExceptionRecord;
+    if (record.ExceptionCode == DBG_PRINTEXCEPTION_C && record.NumberParameters >= 2) {
+        const size_t length = static_cast<size_t>(record.ExceptionInformation[0]);  // with the NUL
+        const char* text = reinterpret_cast<const char*>(record.ExceptionInformation[1]);
+        debuggerOutput.emplace_back(text, length > 0 ? length - 1 : 0);
+    }
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+// Without the variable: the debug flavour tells the debugger every line, the
+// release flavour tells it nothing.
+TEST_F(Trace, OnlyTheDebugFlavourTellsTheDebugger)
+{
+    void* handler = AddVectoredExceptionHandler(1, catchDebuggerOutput);
+    ASSERT_NE(handler, nullptr);
+    connectTo("full");
+    EXPECT_EQ(host().PlayVesselWave(4, 61, 1, 255, 0), 0);
+    EXPECT_EQ(host().PlayVesselWave(4, 1, 1, 255, 0), 70002);
+    RemoveVectoredExceptionHandler(handler);
+
+    if (!debugFlavour()) {
+        EXPECT_EQ(debuggerOutput, std::vector<std::string>{});
+        return;
+    }
+    ASSERT_EQ(debuggerOutput.size(), 3u);
+    const std::string prefix = "DynamicKelvara: ";
+    for (const std::string& text : debuggerOutput) {
+        ASSERT_EQ(text.substr(0, prefix.size()), prefix) << text;
+        ASSERT_EQ(text.back(), '\n') << text;
+    }
+    const std::string& header = debuggerOutput[0];
+    expectHeader(header.substr(prefix.size(), header.size() - prefix.size() - 1));
+    EXPECT_EQ(debuggerOutput[1],
+              prefix + "ConnectToKelvaraDLL(vessel) -> 70009 engine found, all entries bound\n");
+    EXPECT_EQ(debuggerOutput[2], prefix + "PlayVesselWave(4, 61, 1, 255, 0) -> 0 refused: wave "
+                                          "number 61 is outside 1-60\n");
+    EXPECT_FALSE(fs::exists(kTraceFile));
+}
+#endif
+
+}  // namespace
