@@ -175,6 +175,12 @@ CONNECTOR_COLD void makeHeader(TraceLine& line)
     line.finish();
 }
 
+// Whether the header reached the file or the debugger.
+bool headerSent()
+{
+    return traceState.headerInFile || traceState.headerInDebugger;
+}
+
 // Appends the line, after the header when the file lacks it. False when the
 // file could not be opened or written.
 CONNECTOR_COLD bool appendToFile(const TraceLine& line, bool& headerWritten)
@@ -201,15 +207,14 @@ CONNECTOR_COLD bool appendToFile(const TraceLine& line, bool& headerWritten)
 // neither, which leaves everything as it was.
 CONNECTOR_COLD bool deliver(const TraceLine& line)
 {
+    const bool headerWasSent = headerSent();
     bool delivered = false;
-    bool headerDelivered = false;
     if (kTraceToDebugger) {
         if (!traceState.headerInDebugger) {
             TraceLine header;
             makeHeader(header);
             SendToDebugger(header.forDebugger());
             traceState.headerInDebugger = 1;
-            headerDelivered = true;
         }
         SendToDebugger(line.forDebugger());
         delivered = true;
@@ -218,16 +223,13 @@ CONNECTOR_COLD bool deliver(const TraceLine& line)
         bool headerWritten = false;
         if (appendToFile(line, headerWritten)) {
             delivered = true;
-            if (headerWritten) {
+            if (headerWritten)
                 traceState.headerInFile = 1;
-                headerDelivered = true;
-            }
         }
     }
-    if (headerDelivered && !traceState.headerSent) {
-        traceState.headerSent = 1;
+    // The header counts once, wherever it went first.
+    if (!headerWasSent && headerSent())
         ++traceState.linesWritten;
-    }
     return delivered;
 }
 
@@ -237,7 +239,7 @@ CONNECTOR_COLD void emit(TraceLine& line)
     if (traceState.stopped)
         return;
     line.finish();
-    const int needed = traceState.headerSent ? 1 : 2;
+    const int needed = headerSent() ? 1 : 2;
     if (traceState.linesWritten + needed > kMaxTraceLines) {
         TraceLine last;
         last.add(kTraceStoppedBefore);

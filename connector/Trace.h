@@ -186,7 +186,6 @@ constexpr int kTraceFileNameSize = 1024;
 struct TraceState {
     int status;          // whether the switch was read and what it said
     int linesWritten;    // lines that reached the file or the debugger, header included
-    int headerSent;      // the header reached the file or the debugger
     int headerInFile;    // the header reached the file
     int headerInDebugger;
     int stopped;         // the last line is out: nothing more is written
