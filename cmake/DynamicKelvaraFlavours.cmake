@@ -37,13 +37,7 @@ function(dynamickelvara_add_library target flavour)
     target_compile_definitions(${target} PRIVATE DYNAMICKELVARA_BUILDING DYNAMICKELVARA_WITH_TRACE)
     target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti -fno-threadsafe-statics)
     set_target_properties(${target} PROPERTIES LINKER_LANGUAGE C)
-    if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
-        # On 32-bit Windows the DWARF unwind tables serve only GCC's own
-        # exception unwinder, which the library does not carry; Windows'
-        # structured exception handling on x86 never reads them. (On x64 the
-        # unwind data is the platform's own and stays.)
-        target_compile_options(${target} PRIVATE -fno-asynchronous-unwind-tables -fno-unwind-tables)
-    endif()
+    target_compile_options(${target} PRIVATE ${DYNAMICKELVARA_LEG_LIBRARY_OPTIONS})
     if(DYNAMICKELVARA_SANITIZE)
         # The function-type check compares type information that lives in the
         # C++ run-time, which the libraries do not carry.

@@ -16,6 +16,12 @@
 #   DYNAMICKELVARA_DLLTOOL_MACHINE  that host's import library's machine
 #   DYNAMICKELVARA_OTHER_TOOLCHAIN  the other leg's toolchain, whose builds
 #                                this leg's package must refuse
+#   DYNAMICKELVARA_LEG_LIBRARY_OPTIONS  compile options of the two DLLs:
+#                                on x86, no DWARF unwind tables, which serve
+#                                only GCC's own unwinder (the DLLs carry none)
+#                                and which Windows' exception handling never
+#                                reads; on x64 the unwind data is the
+#                                platform's own and stays
 if(WIN32)
     if(CMAKE_SIZEOF_VOID_P EQUAL 8)
         set(DYNAMICKELVARA_WINDOWS_LEG win64)
@@ -23,12 +29,14 @@ if(WIN32)
         set(DYNAMICKELVARA_PE_KIND pei-x86-64)
         set(DYNAMICKELVARA_MSVC_TARGET x86_64-pc-windows-msvc)
         set(DYNAMICKELVARA_DLLTOOL_MACHINE i386:x86-64)
+        set(DYNAMICKELVARA_LEG_LIBRARY_OPTIONS "")
     else()
         set(DYNAMICKELVARA_WINDOWS_LEG win32)
         set(DYNAMICKELVARA_OTHER_TOOLCHAIN ${PROJECT_SOURCE_DIR}/cmake/toolchain-x86_64-w64-mingw32.cmake)
         set(DYNAMICKELVARA_PE_KIND pei-i386)
         set(DYNAMICKELVARA_MSVC_TARGET i686-pc-windows-msvc)
         set(DYNAMICKELVARA_DLLTOOL_MACHINE i386)
+        set(DYNAMICKELVARA_LEG_LIBRARY_OPTIONS -fno-asynchronous-unwind-tables -fno-unwind-tables)
     endif()
 endif()
 
