@@ -1,0 +1,62 @@
+// AddOn - a vessel add-on as the loader tests need one: a module of its own
+// that loads DynamicKelvara with DynamicKelvaraLoad, from its own folder.
+// The tests copy it into several add-on folders under several names; each
+// copy is a separate module with its own DynamicKelvaraLibrary.
+
+#include "DynamicKelvara_Loader.h"
+
+#if defined(_WIN32)
+#define ADDON_EXPORT extern "C" __declspec(dllexport)
+#else
+#define ADDON_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+namespace {
+
+DynamicKelvaraLibrary library;
+DynamicKelvara_DLL* sound;
+int soundId = -1;
+
+}  // namespace
+
+// Loads the library and connects a vessel. Answers what DynamicKelvaraLoad
+// answered; AddOnLibraryPath then tells what was loaded, or tried and why not.
+ADDON_EXPORT int AddOnStart()
+{
+    if (!DynamicKelvaraLoad(&library, LOADER_TEST_LIBRARY_FILE))
+        return 0;
+    sound = library.createInstance();
+    static int vessel;
+    if (sound != nullptr)
+        soundId = sound->ConnectToKelvaraDLL(&vessel);
+    return 1;
+}
+
+ADDON_EXPORT const char* AddOnLibraryPath()
+{
+    return library.path;
+}
+
+ADDON_EXPORT void* AddOnLibraryModule()
+{
+    return library.module;
+}
+
+ADDON_EXPORT int AddOnSetDirectory(const char* directory)
+{
+    return sound != nullptr ? sound->SetMyDefaultWaveDirectory(directory) : 0;
+}
+
+ADDON_EXPORT int AddOnLoadWave(const char* fileName)
+{
+    return sound != nullptr ? sound->LoadVesselWave(soundId, 1, fileName, 1) : 0;
+}
+
+ADDON_EXPORT void AddOnStop()
+{
+    if (sound != nullptr)
+        library.destroyInstance(sound);
+    sound = nullptr;
+    DynamicKelvaraUnload(&library);
+    DynamicKelvaraUnload(&library);  // a second unload does nothing
+}
