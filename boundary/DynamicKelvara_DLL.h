@@ -4,20 +4,36 @@
 // "Kelvara.dll" that the host simulator has already loaded. A host loads
 // DynamicKelvara.dll (or DynamicKelvaraD.dll) at run time, looks up the two
 // exported functions below by name and talks to the returned instance through
-// the virtual operations of DynamicKelvara_DLL.
+// the virtual operations of DynamicKelvara_DLL. DynamicKelvara_Loader.h does
+// the loading: it loads the copy beside the add-on's own module, by full path.
 //
 // Usual order: CreateInstance, ConnectToKelvaraDLL (keep the sound ID),
 // optionally SetMyDefaultWaveDirectory, load waves, play / stop / query,
-// DestroyInstance. Every operation answers 0 when it refuses a request or
-// when the engine lacks the entry it needs; ConnectToKelvaraDLL answers -1
-// when the connection fails. Failed connections and refused directories are
-// written to "Kelvara_Log.txt" in the current directory.
+// DestroyInstance.
+//
+// What the operations answer. Each one checks its arguments and that the
+// engine has the entry it needs, then calls that entry and hands back the
+// engine's answer unchanged. A request that breaks a check is refused: it
+// answers 0 and never reaches the engine (ConnectToKelvaraDLL answers -1).
+// For queries such as IsPlayingVesselWave, IsKelvara3d and
+// IsPlayingRadioVesselWave, 0 is also an ordinary answer of the engine
+// ("not playing", "no 3D"): a 0 alone does not tell a refusal from it. The
+// trace (environment variable DYNAMICKELVARA_TRACE) names every refusal.
+// Failed connections and refused directories are written to
+// "Kelvara_Log.txt" in the current directory.
 //
 // Integers are signed 32-bit, texts are NUL-terminated 8-bit strings.
-// Sound IDs run 0 to 59, wave numbers 1 to 60.
+// Sound IDs run 0 to 59, wave numbers 1 to 60. A path is the default
+// directory and the file name together; it must fit in 511 characters.
 
 #ifndef DYNAMICKELVARA_DLL_H
 #define DYNAMICKELVARA_DLL_H
+
+// The release this header belongs to, the same version the DLLs' version
+// resource shows (Properties, Details in Explorer).
+#define DYNAMICKELVARA_VERSION_MAJOR 1
+#define DYNAMICKELVARA_VERSION_MINOR 0
+#define DYNAMICKELVARA_VERSION_PATCH 0
 
 #if defined(_WIN32)
 #define DYNAMICKELVARA_CALL __cdecl
@@ -53,45 +69,68 @@ typedef void(DYNAMICKELVARA_CALL* DynamicKelvaraDestroyInstanceFn)(DynamicKelvar
 // Instances hold no data; every instance shares the library's one connection.
 class DynamicKelvara_DLL {
 public:
-    // Slot 0. Binds the engine's entries and empties the default directory.
-    // Returns the vessel's sound ID as the engine gives it, or -1.
+    // Slot 0. Finds the engine among the process's modules, binds its
+    // entries and empties the default directory. Answers the engine's
+    // GetVesselSoundID3 for the vessel (keep it: the other slots take it),
+    // or -1 when the handle is null, the engine is not loaded or lacks a
+    // required entry; the log says which.
     virtual int ConnectToKelvaraDLL(void* vesselHandle) = 0;
-    // Slot 1. The directory must start with "Sound\_CustomVesselsSounds\"
-    // (any letter case). 1 accepted, 0 refused (the directory in force stays).
+    // Slot 1. The directory wave file names are then relative to. It must
+    // start with "Sound\_CustomVesselsSounds\" (any letter case) and fit in
+    // 511 characters with a closing backslash. Answers 1 accepted, 0 refused
+    // (the directory in force stays; the log says why). The engine is not
+    // called.
     virtual int SetMyDefaultWaveDirectory(const char* directory) = 0;
-    // Slot 2. The engine's version; without a connected engine 3.0 when
-    // "Sound/cfg/Kelvara3.cfg" exists, else 0.0.
+    // Slot 2. The engine's GetVersionKelvara3, unchanged. Without that entry
+    // (or before a connection): 3.0 when "Sound/cfg/Kelvara3.cfg" exists,
+    // else 0.0.
     virtual float GetKelvaraVersion() = 0;
-    // Slot 3. The engine's answer, 0 when the engine has no 3D support.
+    // Slot 3. Query: the engine's IsKelvara3dKelvara4, unchanged; 0 when the
+    // engine lacks it, which is also the engine's own "no 3D".
     virtual int IsKelvara3d() = 0;
-    // Slot 4. Loads a 3D wave; waveType 1 to 7, arg3d non-zero. Without 3D
-    // support it loads the wave as LoadVesselWave would.
+    // Slot 4. Loads a 3D wave: LoadVesselWave3dKelvara4(id, wave, path, type,
+    // arg3d, arg3d, 0), answer unchanged. 0 refused: id, wave, waveType 1 to
+    // 7, arg3d non-zero, fileName not null, path fits. Without 3D support it
+    // loads the wave as slot 7 does, with slot 7's checks.
     virtual int LoadVesselWave3d(int soundId, int waveNumber, const char* fileName, int waveType,
                                  int arg3d) = 0;
-    // Slot 5. As slot 4 with two non-zero 3D arguments.
+    // Slot 5. As slot 4 with two non-zero 3D arguments:
+    // LoadVesselWave3dKelvara4(id, wave, path, type, arg3dA, arg3dB, 1).
     virtual int LoadVesselWave3dEx(int soundId, int waveNumber, const char* fileName,
                                    int waveType, int arg3dA, int arg3dB) = 0;
-    // Slot 6. Five values handed to the engine's 3D parameters.
+    // Slot 6. The engine's Set3dWaveParametersKelvara4 with the five values,
+    // answer unchanged. 0 refused: id, wave, or no such entry (no 2D stand-in).
     virtual int Set3dWaveParameters(int soundId, int waveNumber, int value1, int value2,
                                     int value3, int value4, int value5) = 0;
-    // Slot 7. Loads a wave file (prefixed with the default directory) into a slot.
+    // Slot 7. Loads a wave file, prefixed with the default directory:
+    // LoadVesselWaveKelvara3(id, wave, path, type), answer unchanged. 0
+    // refused: id, wave, path fits (a null name hands the engine an empty path).
     virtual int LoadVesselWave(int soundId, int waveNumber, const char* fileName,
                                int waveType) = 0;
-    // Slot 8.
+    // Slot 8. The engine's PlayVesselWaveKelvara3 with the same five values,
+    // answer unchanged. 0 refused: id, wave.
     virtual int PlayVesselWave(int soundId, int waveNumber, int play1, int play2, int play3) = 0;
-    // Slot 9.
+    // Slot 9. The engine's StopVesselWave3, answer unchanged. 0 refused: id,
+    // wave.
     virtual int StopVesselWave(int soundId, int waveNumber) = 0;
-    // Slot 10.
+    // Slot 10. Query: the engine's IsPlayingVesselWave3, answer unchanged. 0
+    // refused: id, wave; 0 is also the engine's own "not playing".
     virtual int IsPlayingVesselWave(int soundId, int waveNumber) = 0;
-    // Slot 11.
+    // Slot 11. The engine's PlayVesselExclusiveWaveKelvara3(id, wave, 0, play,
+    // 0), answer unchanged. 0 refused: id, wave.
     virtual int PlayVesselExclusiveWave(int soundId, int waveNumber, int play) = 0;
-    // Slot 12. Puts a file of the vessel's in place of one of the engine's stock sounds.
+    // Slot 12. Puts a file of the vessel's in place of one of the engine's
+    // stock sounds: ReplaceStockKelvara3(id, path, selector), answer
+    // unchanged. 0 refused: id, fileName not null, path fits.
     virtual int ReplaceStockSound(int soundId, const char* fileName, int stockSelector) = 0;
-    // Slot 13. Option numbers 1 to 24.
+    // Slot 13. The engine's SoundOption3, answer unchanged. 0 refused: id,
+    // option 1 to 24.
     virtual int SoundOption(int soundId, int option, int value) = 0;
-    // Slot 14.
+    // Slot 14. Query: the engine's IsPlayingRadioVesselWave, unchanged; 0
+    // when the engine lacks it, which is also the engine's own "not playing".
     virtual int IsPlayingRadioVesselWave() = 0;
-    // Slot 15.
+    // Slot 15. The engine's SetFrequency, answer unchanged; 0 when the engine
+    // lacks it.
     virtual int SetFrequency(int value) = 0;
 
 protected:

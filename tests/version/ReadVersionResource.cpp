@@ -1,7 +1,10 @@
 // Reads the version resource of each file named on the command line the way
 // Explorer's Properties does (GetFileVersionInfo, VerQueryValue) and checks it
-// against the project's version. Prints one line per file; exit 1 on any
+// against the project's version, the version the public header states, and
+// the copyright line of LICENSE. Prints one line per file; exit 1 on any
 // mismatch.
+
+#include "DynamicKelvara_DLL.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -48,6 +51,7 @@ bool checkFile(const char* file)
     const std::string description = stringValue(block.data(), "FileDescription");
     const std::string productName = stringValue(block.data(), "ProductName");
     const std::string originalName = stringValue(block.data(), "OriginalFilename");
+    const std::string copyright = stringValue(block.data(), "LegalCopyright");
     std::string baseName = file;
     baseName.erase(0, baseName.find_last_of("/\\") + 1);
     std::printf("%s: file %lu.%lu.%lu product %lu.%lu.%lu \"%s\" \"%s\" \"%s\" \"%s\" \"%s\"\n", file,
@@ -56,16 +60,23 @@ bool checkFile(const char* file)
                 fixed->dwProductVersionMS & 0xffff, fixed->dwProductVersionLS >> 16,
                 fileVersion.c_str(), productVersion.c_str(), productName.c_str(),
                 originalName.c_str(), description.c_str());
+    std::printf("  \"%s\"\n", copyright.c_str());
     return fixed->dwFileVersionMS == expectedMs && fixed->dwFileVersionLS == expectedLs &&
            fixed->dwProductVersionMS == expectedMs && fixed->dwProductVersionLS == expectedLs &&
            fileVersion == VERSION_TEXT && productVersion == VERSION_TEXT &&
-           productName == "DynamicKelvara" && originalName == baseName && !description.empty();
+           productName == "DynamicKelvara" && originalName == baseName && !description.empty() &&
+           copyright == COPYRIGHT_LINE;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    // The header a host compiles against states the release it belongs to.
+    static_assert(DYNAMICKELVARA_VERSION_MAJOR == VERSION_MAJOR &&
+                      DYNAMICKELVARA_VERSION_MINOR == VERSION_MINOR &&
+                      DYNAMICKELVARA_VERSION_PATCH == VERSION_PATCH,
+                  "DynamicKelvara_DLL.h states another version than the project");
     bool allMatch = argc > 1;
     for (int i = 1; i < argc; ++i)
         allMatch = checkFile(argv[i]) && allMatch;
