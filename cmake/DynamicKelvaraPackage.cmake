@@ -2,12 +2,14 @@
 #
 #   bin/                      DynamicKelvara and DynamicKelvaraD (release
 #                             stripped), kelvara-doctor
-#   include/                  DynamicKelvara_DLL.h, the one public header
+#   include/                  DynamicKelvara_DLL.h, the public header, and
+#                             DynamicKelvara_Loader.h, which loads the DLL
 #   lib/cmake/DynamicKelvara/ the package: find_package(DynamicKelvara CONFIG)
 #                             gives DynamicKelvara::DynamicKelvara, the header
 #   examples/                 the sample host and a CMakeLists.txt that builds
 #                             it against this package
-#   README.md
+#   README.md                 the add-on authors' guide (docs/add-on-authors.md)
+#   LICENSE, CHANGELOG.md
 #
 # Hosts load the libraries at run time, so no import library is installed and
 # the CMake target carries the header only; the package also names the two
@@ -44,7 +46,9 @@ if(CMAKE_STRIP)
         endforeach()")
 endif()
 
-install(FILES ${PROJECT_SOURCE_DIR}/boundary/DynamicKelvara_DLL.h
+install(FILES
+    ${PROJECT_SOURCE_DIR}/boundary/DynamicKelvara_DLL.h
+    ${PROJECT_SOURCE_DIR}/boundary/DynamicKelvara_Loader.h
     DESTINATION ${DYNAMICKELVARA_INSTALL_INCLUDE})
 
 install(TARGETS DynamicKelvaraHeader EXPORT DynamicKelvaraTargets)
@@ -93,7 +97,10 @@ install(FILES
 
 install(FILES ${PROJECT_SOURCE_DIR}/examples/SampleHost.cpp DESTINATION examples)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/package/CMakeLists.txt DESTINATION examples)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+# The ZIP speaks to add-on authors: its README is their guide, not the
+# repository's front page.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/add-on-authors.md DESTINATION . RENAME README.md)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md DESTINATION .)
 
 # The ZIP: DynamicKelvara-<version>-win32.zip from the 32-bit Windows build,
 # DynamicKelvara-<version>-win64.zip from the 64-bit one.

@@ -2,7 +2,7 @@
 # stand-in engine tells under each call what it received, and the library's
 # trace is turned on and printed at the end.
 #
-#   cmake -P RunSample.cmake -- [EMULATOR...] SampleHost LIBRARY [ENGINE]
+#   cmake -P RunSample.cmake -- [EMULATOR...] SampleHost [ENGINE]
 #
 # Runs in the current directory, where the trace (trace.txt) and the log are
 # written; a trace left by an earlier run is removed first.
@@ -18,7 +18,7 @@ foreach(i RANGE ${last})
     endif()
 endforeach()
 if(NOT command)
-    message(FATAL_ERROR "usage: cmake -P RunSample.cmake -- [EMULATOR...] SampleHost LIBRARY [ENGINE]")
+    message(FATAL_ERROR "usage: cmake -P RunSample.cmake -- [EMULATOR...] SampleHost [ENGINE]")
 endif()
 
 set(trace trace.txt)

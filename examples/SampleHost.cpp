@@ -1,7 +1,11 @@
 // SampleHost - how a vessel add-on uses DynamicKelvara, from loading the
 // library to freeing it. Copy from here into your add-on.
 //
-//   SampleHost PATH-TO-DynamicKelvara.dll [PATH-TO-Kelvara.dll]
+//   SampleHost [PATH-TO-Kelvara.dll]
+//
+// The library is loaded from this program's own folder with
+// DynamicKelvara_Loader.h, as an add-on loads it from the folder of its own
+// DLL: ship DynamicKelvara.dll beside your module.
 //
 // In the host simulator the sound engine Kelvara.dll is already loaded when
 // an add-on starts, and the add-on never loads it. This program is not inside
@@ -9,33 +13,19 @@
 // simulator's part. Without one, the connection fails and the program goes on
 // without sound, as an add-on must.
 //
-// The program needs nothing but DynamicKelvara_DLL.h and the platform's
-// loader. It builds for Windows (MSVC or MinGW) and, for trying it out, on
-// POSIX systems, where dlopen stands in for LoadLibraryA.
+// The program needs nothing but the two headers DynamicKelvara_DLL.h and
+// DynamicKelvara_Loader.h. It builds for Windows (MSVC or MinGW) and, for
+// trying it out, on POSIX systems, where the loader uses dlopen.
 
-#include "DynamicKelvara_DLL.h"
+#include "DynamicKelvara_Loader.h"  // includes DynamicKelvara_DLL.h
 
 #include <cstdio>
 
 #if defined(_WIN32)
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+static const char kLibraryFile[] = "DynamicKelvara.dll";
 #else
-#include <dlfcn.h>
-typedef void* HMODULE;
-static HMODULE LoadLibraryA(const char* path) { return dlopen(path, RTLD_NOW | RTLD_LOCAL); }
-static void* GetProcAddress(HMODULE library, const char* name) { return dlsym(library, name); }
-static void FreeLibrary(HMODULE library) { dlclose(library); }
+static const char kLibraryFile[] = "DynamicKelvara.so";  // the POSIX build, for trying it out
 #endif
-
-// An export of the library as the function type the header gives for it.
-// The cast goes through a plain function-pointer type, which keeps the
-// compiler's function-cast warning quiet.
-template <typename Function>
-static Function findExport(HMODULE library, const char* name)
-{
-    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
-}
 
 // Each call is shown before it is made and its answer after it, so that
 // whatever happens during the call shows in between. Run against the
@@ -95,48 +85,67 @@ static void useSound(DynamicKelvara_DLL* sound, int soundId)
     showAnswer(refused, refused == 0 ? " (refused: no wave 0; nothing reached the engine)" : "");
 }
 
+// The simulator's part, not an add-on's: its sound engine is loaded before
+// any vessel starts, and freed after the last. The project's stand-in engine
+// answers every call with a marker value, 70009 for a sound ID, unless told
+// otherwise; it is told to hand out 4, a sound ID as a real engine would. A
+// real engine has no such export.
+#if defined(_WIN32)
+static HMODULE engine;
+static bool loadEngine(const char* path)
+{
+    engine = LoadLibraryA(path);
+    FARPROC setResult = engine != nullptr ? GetProcAddress(engine, "StandInSetResult") : nullptr;
+    if (setResult != nullptr)
+        reinterpret_cast<void (*)(int, int)>(reinterpret_cast<void*>(setResult))(9, 4);
+    return engine != nullptr;
+}
+static void freeEngine()
+{
+    if (engine != nullptr)
+        FreeLibrary(engine);
+}
+#else
+static void* engine;
+static bool loadEngine(const char* path)
+{
+    engine = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    void* setResult = engine != nullptr ? dlsym(engine, "StandInSetResult") : nullptr;
+    if (setResult != nullptr)
+        reinterpret_cast<void (*)(int, int)>(setResult)(9, 4);
+    return engine != nullptr;
+}
+static void freeEngine()
+{
+    if (engine != nullptr)
+        dlclose(engine);
+}
+#endif
+
 int main(int argc, char** argv)
 {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: SampleHost PATH-TO-DynamicKelvara.dll [PATH-TO-Kelvara.dll]\n");
+    if (argc > 2) {
+        std::fprintf(stderr, "usage: SampleHost [PATH-TO-Kelvara.dll]\n");
         return 2;
     }
-
-    // The simulator's part, not an add-on's: its sound engine is loaded
-    // before any vessel starts.
-    HMODULE engine = nullptr;
-    if (argc == 3 && (engine = LoadLibraryA(argv[2])) == nullptr) {
-        std::fprintf(stderr, "SampleHost: cannot load the engine %s\n", argv[2]);
+    if (argc == 2 && !loadEngine(argv[1])) {
+        std::fprintf(stderr, "SampleHost: cannot load the engine %s\n", argv[1]);
         return 1;
-    }
-    // The project's stand-in engine answers every call with a marker value,
-    // 70009 for a sound ID, unless told otherwise; make it hand out 4, a
-    // sound ID as a real engine would. A real engine has no such export.
-    typedef void (*StandInSetResultFn)(int entry, int result);
-    if (engine != nullptr) {
-        if (const auto setResult = findExport<StandInSetResultFn>(engine, "StandInSetResult"))
-            setResult(9, 4);
     }
 
-    // 1. Load the library. Ship DynamicKelvara.dll next to your module, or
-    //    give LoadLibraryA its full path.
-    HMODULE library = LoadLibraryA(argv[1]);
-    if (library == nullptr) {
-        std::fprintf(stderr, "SampleHost: cannot load %s\n", argv[1]);
+    // 1. Load the library: the copy beside this module, by full path.
+    DynamicKelvaraLibrary library;
+    if (!DynamicKelvaraLoad(&library, kLibraryFile)) {
+        // library.path says what was tried and why; an add-on logs it and
+        // goes on without sound.
+        std::fprintf(stderr, "SampleHost: no sound: %s\n", library.path);
+        freeEngine();
         return 1;
     }
-    const auto createInstance =
-        findExport<DynamicKelvaraCreateInstanceFn>(library, "CreateInstance");
-    const auto destroyInstance =
-        findExport<DynamicKelvaraDestroyInstanceFn>(library, "DestroyInstance");
-    if (createInstance == nullptr || destroyInstance == nullptr) {
-        std::fprintf(stderr, "SampleHost: %s is not DynamicKelvara\n", argv[1]);
-        FreeLibrary(library);
-        return 1;
-    }
+    std::printf("loaded %s\n", library.path);
 
     // 2. One instance per vessel.
-    DynamicKelvara_DLL* sound = createInstance();
+    DynamicKelvara_DLL* sound = library.createInstance();
     if (sound != nullptr) {
         // 3. Connect with the simulator's handle of the vessel; keep the sound ID.
         int vessel = 0;  // stands for the vessel's handle
@@ -148,12 +157,11 @@ int main(int argc, char** argv)
             useSound(sound, soundId);
 
         // 4. Give the instance back; never delete it yourself.
-        destroyInstance(sound);
+        library.destroyInstance(sound);
     }
 
     // 5. Free the library once no instance is left.
-    FreeLibrary(library);
-    if (engine != nullptr)
-        FreeLibrary(engine);
+    DynamicKelvaraUnload(&library);
+    freeEngine();
     return 0;
 }

@@ -35,6 +35,16 @@ if(NOT found STREQUAL FILES)
     message(FATAL_ERROR "the package holds\n  ${found_lines}\nbut should hold\n  ${expected_lines}")
 endif()
 
+# The README is the add-on authors' guide, not the repository's front page.
+file(READ ${root}/README.md readme)
+file(READ ${AUTHORS_GUIDE} guide)
+if(NOT readme STREQUAL guide)
+    message(FATAL_ERROR "the package's README.md is not the add-on authors' guide")
+endif()
+if(readme MATCHES "tools/run-tests|--preset")
+    message(FATAL_ERROR "the package's README.md speaks of the repository's tests or presets")
+endif()
+
 # 3. The release library and the doctor without symbols, the debug library
 #    with them. The release library carries no run-time library of its own,
 #    so it stays small.
@@ -93,10 +103,10 @@ if(OTHER_TOOLCHAIN)
     endif()
 endif()
 
-# 6. It runs: connects to the stand-in engine, loads and plays through the
-#    shipped library.
+# 6. It runs: loads the shipped library from beside itself, connects to the
+#    stand-in engine, loads and plays through it.
 execute_process(COMMAND ${CMAKE_COMMAND}
-    "-DCOMMAND=${EMULATOR};${host};${build}/${RELEASE};${ENGINE}"
+    "-DCOMMAND=${EMULATOR};${host};${ENGINE}"
     -DEXIT=0
     "-DEXPECT=ConnectToKelvaraDLL(vessel)\n  -> 4\n;LoadVesselWave(id, 1, \"engine.wav\", 1)\n  -> 70001\n;PlayVesselWave(id, 1, 1, 255, 0)\n  -> 70002\n"
     -DWORKDIR=${WORK}/run
