@@ -202,8 +202,8 @@ static inline int DynamicKelvaraLoad(DynamicKelvaraLibrary* library, const char*
 
 static inline void* DynamicKelvaraLoaderExport(void* module, const char* name)
 {
-    // Through a plain function-pointer type, which keeps compilers' function
-    // cast warnings quiet.
+    // Handed on as a plain address: a cast from FARPROC straight to another
+    // function type trips compilers' function-cast warnings.
     FARPROC address = GetProcAddress(static_cast<HMODULE>(module), name);
     return reinterpret_cast<void*>(address);
 }
