@@ -91,6 +91,40 @@ static inline int DynamicKelvaraLoaderBind(DynamicKelvaraLibrary* library);
 // `folder`; 0 when it cannot be found or does not fit.
 static inline int DynamicKelvaraLoaderOwnFolder(char* folder, size_t size);
 
+static inline int DynamicKelvaraLoaderIsFullPath(const char* fileName);
+
+// Empties `library`, then puts into `fullPath` the file beside the calling
+// module (`folder`), or fileName itself when it is a full path (`folder`
+// empty). Both arrays hold DYNAMICKELVARA_LOADER_PATH_SIZE characters. 0,
+// with the reason in library->path, when that cannot be done.
+static inline int DynamicKelvaraLoaderStart(DynamicKelvaraLibrary* library, const char* fileName,
+                                            char* folder, char* fullPath)
+{
+    library->module = NULL;
+    library->createInstance = NULL;
+    library->destroyInstance = NULL;
+    library->path[0] = '\0';
+    if (fileName == NULL || fileName[0] == '\0') {
+        DynamicKelvaraLoaderSay(library, "no file name given");
+        return 0;
+    }
+    if (DynamicKelvaraLoaderIsFullPath(fileName)) {
+        folder[0] = '\0';
+    } else if (!DynamicKelvaraLoaderOwnFolder(folder, DYNAMICKELVARA_LOADER_PATH_SIZE)) {
+        DynamicKelvaraLoaderSay(library,
+                                "%s: the calling module's folder cannot be found or is too long",
+                                fileName);
+        return 0;
+    }
+    const int composed =
+        snprintf(fullPath, DYNAMICKELVARA_LOADER_PATH_SIZE, "%s%s", folder, fileName);
+    if (composed < 0 || composed >= DYNAMICKELVARA_LOADER_PATH_SIZE) {
+        DynamicKelvaraLoaderSay(library, "%s%s: the path is too long", folder, fileName);
+        return 0;
+    }
+    return 1;
+}
+
 #if defined(_WIN32)
 
 static inline int DynamicKelvaraLoaderOwnFolder(char* folder, size_t size)
@@ -145,30 +179,10 @@ static inline int DynamicKelvaraLoad(DynamicKelvaraLibrary* library, const char*
 {
     if (library == NULL)
         return 0;
-    library->module = NULL;
-    library->createInstance = NULL;
-    library->destroyInstance = NULL;
-    library->path[0] = '\0';
-    if (fileName == NULL || fileName[0] == '\0') {
-        DynamicKelvaraLoaderSay(library, "no file name given");
-        return 0;
-    }
-
     char folder[DYNAMICKELVARA_LOADER_PATH_SIZE];
-    if (DynamicKelvaraLoaderIsFullPath(fileName)) {
-        folder[0] = '\0';
-    } else if (!DynamicKelvaraLoaderOwnFolder(folder, sizeof folder)) {
-        DynamicKelvaraLoaderSay(library,
-                                "%s: the calling module's folder cannot be found or is too long",
-                                fileName);
-        return 0;
-    }
     char fullPath[DYNAMICKELVARA_LOADER_PATH_SIZE];
-    const int composed = snprintf(fullPath, sizeof fullPath, "%s%s", folder, fileName);
-    if (composed < 0 || static_cast<size_t>(composed) >= sizeof fullPath) {
-        DynamicKelvaraLoaderSay(library, "%s%s: the path is too long", folder, fileName);
+    if (!DynamicKelvaraLoaderStart(library, fileName, folder, fullPath))
         return 0;
-    }
 
     // Beside the calling module, by full path; by bare name only when no
     // such file is there at all.
@@ -215,6 +229,11 @@ static inline void DynamicKelvaraLoaderFree(void* module)
 
 #else  // POSIX: dladdr and dlopen in place of the Windows loader
 
+static inline int DynamicKelvaraLoaderIsFullPath(const char* fileName)
+{
+    return fileName[0] == '/';
+}
+
 static inline int DynamicKelvaraLoaderOwnFolder(char* folder, size_t size)
 {
     Dl_info info;
@@ -235,30 +254,10 @@ static inline int DynamicKelvaraLoad(DynamicKelvaraLibrary* library, const char*
 {
     if (library == NULL)
         return 0;
-    library->module = NULL;
-    library->createInstance = NULL;
-    library->destroyInstance = NULL;
-    library->path[0] = '\0';
-    if (fileName == NULL || fileName[0] == '\0') {
-        DynamicKelvaraLoaderSay(library, "no file name given");
-        return 0;
-    }
-
     char folder[DYNAMICKELVARA_LOADER_PATH_SIZE];
-    if (fileName[0] == '/') {
-        folder[0] = '\0';
-    } else if (!DynamicKelvaraLoaderOwnFolder(folder, sizeof folder)) {
-        DynamicKelvaraLoaderSay(library,
-                                "%s: the calling module's folder cannot be found or is too long",
-                                fileName);
-        return 0;
-    }
     char fullPath[DYNAMICKELVARA_LOADER_PATH_SIZE];
-    const int composed = snprintf(fullPath, sizeof fullPath, "%s%s", folder, fileName);
-    if (composed < 0 || static_cast<size_t>(composed) >= sizeof fullPath) {
-        DynamicKelvaraLoaderSay(library, "%s%s: the path is too long", folder, fileName);
+    if (!DynamicKelvaraLoaderStart(library, fileName, folder, fullPath))
         return 0;
-    }
 
     struct stat status;
     const int absent = folder[0] != '\0' && stat(fullPath, &status) != 0;

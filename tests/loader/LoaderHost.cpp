@@ -14,39 +14,12 @@
 // Exit code 0 when every check of CASE holds; each failed check is printed.
 
 #include "../standin/StandInEngine.h"
+#include "../support/LoadedLibrary.h"
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
-#if defined(_WIN32)
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
-
 namespace {
-
-void* openModule(const std::string& path)
-{
-#if defined(_WIN32)
-    return LoadLibraryA(path.c_str());
-#else
-    return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-#endif
-}
-
-template <typename Function>
-Function findIn(void* module, const char* name)
-{
-#if defined(_WIN32)
-    FARPROC address = GetProcAddress(static_cast<HMODULE>(module), name);
-    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(address));
-#else
-    return reinterpret_cast<Function>(dlsym(module, name));
-#endif
-}
 
 int failures = 0;
 
@@ -83,18 +56,19 @@ struct AddOn {
     int (*loadWave)(const char*) = nullptr;
     void (*stop)() = nullptr;
 
+    LoadedLibrary module;
+
     bool open(const std::string& root, const std::string& letter)
     {
         name = "AddOn" + letter;
-        void* module = openModule(root + "/Modules/" + letter + "/" + name + LOADER_TEST_MODULE_SUFFIX);
-        if (module == nullptr)
+        if (!module.open(root + "/Modules/" + letter + "/" + name + LOADER_TEST_MODULE_SUFFIX))
             return false;
-        start = findIn<int (*)()>(module, "AddOnStart");
-        libraryPath = findIn<const char* (*)()>(module, "AddOnLibraryPath");
-        libraryModule = findIn<void* (*)()>(module, "AddOnLibraryModule");
-        setDirectory = findIn<int (*)(const char*)>(module, "AddOnSetDirectory");
-        loadWave = findIn<int (*)(const char*)>(module, "AddOnLoadWave");
-        stop = findIn<void (*)()>(module, "AddOnStop");
+        start = module.find<int (*)()>("AddOnStart");
+        libraryPath = module.find<const char* (*)()>("AddOnLibraryPath");
+        libraryModule = module.find<void* (*)()>("AddOnLibraryModule");
+        setDirectory = module.find<int (*)(const char*)>("AddOnSetDirectory");
+        loadWave = module.find<int (*)(const char*)>("AddOnLoadWave");
+        stop = module.find<void (*)()>("AddOnStop");
         return start && libraryPath && libraryModule && setDirectory && loadWave && stop;
     }
 
@@ -183,12 +157,14 @@ int main(int argc, char** argv)
     }
     const std::string root = argv[1];
     const std::string which = argv[3];
-    void* engine = openModule(argv[2]);
-    if (engine == nullptr || (lastCall = findIn<StandInLastCallFn>(engine, STANDIN_LAST_CALL)) == nullptr) {
+    LoadedLibrary engine(argv[2]);
+    lastCall = engine.find<StandInLastCallFn>(STANDIN_LAST_CALL);
+    const auto setResult = engine.find<StandInSetResultFn>(STANDIN_SET_RESULT);
+    if (lastCall == nullptr || setResult == nullptr) {
         std::fprintf(stderr, "LoaderHost: cannot load the engine %s\n", argv[2]);
         return 1;
     }
-    findIn<StandInSetResultFn>(engine, STANDIN_SET_RESULT)(9, 4);
+    setResult(9, 4);
 
     AddOn first;
     AddOn second;
