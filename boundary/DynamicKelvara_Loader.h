@@ -119,7 +119,9 @@ static inline int DynamicKelvaraLoaderStart(DynamicKelvaraLibrary* library, cons
     const int composed =
         snprintf(fullPath, DYNAMICKELVARA_LOADER_PATH_SIZE, "%s%s", folder, fileName);
     if (composed < 0 || composed >= DYNAMICKELVARA_LOADER_PATH_SIZE) {
-        DynamicKelvaraLoaderSay(library, "%s%s: the path is too long", folder, fileName);
+        // The reason first: the path itself may not fit in library->path.
+        DynamicKelvaraLoaderSay(library, "the path is too long (%d characters): %s%s", composed,
+                                folder, fileName);
         return 0;
     }
     return 1;

@@ -32,6 +32,13 @@ ADDON_EXPORT int AddOnStart()
     return 1;
 }
 
+// Loads the library under another name, for the names the loader must turn
+// away without touching memory it does not own.
+ADDON_EXPORT int AddOnStartNamed(const char* fileName)
+{
+    return DynamicKelvaraLoad(&library, fileName);
+}
+
 ADDON_EXPORT const char* AddOnLibraryPath()
 {
     return library.path;

@@ -10,6 +10,7 @@
 //   Modules/C/   AddOnC alone, which falls back to the copy in Host/
 //   Modules/D/   AddOnD beside a library of that name that is not DynamicKelvara
 //   Modules/E/   AddOnE beside a file of that name that is no library at all
+// Case bad-names has AddOnA try names the loader must turn away.
 //
 // Exit code 0 when every check of CASE holds; each failed check is printed.
 
@@ -50,6 +51,7 @@ const std::string kSounds = "Sound\\_CustomVesselsSounds\\";
 struct AddOn {
     std::string name;
     int (*start)() = nullptr;
+    int (*startNamed)(const char*) = nullptr;
     const char* (*libraryPath)() = nullptr;
     void* (*libraryModule)() = nullptr;
     int (*setDirectory)(const char*) = nullptr;
@@ -64,12 +66,13 @@ struct AddOn {
         if (!module.open(root + "/Modules/" + letter + "/" + name + LOADER_TEST_MODULE_SUFFIX))
             return false;
         start = module.find<int (*)()>("AddOnStart");
+        startNamed = module.find<int (*)(const char*)>("AddOnStartNamed");
         libraryPath = module.find<const char* (*)()>("AddOnLibraryPath");
         libraryModule = module.find<void* (*)()>("AddOnLibraryModule");
         setDirectory = module.find<int (*)(const char*)>("AddOnSetDirectory");
         loadWave = module.find<int (*)(const char*)>("AddOnLoadWave");
         stop = module.find<void (*)()>("AddOnStop");
-        return start && libraryPath && libraryModule && setDirectory && loadWave && stop;
+        return start && startNamed && libraryPath && libraryModule && setDirectory && loadWave && stop;
     }
 
     std::string path() const { return withSlashes(libraryPath()); }
@@ -147,12 +150,35 @@ void refused(AddOn& addOn, const std::string& folder, const std::string& reason)
     addOn.stop();
 }
 
+// Names the loader turns away with a reason, before it loads anything.
+void badNames(AddOn& addOn)
+{
+    const std::string tooLong(1500, 'x');
+    const struct {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {nullptr, "no file name given"},
+        {"", "no file name given"},
+        {tooLong.c_str(), "the path is too long"},
+    };
+    for (const auto& c : cases) {
+        const int answer = addOn.startNamed(c.name);
+        const std::string message = addOn.libraryPath();
+        check(answer == 0 && addOn.libraryModule() == nullptr &&
+                  message.find(c.reason) != std::string::npos && message.size() < 1024,
+              std::string("a name of ") + std::to_string(c.name ? std::string(c.name).size() : 0) +
+                  " characters: \"" + message.substr(0, 80) + "\"");
+    }
+    addOn.stop();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: LoaderHost ROOT ENGINE own-copies|fallback|not-dynamickelvara|not-a-library\n");
+        std::fprintf(stderr, "usage: LoaderHost ROOT ENGINE own-copies|fallback|not-dynamickelvara|not-a-library|bad-names\n");
         return 2;
     }
     const std::string root = argv[1];
@@ -175,6 +201,8 @@ int main(int argc, char** argv)
         fallback(first, second);
     else if (which == "not-dynamickelvara" && (opened = first.open(root, "D")))
         refused(first, "Modules/D", "not DynamicKelvara");
+    else if (which == "bad-names" && (opened = first.open(root, "A")))
+        badNames(first);
     else if (which == "not-a-library" && (opened = first.open(root, "E")))
         refused(first, "Modules/E", LOADER_TEST_BAD_FILE_REASON);
     if (!opened) {
