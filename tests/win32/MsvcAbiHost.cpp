@@ -402,7 +402,9 @@ UnsignedNumber privateMemory()
 // Deletes instances through the public destructor, as such a host would.
 // Each must be freed: a library that frees nothing keeps at least the
 // instances' own bytes, kDeletes of them, which the process's committed
-// memory would show. On x86 each delete must pop exactly its flags.
+// memory would show. On x86 each delete must pop exactly its flags; a slot
+// that leaves them on the stack soon makes the loop read its own variables
+// from the wrong place, and the host crashes rather than reports.
 void expectDeleteFrees(DynamicKelvaraCreateInstanceFn create)
 {
     currentStep = "delete through the public destructor";
