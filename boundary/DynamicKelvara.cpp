@@ -23,7 +23,25 @@ extern "C" DynamicKelvara_DLL* DYNAMICKELVARA_CALL CreateInstance()
 
 extern "C" void DYNAMICKELVARA_CALL DestroyInstance(DynamicKelvara_DLL* instance)
 {
-    delete instance;  // null is fine; the connector's state stays as it is
+    // Null is fine; the connector's state stays as it is.
+    if (instance != nullptr)
+        instance->ScalarDeletingDestructor(1);
+}
+
+// The last slot is an ordinary member, not a C++ destructor. Most hosts are
+// built with Microsoft's C++, which gives a virtual destructor one slot: a
+// member taking a flags argument (popped by the callee on x86) that frees
+// the object when bit 0 is set and answers its address. That is what a host
+// calls when it deletes an instance through a copy of the interface whose
+// destructor is public. GCC and Clang would put two argument-less
+// destructors there instead, so the slot is written out in Microsoft's shape
+// and the compiler's own destructor stays out of the table.
+void* DynamicKelvara::ScalarDeletingDestructor(unsigned flags)
+{
+    this->~DynamicKelvara();
+    if (flags & 1u)
+        DynamicKelvara::operator delete(this);
+    return this;
 }
 
 int DynamicKelvara::ConnectToKelvaraDLL(void* vesselHandle)

@@ -14,9 +14,10 @@ public:
     // The instance's own allocation, over the C run-time's malloc and free:
     // the library carries no C++ run-time, and no exception may reach the
     // host. Being noexcept, it may fail with null, and `new DynamicKelvara`
-    // then gives null instead of constructing. The deleting destructor, which
-    // DestroyInstance reaches through the table, frees through the matching
-    // operator delete, whichever program the class is built into.
+    // then gives null instead of constructing. The last slot, which
+    // DestroyInstance and a host's `delete` reach through the table, frees
+    // through the matching operator delete, whichever program the class is
+    // built into.
     static void* operator new(std::size_t size) noexcept;
     static void operator delete(void* memory) noexcept;
 
@@ -39,6 +40,11 @@ public:
     int SoundOption(int soundId, int option, int value) override;
     int IsPlayingRadioVesselWave() override;
     int SetFrequency(int value) override;
+
+protected:
+    // Slot 16: ends the instance, frees it when bit 0 of `flags` is set, and
+    // answers the instance's address.
+    void* ScalarDeletingDestructor(unsigned flags) override;
 };
 
 #endif

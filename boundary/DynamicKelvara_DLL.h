@@ -136,7 +136,15 @@ public:
 protected:
     // Last slot. Protected: instances are given back through DestroyInstance,
     // which frees them inside the library that allocated them.
+#if defined(DYNAMICKELVARA_BUILDING)
+    // The library's own build only: the slot spelt out in the shape
+    // Microsoft's C++ gives a virtual destructor (boundary/DynamicKelvara.cpp),
+    // which other compilers would split in two. Hosts never see this branch.
+    virtual void* ScalarDeletingDestructor(unsigned flags) = 0;
+    ~DynamicKelvara_DLL() = default;
+#else
     virtual ~DynamicKelvara_DLL() {}
+#endif
     friend void DYNAMICKELVARA_CALL DestroyInstance(DynamicKelvara_DLL* instance);
 };
 

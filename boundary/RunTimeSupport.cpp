@@ -1,4 +1,5 @@
-// What the C++ run-time library would otherwise bring into the library.
+// What the C++ run-time library and the start-up code would otherwise bring
+// into the library.
 //
 // The library is linked by the C driver and carries no C++ run-time: a host
 // may load and free it thousands of times in one session, and that run-time's
@@ -6,21 +7,7 @@
 // library needs only the few pieces below. They are its own, never exported
 // and never seen by the host, whose own allocator stays untouched.
 
-#include <cstddef>
 #include <cstdlib>
-
-// The instance has its own allocation (DynamicKelvara.h). The interface's
-// deleting destructor, which no instance ever reaches, still names the global
-// operator delete, so the library gives it one.
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
 
 // Called only if a pure virtual operation were ever reached through a table
 // under construction, which the library's code never does.
@@ -28,3 +15,15 @@ extern "C" void __cxa_pure_virtual()
 {
     std::abort();
 }
+
+#if defined(_WIN32)
+// The DLL's entry point, linked in place of the compiler's start-up code
+// (cmake/DynamicKelvaraFlavours.cmake). Windows calls it at load, at unload
+// and at every thread's start and end in the host; the library has nothing
+// to set up or give back, so it only answers TRUE. msvcrt.dll initialises
+// itself when it is loaded.
+extern "C" int __stdcall DynamicKelvaraEntry(void*, unsigned long, void*)
+{
+    return 1;
+}
+#endif

@@ -29,6 +29,19 @@ endfunction()
 # index and handles at every load and gives them back at no unload. So the
 # library is linked by the C driver and carries neither; RunTimeSupport.cpp
 # holds the little of the C++ run-time it needs.
+#
+# On Windows the DLLs carry no start-up code either. MinGW's would run at
+# every thread's start and end in the host (a TLS callback, an exit table,
+# the pseudo-relocation walk and, on x86, a lookup of GCC's run-time DLL
+# under the loader lock), for a library that has nothing to set up: its entry
+# point is its own (RunTimeSupport.cpp) and answers TRUE, and msvcrt.dll
+# initialises itself. The link names every library it takes functions from:
+# msvcrt and KERNEL32 through their import libraries, libmingwex for strnlen
+# (which the oldest msvcrt.dll lacks) and libgcc for the compiler's helpers
+# such as the stack probe. Without runtime pseudo-relocations a reference
+# that would need one fails the link rather than needing start-up code.
+# Nothing would run a static constructor, so an object file that brings one
+# fails the link (CheckNoStaticInitialisers.cmake), on every platform.
 function(dynamickelvara_add_library target flavour)
     add_library(${target} SHARED ${DYNAMICKELVARA_SOURCES} ${DYNAMICKELVARA_RUNTIME_SUPPORT}
         ${DYNAMICKELVARA_MODULE_LOOKUP})
@@ -49,11 +62,26 @@ function(dynamickelvara_add_library target flavour)
         PREFIX ""
         CXX_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN ON)
+    if(NOT DYNAMICKELVARA_SANITIZE)
+        # The sanitizers' instrumentation brings constructors of its own.
+        add_custom_command(TARGET ${target} PRE_LINK
+            COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP}
+                "-DOBJECTS=$<TARGET_OBJECTS:${target}>"
+                -P ${PROJECT_SOURCE_DIR}/cmake/CheckNoStaticInitialisers.cmake
+            COMMENT "Checking that no object of ${target} brings a static constructor"
+            VERBATIM)
+    endif()
     if(WIN32)
-        # -no-pthread: the posix-thread compiler would otherwise offer its
-        # thread library to the link.
-        target_link_options(${target} PRIVATE -static-libgcc -no-pthread
-            -Wl,--kill-at -Wl,--exclude-all-symbols)
+        # The entry point's name as the linker sees it: stdcall decorates it
+        # on x86 with its arguments' size.
+        if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+            set(entry _DynamicKelvaraEntry@12)
+        else()
+            set(entry DynamicKelvaraEntry)
+        endif()
+        target_link_options(${target} PRIVATE -nostartfiles -nostdlib -Wl,--entry,${entry}
+            -Wl,--disable-runtime-pseudo-reloc -Wl,--kill-at -Wl,--exclude-all-symbols)
+        target_link_libraries(${target} PRIVATE mingwex msvcrt kernel32 gcc)
     else()
         target_link_libraries(${target} PRIVATE ${CMAKE_DL_LIBS})
         target_link_options(${target} PRIVATE

@@ -73,7 +73,10 @@ function(dynamickelvara_add_gtests target)
     endif()
 endfunction()
 
-if(DYNAMICKELVARA_UNDER_WINE)
+# Only the tests run programs: a build of the DLLs alone
+# (-DDYNAMICKELVARA_TESTS=OFF) needs nothing but CMake, Ninja and the cross
+# compiler, and neither makes nor needs a Wine prefix.
+if(DYNAMICKELVARA_UNDER_WINE AND DYNAMICKELVARA_TESTS)
     # The prefix is made while the rest builds.
     add_custom_command(OUTPUT ${DYNAMICKELVARA_WINEPREFIX}.state/created
         COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} --create

@@ -4,8 +4,10 @@
 # (DYNAMICKELVARA_MINGW_PREFIX, CMAKE_SYSTEM_PROCESSOR).
 #
 # The posix thread model is used for everything: GoogleTest needs std::mutex,
-# which the win32 model lacks. Its thread library is linked statically, so the
-# libraries still import nothing but KERNEL32.dll and msvcrt.dll.
+# which the win32 model lacks. Its thread library is linked statically into
+# the programs; the libraries link none of it (they name every library they
+# link: cmake/DynamicKelvaraFlavours.cmake) and import nothing but
+# KERNEL32.dll and msvcrt.dll.
 
 set(CMAKE_SYSTEM_NAME Windows)
 

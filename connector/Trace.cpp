@@ -203,6 +203,26 @@ CONNECTOR_COLD bool appendToFile(const TraceLine& line, bool& headerWritten)
     return written;
 }
 
+// A trace file that cannot be opened or written is not tried again for the
+// rest of the library's life: a host may make thousands of traced calls, and
+// each would pay for another failed open. The debug flavour tells the
+// debugger once and goes on writing to it; with nothing else to write to,
+// the trace is then off.
+CONNECTOR_COLD void giveUpFile(const char* fileName)
+{
+    if (kTraceToDebugger) {
+        TraceLine notice;
+        notice.add("the trace file ");
+        notice.addQuoted(fileName);
+        notice.add(" cannot be opened or written: the trace goes to the debugger only");
+        notice.finish();
+        SendToDebugger(notice.forDebugger());
+    } else {
+        traceState.status = kTraceOff;
+    }
+    traceState.fileName[0] = '\0';
+}
+
 // Hands the line to the debugger and to the file. False when it reached
 // neither, which leaves everything as it was.
 CONNECTOR_COLD bool deliver(const TraceLine& line)
@@ -225,6 +245,8 @@ CONNECTOR_COLD bool deliver(const TraceLine& line)
             delivered = true;
             if (headerWritten)
                 traceState.headerInFile = 1;
+        } else {
+            giveUpFile(traceState.fileName);
         }
     }
     // The header counts once, wherever it went first.
@@ -261,8 +283,13 @@ bool TraceWanted()
 {
     if (traceState.status == kTraceUnread) {
 #if defined(DYNAMICKELVARA_WITH_TRACE)
-        if (!ReadEnvironmentVariable(kTraceVariable, traceState.fileName, kTraceFileNameSize))
-            traceState.fileName[0] = '\0';
+        // The name is made absolute now, once: a host that changes its
+        // current directory later, as file dialogs do, keeps one trace.
+        char name[kTraceFileNameSize];
+        traceState.fileName[0] = '\0';
+        if (ReadEnvironmentVariable(kTraceVariable, name, kTraceFileNameSize) &&
+            !MakeAbsolutePath(name, traceState.fileName, kTraceFileNameSize))
+            giveUpFile(name);
         const bool wanted = traceState.fileName[0] != '\0' || kTraceToDebugger;
 #else
         const bool wanted = false;

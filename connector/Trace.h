@@ -2,8 +2,9 @@
 // every reason it gives for a refusal.
 //
 // Off unless the environment variable DYNAMICKELVARA_TRACE names a file
-// (relative to the current directory, or absolute). Then one line per event
-// is appended to it, in text mode:
+// (absolute, or relative to the current directory when the library first
+// reads the variable: a later change of directory keeps one trace). Then one
+// line per event is appended to it, in text mode:
 //
 //   Operation(arguments) -> answer[ outcome]
 //
@@ -12,8 +13,10 @@
 // queries, which hosts make every frame, are never traced, and the version
 // query not at all. Each loaded library first writes a header line naming its
 // file and flavour, and stops after kMaxTraceLines lines with a last line
-// saying so. A trace file that cannot be opened or written is passed over:
-// the call goes on as if tracing were off. The log is never touched.
+// saying so. A trace file that cannot be opened or written is given up for
+// the rest of the library's life, and the calls go on as if tracing were
+// off; the debug flavour on Windows tells the debugger once. The log is
+// never touched.
 //
 // The debug flavour on Windows also hands every line to the debugger,
 // whether or not the variable is set (TraceEnvironment.h).
@@ -204,9 +207,10 @@ inline bool Tracing()
     return traceState.status != kTraceOff && TraceWanted();
 }
 
-// True only once the switch was read and said off. The hottest callers test
-// this alone and, when it is false, leave for a traced path that asks
-// Tracing(), so that their own path saves nothing for the trace.
+// True only once the switch was read and said off, or the trace had nothing
+// left to write to. The hottest callers test this alone and, when it is
+// false, leave for a traced path that asks Tracing(), so that their own path
+// saves nothing for the trace.
 inline bool TraceOff()
 {
     return traceState.status == kTraceOff;

@@ -1,6 +1,7 @@
 // TraceEnvironment.h - what the trace needs from the platform: the variable
-// that switches it on, the file the library was loaded from, and the
-// debugger that the Windows debug flavour reports to.
+// that switches it on, the absolute form of the file name it gives, the file
+// the library was loaded from, and the debugger that the Windows debug
+// flavour reports to.
 //
 // One implementation per platform, chosen at build time
 // (TraceEnvironmentWin32.cpp, TraceEnvironmentPosix.cpp). None of them keeps
@@ -15,6 +16,12 @@ namespace connector {
 // `buffer`. False when the variable is unset or empty, or when its value
 // does not fit: a cut-short file name would name another file.
 bool ReadEnvironmentVariable(const char* name, char* buffer, int size);
+
+// Writes the absolute form of the file name `name` and its NUL into
+// `buffer`: a relative name is taken against the current directory as it is
+// now. False when the result does not fit or the current directory cannot be
+// told.
+bool MakeAbsolutePath(const char* name, char* buffer, int size);
 
 // Copies the full path of the file that holds this code into `buffer`, cut
 // short when it does not fit. False when the platform cannot tell.

@@ -1,5 +1,6 @@
-// The trace's platform on POSIX systems: getenv, and dladdr for the file the
-// library was loaded from. There is no debugger channel.
+// The trace's platform on POSIX systems: getenv, getcwd for the absolute
+// form of the trace's file name, and dladdr for the file the library was
+// loaded from. There is no debugger channel.
 
 #include "TraceEnvironment.h"
 
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <string.h>  // strnlen
+#include <unistd.h>
 
 namespace connector {
 
@@ -26,6 +28,24 @@ bool ReadEnvironmentVariable(const char* name, char* buffer, int size)
     if (length >= static_cast<size_t>(size))
         return false;
     std::memcpy(buffer, value, length + 1);
+    return true;
+}
+
+bool MakeAbsolutePath(const char* name, char* buffer, int size)
+{
+    // Not realpath(), which needs the file to exist already.
+    const size_t nameLength = ::strnlen(name, static_cast<size_t>(size));
+    size_t used = 0;
+    if (name[0] != '/') {
+        if (::getcwd(buffer, static_cast<size_t>(size)) == nullptr)
+            return false;
+        used = std::strlen(buffer);
+        if (used == 0 || buffer[used - 1] != '/')
+            buffer[used++] = '/';  // getcwd left room for its NUL
+    }
+    if (used + nameLength >= static_cast<size_t>(size))
+        return false;
+    std::memcpy(buffer + used, name, nameLength + 1);
     return true;
 }
 

@@ -1,5 +1,6 @@
 // The trace's platform on Windows: the process's environment block, the
-// module that holds this code, and OutputDebugStringA in the debug flavour.
+// system's own path rules, the module that holds this code, and
+// OutputDebugStringA in the debug flavour.
 
 #include "TraceEnvironment.h"
 
@@ -20,6 +21,14 @@ bool ReadEnvironmentVariable(const char* name, char* buffer, int size)
     // The answer counts the characters copied, or the room needed (with the
     // NUL) when they did not fit; 0 when the variable is unset or empty.
     const DWORD length = GetEnvironmentVariableA(name, buffer, static_cast<DWORD>(size));
+    return length != 0 && length < static_cast<DWORD>(size);
+}
+
+bool MakeAbsolutePath(const char* name, char* buffer, int size)
+{
+    // The answer counts the characters written, or the room needed (with the
+    // NUL) when they did not fit; 0 on failure.
+    const DWORD length = GetFullPathNameA(name, static_cast<DWORD>(size), buffer, nullptr);
     return length != 0 && length < static_cast<DWORD>(size);
 }
 

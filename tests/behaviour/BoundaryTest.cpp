@@ -71,3 +71,49 @@ TEST_F(Boundary, EverySlotRefusesBeforeAnyConnection)
     EXPECT_EQ(engineCalls(), 0);
     EXPECT_FALSE(logExists());
 }
+
+// The last slot as hosts built with Microsoft's C++ call it when they delete
+// an instance through an interface whose destructor is public: one member
+// taking flags, freeing when bit 0 is set, answering the instance's address.
+class DeletingSlot {
+public:
+    virtual void slot0() = 0;
+    virtual void slot1() = 0;
+    virtual void slot2() = 0;
+    virtual void slot3() = 0;
+    virtual void slot4() = 0;
+    virtual void slot5() = 0;
+    virtual void slot6() = 0;
+    virtual void slot7() = 0;
+    virtual void slot8() = 0;
+    virtual void slot9() = 0;
+    virtual void slot10() = 0;
+    virtual void slot11() = 0;
+    virtual void slot12() = 0;
+    virtual void slot13() = 0;
+    virtual void slot14() = 0;
+    virtual void slot15() = 0;
+    virtual void* scalarDeletingDestructor(unsigned flags) = 0;
+
+protected:
+    ~DeletingSlot() = default;
+};
+
+TEST_F(Boundary, LastSlotFreesOnlyWithBitZeroAndAnswersTheInstance)
+{
+    loadEngine("full");
+    for (int i = 0; i < 1000; ++i) {
+        DynamicKelvara_DLL* instance = createInstance()();
+        ASSERT_NE(instance, nullptr);
+        ASSERT_EQ(instance->ConnectToKelvaraDLL(vessel()), standInDefaultResult(9));
+        auto* slots = reinterpret_cast<DeletingSlot*>(instance);
+        // Without bit 0 nothing is freed (a double free below otherwise,
+        // which the sanitizers and memcheck legs report); the instance holds
+        // nothing, so it stays usable until it is freed.
+        ASSERT_EQ(slots->scalarDeletingDestructor(0), instance);
+        ASSERT_EQ(instance->IsPlayingRadioVesselWave(), standInDefaultResult(6));
+        ASSERT_EQ(slots->scalarDeletingDestructor(i % 2 == 0 ? 1u : 3u), instance);
+    }
+    // The connection belongs to the library, not to the instances.
+    EXPECT_EQ(host().PlayVesselWave(1, 1, 0, 0, 0), standInDefaultResult(2));
+}

@@ -1,10 +1,12 @@
 // The trace: off without its variable; with it, one line per connection,
 // directory, load or replace and per refused call, after a header; the log
-// untouched; at most 10,000 lines; a file that cannot be written changes no
-// answer. On Windows the debug flavour also tells the debugger.
+// untouched; at most 10,000 lines; one file whatever the current directory
+// later; a file that cannot be written changes no answer and is not tried
+// again. On Windows the debug flavour also tells the debugger.
 
 #include "HostFixture.h"
 
+#include <algorithm>
 #include <climits>
 
 #if defined(_WIN32)
@@ -263,6 +265,42 @@ TEST_F(Trace, StopsAfterTenThousandLinesWithALastLine)
     EXPECT_EQ(readLog(), logOf({logtext::kNullHandle}));
 }
 
+// A relative name is taken against the directory current when the variable
+// is first read: a host that changes directory afterwards keeps one trace.
+TEST_F(Trace, StaysInOneFileWhenTheHostChangesDirectory)
+{
+    setTraceVariable(kTraceFile);
+    EXPECT_EQ(host().ConnectToKelvaraDLL(nullptr), -1);
+    const fs::path started = fs::current_path();
+    fs::create_directory("elsewhere");
+    fs::current_path("elsewhere");
+    EXPECT_EQ(host().StopVesselWave(4, 61), 0);
+    EXPECT_FALSE(fs::exists(kTraceFile));
+    fs::current_path(started);
+    const std::vector<std::string> lines = readTrace(kTraceFile);
+    ASSERT_EQ(lines.size(), 3u);
+    expectHeader(lines[0]);
+    EXPECT_EQ(lines[1], "ConnectToKelvaraDLL(null) -> -1 refused: the vessel handle is null");
+    EXPECT_EQ(lines[2], "StopVesselWave(4, 61) -> 0 refused: StopVesselWave3 is not bound");
+}
+
+#if defined(_WIN32)
+// What a debugger is told: OutputDebugStringA raises this exception for it,
+// and a vectored handler sees it first, as a debugger would.
+std::vector<std::string> debuggerOutput;
+
+LONG CALLBACK catchDebuggerOutput(EXCEPTION_POINTERS* exception)
+{
+    const EXCEPTION_RECORD& record = *exception->ExceptionRecord;
+    if (record.ExceptionCode == DBG_PRINTEXCEPTION_C && record.NumberParameters >= 2) {
+        const size_t length = static_cast<size_t>(record.ExceptionInformation[0]);  // with the NUL
+        const char* text = reinterpret_cast<const char*>(record.ExceptionInformation[1]);
+        debuggerOutput.emplace_back(text, length > 0 ? length - 1 : 0);
+    }
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+#endif
+
 // A trace file that cannot be opened or written.
 struct TraceFault {
     const char* name;
@@ -302,13 +340,18 @@ const TraceFault kTraceFaults[] = {
 
 class TraceFaults : public HostTest, public ::testing::WithParamInterface<TraceFault> {};
 
-TEST_P(TraceFaults, EveryCallAnswersAsUsualAndTheHeaderWaits)
+TEST_P(TraceFaults, EveryCallAnswersAsUsualAndTheFileIsNotTriedAgain)
 {
     const TraceFault& fault = GetParam();
     setTraceVariable(fault.variable);
     const std::string skipReason = fault.inject();
     if (!skipReason.empty())
         GTEST_SKIP() << skipReason;
+#if defined(_WIN32)
+    debuggerOutput.clear();
+    void* handler = AddVectoredExceptionHandler(1, catchDebuggerOutput);
+    ASSERT_NE(handler, nullptr);
+#endif
 
     callEverythingTraced(host(), vessel());
     loadEngine("full");
@@ -321,13 +364,24 @@ TEST_P(TraceFaults, EveryCallAnswersAsUsualAndTheHeaderWaits)
     EXPECT_EQ(readLog(),
               logOf({logtext::kNullHandle, logtext::kNotLoaded, logtext::kMissingPrefix}));
 
-    // Once the file can be written, the first line to reach it brings the header.
+    // The first failure gave the file up: once it could be written, it is
+    // still left alone.
     fault.lift();
     EXPECT_EQ(host().StopVesselWave(4, 61), 0);
-    const std::vector<std::string> lines = readTrace(fault.variable);
-    ASSERT_EQ(lines.size(), 2u);
-    expectHeader(lines[0]);
-    EXPECT_EQ(lines[1], "StopVesselWave(4, 61) -> 0 refused: wave number 61 is outside 1-60");
+    EXPECT_FALSE(fs::exists(fault.variable));
+#if defined(_WIN32)
+    RemoveVectoredExceptionHandler(handler);
+    // The debug flavour says so once, and goes on telling the debugger every line.
+    const std::string notice = "DynamicKelvara: the trace file \"" +
+                               fs::absolute(fault.variable).string() +
+                               "\" cannot be opened or written: the trace goes to the "
+                               "debugger only\n";
+    const auto notices = std::count(debuggerOutput.begin(), debuggerOutput.end(), notice);
+    EXPECT_EQ(notices, debugFlavour() ? 1 : 0) << ::testing::PrintToString(debuggerOutput);
+    if (debugFlavour())
+        EXPECT_EQ(debuggerOutput.back(), "DynamicKelvara: StopVesselWave(4, 61) -> 0 refused: "
+                                         "wave number 61 is outside 1-60\n");
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Trace, TraceFaults, ::testing::ValuesIn(kTraceFaults),
@@ -336,21 +390,6 @@ INSTANTIATE_TEST_SUITE_P(Trace, TraceFaults, ::testing::ValuesIn(kTraceFaults),
                          });
 
 #if defined(_WIN32)
-// What a debugger is told: OutputDebugStringA raises this exception for it,
-// and a vectored handler sees it first, as a debugger would.
-std::vector<std::string> debuggerOutput;
-
-LONG CALLBACK catchDebuggerOutput(EXCEPTION_POINTERS* exception)
-{
-    const EXCEPTION_RECORD& record = *exception->ExceptionRecord;
-    if (record.ExceptionCode == DBG_PRINTEXCEPTION_C && record.NumberParameters >= 2) {
-        const size_t length = static_cast<size_t>(record.ExceptionInformation[0]);  // with the NUL
-        const char* text = reinterpret_cast<const char*>(record.ExceptionInformation[1]);
-        debuggerOutput.emplace_back(text, length > 0 ? length - 1 : 0);
-    }
-    return EXCEPTION_CONTINUE_SEARCH;
-}
-
 // Without the variable: the debug flavour tells the debugger every line, the
 // release flavour tells it nothing.
 TEST_F(Trace, OnlyTheDebugFlavourTellsTheDebugger)

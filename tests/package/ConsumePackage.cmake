@@ -46,8 +46,10 @@ if(readme MATCHES "tools/run-tests|--preset")
 endif()
 
 # 3. The release library and the doctor without symbols, the debug library
-#    with them. The release library carries no run-time library of its own,
-#    so it stays small.
+#    with them. The release library carries no run-time library and no
+#    start-up code of its own, so it stays small: a DLL within 24 KiB, which
+#    MinGW's DLL start-up alone would take it past again; a shared object
+#    within 32 KiB, its segments being laid out a page apart.
 if(OBJDUMP)
     foreach(file ${RELEASE} ${DOCTOR})
         run("objdump of ${file}" ${OBJDUMP} -t ${root}/bin/${file})
@@ -60,7 +62,11 @@ if(OBJDUMP)
         message(FATAL_ERROR "${DEBUG} in the package lost its symbols")
     endif()
 endif()
-set(max_release_size 32768)
+if(RELEASE MATCHES "\\.dll$")
+    set(max_release_size 24576)
+else()
+    set(max_release_size 32768)
+endif()
 file(SIZE ${root}/bin/${RELEASE} release_size)
 message(STATUS "${RELEASE} in the package: ${release_size} bytes (limit ${max_release_size})")
 if(release_size GREATER max_release_size)

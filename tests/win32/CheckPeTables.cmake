@@ -1,44 +1,44 @@
 # Fails unless each Windows library is a PE file of the expected kind,
 # imports from KERNEL32.dll and msvcrt.dll only, and from them only the
-# functions listed below, and exports exactly CreateInstance and
-# DestroyInstance, undecorated (no "_CreateInstance", no "CreateInstance@0").
+# functions listed below, has no TLS directory and no .tls or .CRT section,
+# and exports exactly CreateInstance and DestroyInstance, undecorated (no
+# "_CreateInstance", no "CreateInstance@0").
 #   cmake -DOBJDUMP=i686-w64-mingw32-objdump -DPE_KIND=pei-i386
 #         -DLIBRARIES=a.dll;b.dll -P CheckPeTables.cmake
 # PE_KIND is objdump's name for the file format: pei-i386 (32-bit, PE32) or
 # pei-x86-64 (64-bit, PE32+).
 #
-# The function lists are what the library calls and what MinGW's minimal DLL
-# start-up needs. A host may load and free the library thousands of times, so
-# nothing may be allocated at load that an unload would not give back: a TLS
-# index, a thread, an event, a semaphore, a mutex or a duplicated handle in
-# the imports means a run-time library came into the link.
+# The DLLs carry no start-up code of the compiler's (see
+# cmake/DynamicKelvaraFlavours.cmake), so the function lists below are
+# exactly what the library's own code calls, one line per function with the
+# code that calls it. A host may load and free the library thousands of
+# times: anything else in the imports (a TLS allocation, a lock, an exit
+# table, a thread) means start-up code or a run-time library came into the
+# link. For the same reason a DLL must have no TLS directory, no .tls
+# section (whose callbacks would run at every thread's start and end in the
+# host) and no .CRT section (tables of initialisers only start-up code runs).
 
 set(allowed_imports "KERNEL32.dll;msvcrt.dll")
 set(allowed_KERNEL32.dll
-    # the library: finding the engine and its entries
-    GetModuleHandleA GetProcAddress
-    # the trace: its switch, the library's own file, and (debug DLL) the debugger
-    GetEnvironmentVariableA GetModuleHandleExA GetModuleFileNameA OutputDebugStringA
-    # start-up: the TLS callback's lock, the start-up spin, pseudo-relocations
-    InitializeCriticalSection DeleteCriticalSection EnterCriticalSection LeaveCriticalSection
-    TlsGetValue Sleep VirtualProtect VirtualQuery GetLastError)
+    GetModuleHandleA         # ModuleLookupWin32.cpp: the loaded engine
+    GetProcAddress           # ModuleLookupWin32.cpp: the engine's entries
+    GetEnvironmentVariableA  # TraceEnvironmentWin32.cpp: the trace's switch
+    GetFullPathNameA         # TraceEnvironmentWin32.cpp: the trace file's absolute name
+    GetModuleHandleExA       # TraceEnvironmentWin32.cpp: the library's own module
+    GetModuleFileNameA       # TraceEnvironmentWin32.cpp: its file, in the trace's header
+    OutputDebugStringA)      # TraceEnvironmentWin32.cpp: the debug DLL's debugger output
 set(allowed_msvcrt.dll
-    # the library: the instance, the log, the trace, the version probe, texts
-    malloc free fopen fclose fputs fputc strlen strncmp memcpy _assert
-    # start-up: initialiser tables, locks, the exit table, and the report of a
-    # failed pseudo-relocation
-    _initterm _lock _unlock _amsg_exit abort calloc realloc vfprintf fwrite)
-# What only one kind's start-up needs.
+    malloc free              # DynamicKelvara.cpp: the instance's operator new and delete
+    fopen fclose             # ConnectorLog.cpp, Trace.cpp, Version.cpp: the log, the trace, the probe
+    fputs fputc fwrite       # ConnectorLog.cpp, Trace.cpp: their lines (fwrite: the compiler's
+                             # form of fputs with a text of known length)
+    memcpy                   # WaveDirectory.cpp: the default directory and the paths
+    abort                    # RunTimeSupport.cpp: __cxa_pure_virtual
+    _assert)                 # the debug DLL's assertions
 if(PE_KIND STREQUAL "pei-i386")
     set(kind_text "a 32-bit x86 PE file (PE32)")
-    # GCC's frame registration, which pins and frees the GCC run-time DLL
-    # only when the process has loaded it; the report's stream table
-    list(APPEND allowed_KERNEL32.dll LoadLibraryA FreeLibrary)
-    list(APPEND allowed_msvcrt.dll _iob)
 elseif(PE_KIND STREQUAL "pei-x86-64")
     set(kind_text "a 64-bit x86-64 PE file (PE32+)")
-    # the report's stream table (unwinding needs no registration here)
-    list(APPEND allowed_msvcrt.dll __iob_func)
 else()
     message(FATAL_ERROR "PE_KIND must be pei-i386 or pei-x86-64, not '${PE_KIND}'")
 endif()
@@ -71,12 +71,26 @@ foreach(library IN LISTS LIBRARIES)
         set(unexpected "${functions}")
         list(REMOVE_ITEM unexpected ${allowed_${dll}})
         if(unexpected OR NOT functions)
-            message(FATAL_ERROR "${library} imports from ${dll} what neither the library nor "
-                "the DLL start-up needs: ${unexpected}")
+            message(FATAL_ERROR "${library} imports from ${dll} what the library's code does "
+                "not call: ${unexpected}")
         endif()
         list(LENGTH functions count)
         message(STATUS "${library}: ${count} functions from ${dll}")
     endforeach()
+
+    # "Entry 9 <address> <size> Thread Storage Directory [.tls]": both zero.
+    if(NOT listing MATCHES "\nEntry 9 0+ 0+ Thread Storage Directory")
+        string(REGEX MATCH "\nEntry 9 [^\n]*" tls "${listing}")
+        message(FATAL_ERROR "${library} has a TLS directory:${tls}")
+    endif()
+    execute_process(COMMAND ${OBJDUMP} -h ${library}
+        OUTPUT_VARIABLE sections RESULT_VARIABLE failed)
+    string(REGEX MATCHALL "\n *[0-9]+ +[^ \n]+" sections "${sections}")
+    list(TRANSFORM sections REPLACE "^\n *[0-9]+ +" "")
+    list(FILTER sections INCLUDE REGEX "^\\.(tls|CRT)")
+    if(failed OR sections)
+        message(FATAL_ERROR "${library} has sections of start-up code's: ${sections}")
+    endif()
 
     # The export names follow the "[Ordinal/Name Pointer] Table" heading, one
     # "[   n] Name" line each, up to the next empty line.

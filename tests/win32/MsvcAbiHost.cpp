@@ -1,7 +1,8 @@
 // MsvcAbiHost - a host built the way most add-ons are: Microsoft's C++ ABI,
 // 32-bit or 64-bit, no C run-time library. It loads the library and a
 // stand-in engine, calls every slot through C++ virtual calls and checks what
-// reached the engine and what came back.
+// reached the engine and what came back; then, as a host built against an
+// interface with a public destructor may, it deletes instances itself.
 //
 //   MsvcAbiHost PATH-TO-DynamicKelvara.dll PATH-TO-Kelvara.dll
 //
@@ -17,6 +18,8 @@
 // ---------------------------------------------------------------------------
 // The operating system, declared by hand: no SDK, no C run-time library.
 
+using UnsignedNumberForSize = __SIZE_TYPE__;
+
 extern "C" {
 __declspec(dllimport) void* __stdcall LoadLibraryA(const char* fileName);
 __declspec(dllimport) void* __stdcall GetProcAddress(void* module, const char* name);
@@ -26,6 +29,8 @@ __declspec(dllimport) int __stdcall WriteFile(void* file, const void* data, unsi
                                               unsigned long* written, void* overlapped);
 __declspec(dllimport) char* __stdcall GetCommandLineA();
 __declspec(dllimport) unsigned long __stdcall GetLastError();
+__declspec(dllimport) UnsignedNumberForSize __stdcall VirtualQuery(const void* address, void* buffer,
+                                                               UnsignedNumberForSize size);
 __declspec(dllimport) __declspec(noreturn) void __stdcall ExitProcess(unsigned int exitCode);
 
 // The compiler refers to this symbol whenever floating point is used; the C
@@ -169,6 +174,16 @@ public:
 
 protected:
     virtual ~ContractSlots() {}                                                           // 16
+};
+
+// The interface as add-ons written against the original header have it: the
+// same slots, and a public destructor, so that such a host may delete an
+// instance itself. Microsoft's C++ then calls slot 16, the scalar deleting
+// destructor, with flags 1: on x86 a thiscall member whose callee pops the
+// flags. The library must free the instance there, and pop exactly them.
+class PublicDestructorSlots : public ContractSlots {
+public:
+    ~PublicDestructorSlots() override {}                                                 // 16
 };
 
 // ---------------------------------------------------------------------------
@@ -351,6 +366,83 @@ void expectBalancedStack(DynamicKelvara_DLL* sound, DynamicKelvaraCreateInstance
     check(sum == 5 * kRepeats, "instances made", sum, 5 * kRepeats);
 }
 
+// Committed private memory of the whole address space, where the library's
+// heap lives (MEMORY_BASIC_INFORMATION as VirtualQuery fills it).
+struct MemoryRegion {
+    void* base;
+    void* allocationBase;
+    unsigned long allocationProtect;
+#if defined(_M_X64)
+    unsigned short partitionId;
+#endif
+    UnsignedNumberForSize size;
+    unsigned long state;
+    unsigned long protect;
+    unsigned long type;
+};
+constexpr unsigned long kMemCommit = 0x1000;
+constexpr unsigned long kMemPrivate = 0x20000;
+
+UnsignedNumber privateMemory()
+{
+    UnsignedNumber total = 0;
+    MemoryRegion region;
+    const char* address = nullptr;
+    while (VirtualQuery(address, &region, sizeof region) == sizeof region) {
+        if (region.state == kMemCommit && region.type == kMemPrivate)
+            total += region.size;
+        const char* next = static_cast<const char*>(region.base) + region.size;
+        if (next <= address)
+            break;  // wrapped round the top of the address space
+        address = next;
+    }
+    return total;
+}
+
+// Deletes instances through the public destructor, as such a host would.
+// Each must be freed: a library that frees nothing keeps at least the
+// instances' own bytes, kDeletes of them, which the process's committed
+// memory would show. On x86 each delete must pop exactly its flags; a slot
+// that leaves them on the stack soon makes the loop read its own variables
+// from the wrong place, and the host crashes rather than reports.
+void expectDeleteFrees(DynamicKelvaraCreateInstanceFn create)
+{
+    currentStep = "delete through the public destructor";
+    constexpr int kDeletes = 50000;
+    constexpr int kWarmUp = 100;
+    int made = 0;
+    for (int i = 0; i < kWarmUp; ++i) {
+        auto* instance = reinterpret_cast<PublicDestructorSlots*>(create());
+        made += instance != nullptr;
+        delete instance;
+    }
+    const UnsignedNumber memoryBefore = privateMemory();
+    StackPointer before = 0;
+    StackPointer after = 0;
+    READ_STACK_POINTER(before);
+    for (int i = 0; i < kDeletes; ++i) {
+        auto* instance = reinterpret_cast<PublicDestructorSlots*>(create());
+        made += instance != nullptr;
+        delete instance;
+    }
+    READ_STACK_POINTER(after);
+    const UnsignedNumber memoryAfter = privateMemory();
+    check(after == before, "stack pointer after the deletes", static_cast<Number>(after),
+          static_cast<Number>(before));
+    check(made == kWarmUp + kDeletes, "instances made", made, kWarmUp + kDeletes);
+    const Number growth = static_cast<Number>(memoryAfter - memoryBefore);
+    const Number leakedAtLeast = static_cast<Number>(kDeletes * sizeof(void*));
+    check(memoryAfter < memoryBefore + leakedAtLeast, "committed memory growth in bytes", growth,
+          0);
+    print("deleted ");
+    printNumber(kDeletes);
+    print(" instances through slot 16: committed memory grew by ");
+    printNumber(growth);
+    print(" bytes, the stack pointer moved by ");
+    printNumber(static_cast<Number>(after - before));
+    print("\r\n");
+}
+
 int run()
 {
     char buffer[kArgumentBuffer];
@@ -405,6 +497,7 @@ int run()
     callEverySlot(sound, "slots through DynamicKelvara_DLL.h");
     callEverySlot(reinterpret_cast<ContractSlots*>(second), "slots by their fixed positions");
     expectBalancedStack(sound, create, destroy);
+    expectDeleteFrees(create);
 
     destroy(second);
     destroy(sound);
