@@ -368,16 +368,16 @@ TEST_F(Trace, OnlyTheDebugFlavourTellsTheDebugger)
     }
     ASSERT_EQ(debuggerOutput.size(), 3u);
     const std::string prefix = "DynamicKelvara: ";
+    std::vector<std::string> told;
     for (const std::string& text : debuggerOutput) {
         ASSERT_EQ(text.substr(0, prefix.size()), prefix) << text;
         ASSERT_EQ(text.back(), '\n') << text;
+        told.push_back(withoutTag(text.substr(prefix.size(), text.size() - prefix.size() - 1)));
     }
-    const std::string& header = debuggerOutput[0];
-    expectHeader(header.substr(prefix.size(), header.size() - prefix.size() - 1));
-    EXPECT_EQ(debuggerOutput[1],
-              prefix + "ConnectToKelvaraDLL(vessel) -> 70009 engine found, all entries bound\n");
-    EXPECT_EQ(debuggerOutput[2], prefix + "PlayVesselWave(4, 61, 1, 255, 0) -> 0 refused: wave "
-                                          "number 61 is outside 1-60\n");
+    expectHeader(told[0]);
+    EXPECT_EQ(told[1], "ConnectToKelvaraDLL(vessel) -> 70009 engine found, all entries bound");
+    EXPECT_EQ(told[2], "PlayVesselWave(4, 61, 1, 255, 0) -> 0 refused: wave number 61 is outside "
+                       "1-60");
     EXPECT_FALSE(fs::exists(kTraceFile));
 }
 #endif
