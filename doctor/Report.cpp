@@ -48,6 +48,12 @@ std::string wrapped(const std::string& lead, const std::string& text, const std:
         size_t at = 0;
         for (; at < paragraph.size() && paragraph[at] == ' '; ++at, ++column)
             result += ' ';
+        // A command, set off by its spaces, is never broken.
+        if (at > 0) {
+            result += paragraph.substr(at);
+            column += paragraph.size() - at;
+            at = paragraph.size();
+        }
         for (bool firstWord = true; at < paragraph.size(); firstWord = false) {
             size_t wordEnd = paragraph.find(' ', at);
             if (wordEnd == std::string::npos)
@@ -138,12 +144,11 @@ int FinishReport()
     const size_t warnings = counts[1];
     std::string also;
     if (warnings > 0)
-        also = " (" + std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings") +
-               " above)";
+        also = ", and " + std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings");
     if (problems == 0)
         Say("\nVerdict: nothing found that silences a vessel%s.\n", also.c_str());
     else
-        Say("\nVerdict: %zu %s that silence%s sounds%s; each says above what to do.\n", problems,
+        Say("\nVerdict: %zu %s found that silence%s sounds%s.\n", problems,
             problems == 1 ? "problem" : "problems", problems == 1 ? "s" : "", also.c_str());
     std::fflush(stdout);
     return problems == 0 ? 0 : 1;

@@ -75,8 +75,7 @@ std::string copyName(const TraceCopy& copy)
 // The finding for a failed connection, by its reason.
 void findFailedConnection(const TraceEvent& event, const std::string& copy)
 {
-    if (event.detail.compare(0, kMissingEntriesLength - 2, "engine found") == 0 ||
-        event.outcome == TraceOutcome::EngineFound)
+    if (event.detail.rfind("engine found", 0) == 0 || event.outcome == TraceOutcome::EngineFound)
         Find(FindingId::TraceEngineLacks, copy);
     else if (event.detail.find("null") != std::string::npos)
         Find(FindingId::TraceNullVessel, copy);
