@@ -1,0 +1,71 @@
+# Launch mode as a player uses it: the doctor is given the simulator's
+# program (here the sample host) and its arguments, starts it in its own
+# folder with the trace on, and reports on that folder once it ends.
+#
+#   cmake -DDOCTOR=<emulator;doctor> -DHOST=<program> -DLIBRARY=<DynamicKelvara>
+#         -DENGINE=<stand-in engine> -DWAVE=<a good wave file> -DWORK=<folder>
+#         -P LaunchMode.cmake
+
+file(REMOVE_RECURSE "${WORK}")
+set(ship "${WORK}/Sound/_CustomVesselsSounds/MyShip")
+file(MAKE_DIRECTORY "${WORK}/Modules" "${ship}")
+configure_file("${ENGINE}" "${WORK}/Modules/Kelvara.dll" COPYONLY)
+configure_file("${LIBRARY}" "${WORK}/DynamicKelvara.dll" COPYONLY)
+configure_file("${WAVE}" "${ship}/engine.wav" COPYONLY)
+get_filename_component(host_name "${HOST}" NAME)
+file(COPY "${HOST}" DESTINATION "${WORK}")
+# An earlier trace, and one set aside before it: neither may be lost.
+file(WRITE "${WORK}/DynamicKelvara_Trace.txt" "an earlier trace\n")
+file(WRITE "${WORK}/DynamicKelvara_Trace.previous.txt" "an earlier one still\n")
+
+# Started from elsewhere: the host finds its files only if the doctor starts
+# it in its own folder. Standard input is no console, so the doctor must not
+# wait for Enter (a wait would hang here until the timeout).
+execute_process(COMMAND ${DOCTOR} "${WORK}/${host_name}" ./DynamicKelvara.dll Modules/Kelvara.dll
+    WORKING_DIRECTORY "${WORK}/Sound"
+    INPUT_FILE /dev/null
+    RESULT_VARIABLE status
+    OUTPUT_VARIABLE output
+    ERROR_VARIABLE errors
+    TIMEOUT 120)
+string(REPLACE "\r\n" "\n" output "${output}")
+
+set(failures "")
+if(NOT status STREQUAL "1")
+    string(APPEND failures "exit status ${status}, expected 1\n")
+endif()
+foreach(text
+        "The simulator is running"
+        "connections: 1 answered a sound ID, 0 failed"
+        "MISSING  Sound\\_CustomVesselsSounds\\MyShip\\rcs.wav"
+        "Problem: The wave file Sound\\_CustomVesselsSounds\\MyShip\\rcs.wav is missing"
+        "because wave number 0 is outside 1-60"
+        "Verdict: 1 problem found that silences sounds"
+        "kelvara-doctor-report.txt\n")
+    string(FIND "${output}" "${text}" at)
+    if(at EQUAL -1)
+        string(APPEND failures "missing from the output: ${text}\n")
+    endif()
+endforeach()
+foreach(text "engine.wav is" "Press Enter")
+    string(FIND "${output}" "${text}" at)
+    if(NOT at EQUAL -1)
+        string(APPEND failures "in the output but must not be: ${text}\n")
+    endif()
+endforeach()
+foreach(file kelvara-doctor-report.txt DynamicKelvara_Trace.txt
+        DynamicKelvara_Trace.previous.txt DynamicKelvara_Trace.previous.2.txt)
+    if(NOT EXISTS "${WORK}/${file}")
+        string(APPEND failures "missing afterwards: ${file}\n")
+    endif()
+endforeach()
+if(EXISTS "${WORK}/DynamicKelvara_Trace.previous.2.txt")
+    file(READ "${WORK}/DynamicKelvara_Trace.previous.2.txt" moved)
+    if(NOT moved STREQUAL "an earlier trace\n")
+        string(APPEND failures "the earlier trace was not set aside whole\n")
+    endif()
+endif()
+if(failures)
+    message(FATAL_ERROR "${failures}--- stdout:\n${output}--- stderr:\n${errors}")
+endif()
+message("${output}")
