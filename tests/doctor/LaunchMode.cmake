@@ -4,9 +4,38 @@
 #
 #   cmake -DDOCTOR=<emulator;doctor> -DHOST=<program> -DLIBRARY=<DynamicKelvara>
 #         -DENGINE=<stand-in engine> -DWAVE=<a good wave file> -DWORK=<folder>
-#         -P LaunchMode.cmake
+#         [-DZIP=<players' ZIP> -DOBJDUMP=<objdump>] -P LaunchMode.cmake
+#
+# With ZIP, the doctor is the one a player unpacks from it, and the ZIP must
+# hold exactly that doctor (stripped), README.txt (plain text with Windows
+# line ends) and LICENSE.
 
 file(REMOVE_RECURSE "${WORK}")
+set(failures "")
+if(ZIP)
+    set(unpacked "${WORK}/../players-zip")
+    file(REMOVE_RECURSE "${unpacked}")
+    file(MAKE_DIRECTORY "${unpacked}")
+    execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf "${ZIP}" WORKING_DIRECTORY "${unpacked}"
+        RESULT_VARIABLE failed)
+    file(GLOB_RECURSE held RELATIVE "${unpacked}" "${unpacked}/*")
+    list(SORT held)
+    if(failed OR NOT held STREQUAL "LICENSE;README.txt;kelvara-doctor.exe")
+        string(APPEND failures "the players' ZIP holds '${held}', not LICENSE, README.txt and kelvara-doctor.exe\n")
+    endif()
+    file(READ "${unpacked}/README.txt" readme)
+    string(REGEX MATCH "[^\r]\n" bare_line_end "${readme}")
+    string(REGEX MATCH "\n#|`|\\*\\*" markup "${readme}")
+    if(bare_line_end OR markup OR NOT readme MATCHES "^kelvara-doctor")
+        string(APPEND failures "README.txt is not plain text with Windows line ends\n")
+    endif()
+    execute_process(COMMAND ${OBJDUMP} -t "${unpacked}/kelvara-doctor.exe" OUTPUT_VARIABLE symbols)
+    if(NOT symbols MATCHES "no symbols")
+        string(APPEND failures "kelvara-doctor.exe in the players' ZIP is not stripped\n")
+    endif()
+    list(GET DOCTOR 0 emulator)
+    set(DOCTOR "${emulator}" "${unpacked}/kelvara-doctor.exe")
+endif()
 set(ship "${WORK}/Sound/_CustomVesselsSounds/MyShip")
 file(MAKE_DIRECTORY "${WORK}/Modules" "${ship}")
 configure_file("${ENGINE}" "${WORK}/Modules/Kelvara.dll" COPYONLY)
@@ -30,7 +59,6 @@ execute_process(COMMAND ${DOCTOR} "${WORK}/${host_name}" ./DynamicKelvara.dll Mo
     TIMEOUT 120)
 string(REPLACE "\r\n" "\n" output "${output}")
 
-set(failures "")
 if(NOT status STREQUAL "1")
     string(APPEND failures "exit status ${status}, expected 1\n")
 endif()
