@@ -23,18 +23,23 @@ if(ZIP)
     if(failed OR NOT held STREQUAL "LICENSE;README.txt;kelvara-doctor.exe")
         string(APPEND failures "the players' ZIP holds '${held}', not LICENSE, README.txt and kelvara-doctor.exe\n")
     endif()
+    # file(READ) drops carriage returns: the line ends are checked byte by byte.
     file(READ "${unpacked}/README.txt" readme)
-    string(REGEX MATCH "[^\r]\n" bare_line_end "${readme}")
+    file(READ "${unpacked}/README.txt" bytes HEX)
+    string(REGEX REPLACE "(..)" "\\1 " bytes "${bytes}")
+    string(REPLACE "0d 0a " "" bytes "${bytes}")
+    string(FIND "${bytes}" "0a " bare_line_end)
     string(REGEX MATCH "\n#|`|\\*\\*" markup "${readme}")
-    if(bare_line_end OR markup OR NOT readme MATCHES "^kelvara-doctor")
+    if(NOT bare_line_end EQUAL -1 OR markup OR NOT readme MATCHES "^kelvara-doctor")
         string(APPEND failures "README.txt is not plain text with Windows line ends\n")
     endif()
     execute_process(COMMAND ${OBJDUMP} -t "${unpacked}/kelvara-doctor.exe" OUTPUT_VARIABLE symbols)
     if(NOT symbols MATCHES "no symbols")
         string(APPEND failures "kelvara-doctor.exe in the players' ZIP is not stripped\n")
     endif()
-    list(GET DOCTOR 0 emulator)
-    set(DOCTOR "${emulator}" "${unpacked}/kelvara-doctor.exe")
+    # The emulator's command stays; the doctor is the unpacked one.
+    list(POP_BACK DOCTOR)
+    list(APPEND DOCTOR "${unpacked}/kelvara-doctor.exe")
 endif()
 set(ship "${WORK}/Sound/_CustomVesselsSounds/MyShip")
 file(MAKE_DIRECTORY "${WORK}/Modules" "${ship}")
@@ -58,6 +63,9 @@ execute_process(COMMAND ${DOCTOR} "${WORK}/${host_name}" ./DynamicKelvara.dll Mo
     ERROR_VARIABLE errors
     TIMEOUT 120)
 string(REPLACE "\r\n" "\n" output "${output}")
+# Long paths break the report's lines at other places: the texts are
+# looked for with each line break and the indent after it as one space.
+string(REGEX REPLACE "\n *" " " flat "${output}")
 
 if(NOT status STREQUAL "1")
     string(APPEND failures "exit status ${status}, expected 1\n")
@@ -67,16 +75,18 @@ foreach(text
         "connections: 1 answered a sound ID, 0 failed"
         "MISSING  Sound\\_CustomVesselsSounds\\MyShip\\rcs.wav"
         "Problem: The wave file Sound\\_CustomVesselsSounds\\MyShip\\rcs.wav is missing"
-        "because wave number 0 is outside 1-60"
-        "Verdict: 1 problem found that silences sounds"
-        "kelvara-doctor-report.txt\n")
-    string(FIND "${output}" "${text}" at)
+        "refused PlayVesselWave(4, 0, 1, 255, 0) because wave number 0 is outside 1-60. Such a request does nothing"
+        "Verdict: 1 problem found that silences sounds")
+    string(FIND "${flat}" "${text}" at)
     if(at EQUAL -1)
         string(APPEND failures "missing from the output: ${text}\n")
     endif()
 endforeach()
+if(NOT output MATCHES "kelvara-doctor-report.txt\n$")
+    string(APPEND failures "the last line does not say where the report is\n")
+endif()
 foreach(text "engine.wav is" "Press Enter")
-    string(FIND "${output}" "${text}" at)
+    string(FIND "${flat}" "${text}" at)
     if(NOT at EQUAL -1)
         string(APPEND failures "in the output but must not be: ${text}\n")
     endif()
