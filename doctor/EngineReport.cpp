@@ -70,7 +70,7 @@ bool ReportEngine(const std::string& path, int libraryBits, EngineSummary& summa
             without3d = without3d || entry.group == connector::EntryGroup::ThreeD;
         }
     }
-    Say("Missing entries: %s\n", missing.empty() ? "none" : missing.c_str());
+    Say("Missing functions: %s\n", missing.empty() ? "none" : missing.c_str());
 
     connector::EngineEntryTable table{};
     reportedLines.clear();

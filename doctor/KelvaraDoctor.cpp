@@ -249,8 +249,8 @@ void checkFolderOrFail(const std::string& folder)
     const std::string folder = doctor::AbsolutePath(given);
     doctor::Say("kelvara-doctor %s\n", DYNAMICKELVARA_VERSION);
     doctor::ReportSimulatorFolder(
-        folder, trace.empty() ? doctor::PathUnder(folder, doctor::kTraceFileName) : trace,
-        logEntries);
+        folder, doctor::PathUnder(folder, connector::kLogFileName),
+        trace.empty() ? doctor::PathUnder(folder, doctor::kTraceFileName) : trace, logEntries);
     finishFolderReport(folder);
 }
 
@@ -279,7 +279,8 @@ void checkFolderOrFail(const std::string& folder)
         fail("cannot start " + program + ": " + error);
     doctor::Say("kelvara-doctor %s\n", DYNAMICKELVARA_VERSION);
     doctor::Say("The simulator %s ended (exit status %lu).\n", program.c_str(), exitStatus);
-    doctor::ReportSimulatorFolder(folder, trace, kDefaultLogEntries);
+    doctor::ReportSimulatorFolder(folder, doctor::PathUnder(folder, connector::kLogFileName), trace,
+                                  kDefaultLogEntries);
     finishFolderReport(folder);
 }
 
@@ -373,19 +374,23 @@ void checkFolderOrFail(const std::string& folder)
         section();
         doctor::ReportWaves(options.waves, options.simulator, directoryRefused);
     }
-    if (!options.logFolder.empty()) {
-        section();
-        doctor::ReportLog(doctor::PathUnder(options.logFolder, connector::kLogFileName),
-                          options.logEntries);
-    }
+    const std::string log =
+        options.logFolder.empty() ? std::string()
+                                  : doctor::PathUnder(options.logFolder, connector::kLogFileName);
     if (!options.simulator.empty()) {
         section();
         const std::string folder = doctor::AbsolutePath(options.simulator);
         const std::string tracePath =
             options.trace.empty() ? doctor::PathUnder(folder, doctor::kTraceFileName)
                                   : options.trace;
-        doctor::ReportSimulatorFolder(folder, tracePath, options.logEntries);
+        doctor::ReportSimulatorFolder(
+            folder, log.empty() ? doctor::PathUnder(folder, connector::kLogFileName) : log,
+            tracePath, options.logEntries);
         finishFolderReport(folder);
+    }
+    if (!log.empty()) {
+        section();
+        doctor::ReportLog(log, options.logEntries);
     }
     if (!options.trace.empty()) {
         section();

@@ -63,9 +63,10 @@ bool ReportTrace(const std::string& path, const Trace& trace, const std::string&
 void ReportTraceIfThere(const std::string& path, const std::string& folder);
 
 // A whole simulator folder: its engine, the copies of DynamicKelvara under
-// it, its log and the trace at `tracePath`.
-void ReportSimulatorFolder(const std::string& folder, const std::string& tracePath,
-                           int lastEntries);
+// it, the log at `logPath` (its own, unless the log was asked for elsewhere)
+// and the trace at `tracePath`.
+void ReportSimulatorFolder(const std::string& folder, const std::string& logPath,
+                           const std::string& tracePath, int lastEntries);
 
 // A copy of DynamicKelvara given by its own path.
 void ReportLibraryCopy(const std::string& path);

@@ -2,11 +2,10 @@
 // for a few folders deep (it lives in Modules), the copies of DynamicKelvara
 // anywhere an add-on may have put one.
 
-#include "ConnectorLog.h"
 #include "Connector.h"
+#include "ExportTable.h"
 #include "FileChecks.h"
 #include "ProgramImage.h"
-#include "ExportTable.h"
 #include "Report.h"
 #include "Reports.h"
 
@@ -154,8 +153,8 @@ void reportCopies(const std::string& folder, int engineBits)
 
 }  // namespace
 
-void ReportSimulatorFolder(const std::string& folder, const std::string& tracePath,
-                           int lastEntries)
+void ReportSimulatorFolder(const std::string& folder, const std::string& logPath,
+                           const std::string& tracePath, int lastEntries)
 {
     Say("Simulator folder: %s\n\n", folder.c_str());
 
@@ -183,7 +182,7 @@ void ReportSimulatorFolder(const std::string& folder, const std::string& tracePa
 
     reportCopies(folder, engineBits);
     Say("\n");
-    ReportLog(PathUnder(folder, connector::kLogFileName), lastEntries);
+    ReportLog(logPath, lastEntries);
     Say("\n");
     ReportTraceIfThere(tracePath, folder);
 }
