@@ -6,6 +6,7 @@
 #include "HostFixture.h"
 
 #include <climits>
+#include <fstream>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -261,6 +262,56 @@ TEST_F(Trace, StopsAfterTenThousandLinesWithALastLine)
     EXPECT_EQ(lines[10000], "DynamicKelvara trace: stopped after 10000 lines");
     // The log is not the trace: it goes on.
     EXPECT_EQ(readLog(), logOf({logtext::kNullHandle}));
+}
+
+// Two copies of the library, as two add-ons bring them, append to one trace
+// in turn: each copy's header introduces a tag of its own, and every line
+// carries the tag of the copy that wrote it.
+TEST_F(Trace, EachCopyTagsItsOwnLines)
+{
+    setTraceVariable(kTraceFile);
+    const fs::path secondFile =
+        fs::current_path() / ("SecondCopy" + fs::path(hostTestPaths.library).extension().string());
+    fs::copy_file(hostTestPaths.library, secondFile);
+    LoadedLibrary second(secondFile.string());
+    ASSERT_TRUE(second.isOpen()) << LoadedLibrary::lastError();
+    const auto create = second.find<DynamicKelvaraCreateInstanceFn>("CreateInstance");
+    const auto destroy = second.find<DynamicKelvaraDestroyInstanceFn>("DestroyInstance");
+    ASSERT_NE(create, nullptr);
+    ASSERT_NE(destroy, nullptr);
+    DynamicKelvara_DLL* other = create();
+    ASSERT_NE(other, nullptr);
+
+    EXPECT_EQ(host().SetMyDefaultWaveDirectory(nullptr), 0);
+    EXPECT_EQ(other->SetMyDefaultWaveDirectory("Sound/B"), 0);
+    EXPECT_EQ(host().SetMyDefaultWaveDirectory("Sound/A"), 0);
+    destroy(other);
+
+    std::ifstream file(kTraceFile, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    ASSERT_EQ(lines.size(), 5u);
+    std::string first;
+    std::string secondTag;
+    std::string tag;
+    expectHeader(withoutTag(lines[0], &first));
+    EXPECT_EQ(withoutTag(lines[1], &tag),
+              "SetMyDefaultWaveDirectory(null) -> 0 refused: the directory is missing");
+    EXPECT_EQ(tag, first);
+    const std::string secondHeader = withoutTag(lines[2], &secondTag);
+    EXPECT_NE(secondTag, first);
+    EXPECT_EQ(secondHeader.rfind("DynamicKelvara trace: ", 0), 0u) << secondHeader;
+    EXPECT_NE(secondHeader.find("SecondCopy"), std::string::npos) << secondHeader;
+    EXPECT_EQ(withoutTag(lines[3], &tag).rfind("SetMyDefaultWaveDirectory(\"Sound/B\") -> 0 refused", 0),
+              0u);
+    EXPECT_EQ(tag, secondTag);
+    EXPECT_EQ(withoutTag(lines[4], &tag).rfind("SetMyDefaultWaveDirectory(\"Sound/A\") -> 0 refused", 0),
+              0u);
+    EXPECT_EQ(tag, first);
 }
 
 // A trace file that cannot be opened or written.
