@@ -300,13 +300,10 @@ void checkFolderOrFail(const std::string& folder)
     case doctor::PathKind::Missing:
         fail(path + ": " + error);
     case doctor::PathKind::Engine: {
+        // Alone, an engine has no DynamicKelvara to be compared with: the
+        // doctor's own bitness says nothing about the player's add-ons.
         doctor::EngineSummary summary;
-#if defined(_WIN32)
-        const int bits = static_cast<int>(sizeof(void*)) * 8;
-#else
-        const int bits = 0;
-#endif
-        if (!doctor::ReportEngine(path, bits, summary, error))
+        if (!doctor::ReportEngine(path, 0, summary, error))
             fail(path + ": " + error);
         break;
     }
