@@ -233,10 +233,12 @@ void checkFolderOrFail(const std::string& folder)
 {
     const int status = doctor::FinishReport();
     const std::string path = doctor::PathUnder(folder, doctor::kReportFileName);
-    doctor::Say("\nThis report is also in %s\n", path.c_str());
+    const std::string lastLine = "\nThis report is also in " + path + "\n";
     std::string error;
-    if (!doctor::WriteReport(path, error))
-        doctor::Say("The report could not be written to %s (%s): copy it from this window "
+    if (doctor::WriteReport(path, lastLine, error))
+        doctor::Say("%s", lastLine.c_str());
+    else
+        doctor::Say("\nThe report could not be written to %s (%s): copy it from this window "
                     "instead.\n",
                     path.c_str(), error.c_str());
     finish(status);

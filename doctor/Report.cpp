@@ -154,7 +154,7 @@ int FinishReport()
     return problems == 0 ? 0 : 1;
 }
 
-bool WriteReport(const std::string& path, std::string& error)
+bool WriteReport(const std::string& path, const std::string& lastLine, std::string& error)
 {
     // Binary, with Windows line ends everywhere, so Notepad shows its lines.
     std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -163,7 +163,7 @@ bool WriteReport(const std::string& path, std::string& error)
         return false;
     }
     std::string text;
-    for (const char c : reportText) {
+    for (const char c : reportText + lastLine) {
         if (c == '\n')
             text += '\r';
         text += c;

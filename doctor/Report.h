@@ -30,9 +30,9 @@ bool SomethingSilences();
 // status: 0 when nothing silences a sound, 1 otherwise.
 int FinishReport();
 
-// Writes the report so far to `path`, replacing the file. False, with the
-// reason in `error`, when it cannot.
-bool WriteReport(const std::string& path, std::string& error);
+// Writes the report so far and then `lastLine` to `path`, replacing the
+// file. False, with the reason in `error`, when it cannot.
+bool WriteReport(const std::string& path, const std::string& lastLine, std::string& error);
 
 // The report so far, as the window showed it.
 const std::string& ReportText();
