@@ -39,7 +39,7 @@ void collectReport(const char* message)
 
 }  // namespace
 
-bool ReportEngine(const std::string& path, int libraryBits, EngineSummary& summary,
+bool ReportEngine(const std::string& path, int libraryBits, bool brief, EngineSummary& summary,
                   std::string& error)
 {
     MappedEngine engine;
@@ -57,25 +57,34 @@ bool ReportEngine(const std::string& path, int libraryBits, EngineSummary& summa
             "  DynamicKelvara.dll (DynamicKelvara-%s-win%d.zip).\n",
             engine.bits, libraryBits, engine.bits, engine.bits, DYNAMICKELVARA_VERSION,
             engine.bits);
-    Say("  The functions DynamicKelvara looks for in it:\n");
-    Say("   #  %-32s %-9s %s\n", "Function", "Group", "Found");
+    // Which entries are there, found as a connection finds them.
     std::string missing;
     bool without3d = false;
+    bool present[connector::kEngineEntryCount] = {};
     for (const connector::EngineEntryInfo& entry : connector::kEngineEntries) {
-        const bool present = connector::FindModuleEntry(engine.module, entry.name) != nullptr;
-        Say("  %2d  %-32s %-9s %s\n", entry.number, entry.name, groupName(entry.group),
-            present ? "present" : "MISSING");
-        if (!present) {
+        present[entry.number - 1] =
+            connector::FindModuleEntry(engine.module, entry.name) != nullptr;
+        if (!present[entry.number - 1]) {
             missing += std::string(missing.empty() ? "" : ", ") + entry.name;
             without3d = without3d || entry.group == connector::EntryGroup::ThreeD;
         }
     }
-    Say("Missing functions: %s\n", missing.empty() ? "none" : missing.c_str());
-
     connector::EngineEntryTable table{};
     reportedLines.clear();
     summary.connects = connector::BindEngine(table, engine.module, collectReport);
     UnmapEngine(engine);
+
+    if (brief && missing.empty()) {
+        Say("  It has all %d functions DynamicKelvara uses: vessels can connect to it.\n",
+            connector::kEngineEntryCount);
+        return true;
+    }
+    Say("  The functions DynamicKelvara looks for in it:\n");
+    Say("   #  %-32s %-9s %s\n", "Function", "Group", "Found");
+    for (const connector::EngineEntryInfo& entry : connector::kEngineEntries)
+        Say("  %2d  %-32s %-9s %s\n", entry.number, entry.name, groupName(entry.group),
+            present[entry.number - 1] ? "present" : "MISSING");
+    Say("Missing functions: %s\n", missing.empty() ? "none" : missing.c_str());
 
     if (reportedLines.empty()) {
         Say("A connection would write nothing to the log.\n");

@@ -305,7 +305,7 @@ void checkFolderOrFail(const std::string& folder)
         // Alone, an engine has no DynamicKelvara to be compared with: the
         // doctor's own bitness says nothing about the player's add-ons.
         doctor::EngineSummary summary;
-        if (!doctor::ReportEngine(path, 0, summary, error))
+        if (!doctor::ReportEngine(path, 0, false, summary, error))
             fail(path + ": " + error);
         break;
     }
@@ -361,7 +361,7 @@ void checkFolderOrFail(const std::string& folder)
         section();
         doctor::EngineSummary summary;
         std::string error;
-        if (!doctor::ReportEngine(engine, options.bits, summary, error))
+        if (!doctor::ReportEngine(engine, options.bits, false, summary, error))
             fail(engine + ": " + error);
     }
     bool directoryRefused = false;

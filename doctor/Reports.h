@@ -23,17 +23,20 @@ struct EngineSummary {
 
 // The engine at `path`: its entries and what a connection would answer.
 // `libraryBits` is the DynamicKelvara build to compare its bitness with, 0
-// for none. False, with a one-line reason in `error`, when it cannot be read.
-bool ReportEngine(const std::string& path, int libraryBits, EngineSummary& summary,
+// for none. `brief`: an engine that has every entry gets one line, not the
+// table. False, with a one-line reason in `error`, when it cannot be read.
+bool ReportEngine(const std::string& path, int libraryBits, bool brief, EngineSummary& summary,
                   std::string& error);
 
 // Checks the wave file that the engine, given `enginePath`, would open from
 // the simulator's folder `folder` (empty: the current directory), and
 // reports its entry: "found" with its format, "MISSING", or "BROKEN" with
 // each problem. `problems` are further ones the caller knows of; `remark`
-// follows the path. False when the file would not play.
+// follows the path; `indent` starts each line. False when the file would not
+// play.
 bool ReportWaveFile(const std::string& folder, const std::string& enginePath,
-                    const std::string& remark, std::vector<std::string> problems);
+                    const std::string& remark, std::vector<std::string> problems,
+                    const char* indent);
 
 // One wave file given by its own path.
 bool ReportWaveAlone(const std::string& path);

@@ -170,7 +170,7 @@ void ReportSimulatorFolder(const std::string& folder, const std::string& logPath
     for (const std::string& engine : engines) {
         EngineSummary summary;
         std::string error;
-        if (!ReportEngine(PathUnder(folder, engine), 0, summary, error)) {
+        if (!ReportEngine(PathUnder(folder, engine), 0, true, summary, error)) {
             Say("Sound engine: %s: %s\n", engine.c_str(), error.c_str());
             Find(FindingId::EngineNotReadable, engine);
         }

@@ -201,7 +201,7 @@ size_t reportEnginePaths(const Trace& trace, size_t copy, const std::string& fol
         else if (path.answeredZero > 0)
             problems.push_back("the engine answered 0 to " + std::to_string(path.answeredZero) +
                                " of these loads");
-        silent += ReportWaveFile(folder, path.path, remark, problems) ? 0 : 1;
+        silent += ReportWaveFile(folder, path.path, remark, problems, "    ") ? 0 : 1;
     }
     return silent;
 }

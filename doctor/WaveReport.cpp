@@ -17,16 +17,18 @@ namespace {
 // inspected from this much of it.
 constexpr std::uint64_t kWaveReadLimit = 16u * 1024u * 1024u;
 
-constexpr const char kDetailIndent[] = "             ";
+// What follows an entry's first line stands under its path.
+constexpr const char kDetailIndent[] = "           ";
 
-// The entry of the wave file `file` (empty: missing), shown as `shownPath`.
+// The entry of the wave file `file` (empty: missing), shown as `shownPath`,
+// its lines starting with `indent`.
 bool reportWave(const std::string& file, const std::string& shownPath, const std::string& remark,
-                std::vector<std::string> problems)
+                std::vector<std::string> problems, const char* indent)
 {
     if (file.empty()) {
-        Say("  MISSING  %s%s\n", shownPath.c_str(), remark.c_str());
+        Say("%sMISSING  %s%s\n", indent, shownPath.c_str(), remark.c_str());
         for (const std::string& problem : problems)
-            Say("%s%s\n", kDetailIndent, problem.c_str());
+            Say("%s%s%s\n", indent, kDetailIndent, problem.c_str());
         Find(FindingId::WaveMissing, shownPath);
         return false;
     }
@@ -42,13 +44,14 @@ bool reportWave(const std::string& file, const std::string& shownPath, const std
     const bool engineRefused = !problems.empty();
     problems.insert(problems.begin(), wave.problems.begin(), wave.problems.end());
 
-    Say("  %-7s  %s%s\n", playable ? "found" : "BROKEN", shownPath.c_str(), remark.c_str());
+    Say("%s%-7s  %s%s\n", indent, playable ? "found" : "BROKEN", shownPath.c_str(),
+        remark.c_str());
     if (playable && wave.hasFormat)
-        Say("%s%s\n", kDetailIndent, DescribeWave(wave).c_str());
+        Say("%s%s%s\n", indent, kDetailIndent, DescribeWave(wave).c_str());
     for (const std::string& problem : problems)
-        Say("%s%s\n", kDetailIndent, problem.c_str());
+        Say("%s%s%s\n", indent, kDetailIndent, problem.c_str());
     for (const std::string& note : wave.notes)
-        Say("%snote: %s\n", kDetailIndent, note.c_str());
+        Say("%s%snote: %s\n", indent, kDetailIndent, note.c_str());
     if (!playable)
         Find(FindingId::WaveBroken, shownPath + " is damaged: " + wave.problems[0]);
     else if (engineRefused)
@@ -59,15 +62,16 @@ bool reportWave(const std::string& file, const std::string& shownPath, const std
 }  // namespace
 
 bool ReportWaveFile(const std::string& folder, const std::string& enginePath,
-                    const std::string& remark, std::vector<std::string> problems)
+                    const std::string& remark, std::vector<std::string> problems,
+                    const char* indent)
 {
-    return reportWave(FindSimulatorFile(folder, enginePath), enginePath, remark, problems);
+    return reportWave(FindSimulatorFile(folder, enginePath), enginePath, remark, problems, indent);
 }
 
 bool ReportWaveAlone(const std::string& path)
 {
     Say("Wave file:\n");
-    return reportWave(IsFile(path) ? path : std::string(), path, "", {});
+    return reportWave(IsFile(path) ? path : std::string(), path, "", {}, "  ");
 }
 
 bool ReportDirectory(const std::string& directory)
@@ -99,7 +103,8 @@ bool ReportWaves(const std::vector<std::string>& waves, const std::string& folde
             allPlay = false;
             continue;
         }
-        allPlay = ReportWaveFile(folder, connector::connectorState.composedPath, "", {}) && allPlay;
+        allPlay =
+            ReportWaveFile(folder, connector::connectorState.composedPath, "", {}, "  ") && allPlay;
     }
     return allPlay;
 }

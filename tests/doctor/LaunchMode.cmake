@@ -72,6 +72,8 @@ if(NOT status STREQUAL "1")
 endif()
 foreach(text
         "The simulator is running"
+        "It has all 14 functions DynamicKelvara uses: vessels can connect to it."
+        "DynamicKelvara.dll: version "
         "connections: 1 answered a sound ID, 0 failed"
         "MISSING  Sound\\_CustomVesselsSounds\\MyShip\\rcs.wav"
         "Problem: The wave file Sound\\_CustomVesselsSounds\\MyShip\\rcs.wav is missing"
