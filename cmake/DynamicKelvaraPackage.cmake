@@ -120,3 +120,25 @@ set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_SOURCE_GENERATOR "")
 include(CPack)
+
+# The players' ZIP, kelvara-doctor-<version>-win32.zip or -win64.zip beside
+# the authors' one: the doctor alone (stripped), the players' guide
+# docs/players.md as README.txt (plain text, Windows line ends) and LICENSE.
+# Every Windows build makes it, so the package workflow's legs do too.
+if(WIN32)
+    set(DYNAMICKELVARA_PLAYERS_ZIP
+        ${CMAKE_BINARY_DIR}/package/kelvara-doctor-${PROJECT_VERSION}-${DYNAMICKELVARA_WINDOWS_LEG}.zip)
+    add_custom_command(OUTPUT ${DYNAMICKELVARA_PLAYERS_ZIP}
+        COMMAND ${CMAKE_COMMAND}
+            -DDOCTOR=$<TARGET_FILE:kelvara-doctor>
+            -DSTRIP=${CMAKE_STRIP}
+            -DGUIDE=${PROJECT_SOURCE_DIR}/docs/players.md
+            -DLICENSE=${PROJECT_SOURCE_DIR}/LICENSE
+            -DSTAGE=${CMAKE_BINARY_DIR}/players
+            -DZIP=${DYNAMICKELVARA_PLAYERS_ZIP}
+            -P ${PROJECT_SOURCE_DIR}/cmake/DynamicKelvaraPlayersZip.cmake
+        DEPENDS kelvara-doctor ${PROJECT_SOURCE_DIR}/docs/players.md ${PROJECT_SOURCE_DIR}/LICENSE
+            ${PROJECT_SOURCE_DIR}/cmake/DynamicKelvaraPlayersZip.cmake
+        COMMENT "Making the players' ZIP of kelvara-doctor")
+    add_custom_target(players-zip ALL DEPENDS ${DYNAMICKELVARA_PLAYERS_ZIP})
+endif()

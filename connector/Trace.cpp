@@ -9,6 +9,7 @@
 #include "TraceEnvironment.h"
 
 #include <cassert>
+#include <cstdint>
 #include <cstdio>
 #include <string.h>  // strnlen
 
@@ -34,7 +35,11 @@ constexpr const char* kTraceFlavour = kTraceFlavourDebug;
 // asserts that nothing ever is.
 class TraceLine {
 public:
-    TraceLine() { add(kTraceDebuggerPrefix); }
+    TraceLine()
+    {
+        add(kTraceDebuggerPrefix);
+        addCopyTag();
+    }
 
     void add(char c)
     {
@@ -64,6 +69,27 @@ public:
             add('-');
         while (count > 0)
             add(digits[--count]);
+    }
+
+    // "[<tag>] ": which copy of the library wrote the line. Each add-on may
+    // load a copy of its own, and all of them append to the one trace. The
+    // copy's place in memory tells them apart while they are loaded: two
+    // images never share a block of the loader's allocation granularity
+    // (kTraceCopyTagShift), so the block that holds this copy's state is its
+    // own. The header, the copy's first line, introduces the tag.
+    void addCopyTag()
+    {
+        std::uintptr_t block = reinterpret_cast<std::uintptr_t>(&traceState) >> kTraceCopyTagShift;
+        char digits[sizeof block * 2];
+        int count = 0;
+        do {
+            digits[count++] = "0123456789abcdef"[block & 15];
+            block >>= 4;
+        } while (block != 0);
+        add('[');
+        while (count > 0)
+            add(digits[--count]);
+        add("] ");
     }
 
     // A host's text: each control byte and each double quote becomes '?', so

@@ -6,17 +6,18 @@
 // reads the variable: a later change of directory keeps one trace). Then one
 // line per event is appended to it, in text mode:
 //
-//   Operation(arguments) -> answer[ outcome]
+//   [tag] Operation(arguments) -> answer[ outcome]
 //
 // for each connection, each default directory, each load or replace, and
 // each refused call of any other operation. Successful plays, stops and
 // queries, which hosts make every frame, are never traced, and the version
 // query not at all. Each loaded library first writes a header line naming its
-// file and flavour, and stops after kMaxTraceLines lines with a last line
-// saying so. A trace file that cannot be opened or written is given up for
-// the rest of the library's life, and the calls go on as if tracing were
-// off; the debug flavour on Windows tells the debugger once. The log is
-// never touched.
+// file and flavour and introducing the tag that marks all its lines (several
+// copies, one per add-on, may append to one file), and stops after
+// kMaxTraceLines lines with a last line saying so. A trace file that cannot
+// be opened or written is given up for the rest of the library's life, and
+// the calls go on as if tracing were off; the debug flavour on Windows tells
+// the debugger once. The log is never touched.
 //
 // The debug flavour on Windows also hands every line to the debugger,
 // whether or not the variable is set (TraceEnvironment.h).
@@ -45,7 +46,16 @@ constexpr const char kTraceFlavourDebug[] = " (debug)";
 // The last line: kTraceStoppedBefore, kMaxTraceLines, kTraceStoppedAfter.
 constexpr const char kTraceStoppedBefore[] = "DynamicKelvara trace: stopped after ";
 constexpr const char kTraceStoppedAfter[] = " lines";
-// Prefixed to each line the debugger is given.
+// Each line starts with "[<tag>] ", the tag in lowercase hexadecimal: the
+// block of memory, of 1 << kTraceCopyTagShift bytes, that holds the writing
+// copy's state. Windows maps each library at a 64 KiB boundary, other systems
+// at a page boundary.
+#if defined(_WIN32)
+constexpr int kTraceCopyTagShift = 16;
+#else
+constexpr int kTraceCopyTagShift = 12;
+#endif
+// Prefixed to each line the debugger is given, before the tag.
 constexpr const char kTraceDebuggerPrefix[] = "DynamicKelvara: ";
 
 // What a reason says about the request, between its two texts.

@@ -65,23 +65,23 @@ bool readElfExports(const Bytes& file, ExportNames& names, std::string& kind, in
     constexpr std::uint64_t kDynamicSymbols = 11;
     const std::uint64_t elfClass = file.read(4, 1);
     if ((elfClass != kClass32 && elfClass != kClass64) || file.read(5, 1) != kLittleEndian) {
-        error = "not a library this tool can read (ELF of another kind)";
+        error = "not a library this tool can read (a Linux file of another kind)";
         return false;
     }
     const bool is64 = elfClass == kClass64;
     const int word = is64 ? 8 : 4;
     if (file.read(16, 2) != kSharedObject) {
-        error = "not a library (an ELF program or object file)";
+        error = "not a library (a Linux program or object file)";
         return false;
     }
-    kind = is64 ? "64-bit ELF shared library" : "32-bit ELF shared library";
+    kind = is64 ? "64-bit Linux library" : "32-bit Linux library";
     bits = is64 ? 64 : 32;
 
     const std::uint64_t sectionTable = file.read(is64 ? 40 : 32, word);
     const std::uint64_t sectionSize = file.read(is64 ? 58 : 46, 2);
     const std::uint64_t sectionCount = file.read(is64 ? 60 : 48, 2);
     if (sectionSize < (is64 ? 64u : 40u) || !file.has(sectionTable, sectionSize * sectionCount)) {
-        error = "not a library (damaged ELF section table)";
+        error = "not a library (a damaged Linux library)";
         return false;
     }
     auto section = [&](std::uint64_t index, int field64, int field32, int width64, int width32) {
@@ -97,7 +97,7 @@ bool readElfExports(const Bytes& file, ExportNames& names, std::string& kind, in
         const std::uint64_t symbolSize = section(i, 56, 36, 8, 4);
         if (stringIndex >= sectionCount || symbolSize < (is64 ? 24u : 16u) ||
             !file.has(symbols, symbolsSize)) {
-            error = "not a library (damaged ELF symbol table)";
+            error = "not a library (a damaged Linux library)";
             return false;
         }
         const std::uint64_t strings = section(stringIndex, 24, 16, 8, 4);
@@ -136,7 +136,7 @@ bool readPeExports(const Bytes& file, ExportNames& names, std::string& kind, int
     const std::uint64_t optional = header + 24;
     const std::uint64_t magic = file.read(optional, 2);
     if (magic != 0x10b && magic != 0x20b) {
-        error = "not a library (damaged Windows header)";
+        error = "not a library (a damaged Windows file)";
         return false;
     }
     // PE32+ (magic 0x20b) on x86-64, PE32 (0x10b) on x86.
@@ -149,7 +149,7 @@ bool readPeExports(const Bytes& file, ExportNames& names, std::string& kind, int
     // The loader refuses an image whose headers or sections the file cuts short.
     const std::uint64_t sections = optional + optionalSize;
     if (!file.has(optional, optionalSize) || !file.has(sections, sectionCount * 40)) {
-        error = "not a library (damaged Windows header)";
+        error = "not a library (a damaged Windows file)";
         return false;
     }
     for (std::uint64_t i = 0; i < sectionCount; ++i) {
@@ -180,13 +180,13 @@ bool readPeExports(const Bytes& file, ExportNames& names, std::string& kind, int
     };
     const std::uint64_t directory = offsetOf(exportRva);
     if (directory == 0 || !file.has(directory, 40)) {
-        error = "not a library (damaged Windows export table)";
+        error = "not a library (a damaged Windows DLL)";
         return false;
     }
     const std::uint64_t nameCount = file.read(directory + 24, 4);
     const std::uint64_t nameTable = offsetOf(file.read(directory + 32, 4));
     if (nameCount > 0 && (nameTable == 0 || !file.has(nameTable, nameCount * 4))) {
-        error = "not a library (damaged Windows export table)";
+        error = "not a library (a damaged Windows DLL)";
         return false;
     }
     for (std::uint64_t i = 0; i < nameCount; ++i) {
@@ -209,7 +209,7 @@ bool ReadExportTable(const unsigned char* data, size_t size, ExportNames& names,
         return readElfExports(file, names, kind, bits, error);
     if (file.startsWith("MZ", 2))
         return readPeExports(file, names, kind, bits, error);
-    error = "not a library (neither an ELF shared object nor a Windows DLL)";
+    error = "not a library (neither a Windows DLL nor a Linux library)";
     return false;
 }
 

@@ -81,6 +81,23 @@ bool IsFolder(const std::string& path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+std::vector<FolderEntry> ListFolder(const std::string& folder)
+{
+    std::vector<FolderEntry> entries;
+    WIN32_FIND_DATAA entry;
+    const HANDLE search = FindFirstFileA(PathUnder(folder, "*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE)
+        return entries;
+    do {
+        const std::string name = entry.cFileName;
+        if (name != "." && name != "..")
+            entries.push_back(
+                FolderEntry{name, (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+    } while (FindNextFileA(search, &entry));
+    FindClose(search);
+    return entries;
+}
+
 #else
 
 namespace {
@@ -142,6 +159,26 @@ bool IsFolder(const std::string& path)
 {
     struct stat status;
     return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+std::vector<FolderEntry> ListFolder(const std::string& folder)
+{
+    std::vector<FolderEntry> entries;
+    DIR* listing = opendir(folder.empty() ? "." : folder.c_str());
+    if (listing == nullptr)
+        return entries;
+    while (const dirent* entry = readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        struct stat status;
+        // Links to folders are not followed: a loop of them would never end.
+        const bool isFolder = lstat(PathUnder(folder, name).c_str(), &status) == 0 &&
+                              S_ISDIR(status.st_mode);
+        entries.push_back(FolderEntry{name, isFolder});
+    }
+    closedir(listing);
+    return entries;
 }
 
 std::string FindSimulatorFile(const std::string& folder, const std::string& relative)

@@ -40,6 +40,15 @@ bool SimulatorFileExists(const std::string& folder, const std::string& relative)
 bool ReadFileStart(const std::string& path, std::uint64_t limit, std::vector<unsigned char>& data,
                    std::uint64_t& fileSize, std::string& error);
 
+// One entry of a folder.
+struct FolderEntry {
+    std::string name;
+    bool folder = false;
+};
+
+// The entries of `folder`, without "." and ".."; none when it cannot be read.
+std::vector<FolderEntry> ListFolder(const std::string& folder);
+
 #if defined(_WIN32)
 // The system's text for a Windows error code, on one line.
 std::string WindowsErrorText(unsigned long code);

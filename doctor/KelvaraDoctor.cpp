@@ -1,22 +1,25 @@
 // kelvara-doctor - tells a player or an add-on author why a vessel is silent.
 //
-// Everything it judges by comes from the connector itself: the entry list
-// (kEngineEntries), the binding rules and their log messages (BindEngine),
-// the directory rules (DirectoryRefusal, SetMyDefaultWaveDirectory) and path
-// composition (ComposeWavePath). So its verdicts are the connector's, and it
-// never writes the connector's log: nothing here is called in a way that logs.
+// This file only works out what the doctor was given: nothing (the current
+// folder is the simulator's), one path dropped onto it (recognised by its
+// content, Classify.h), a program to start with the trace on (Launch.h), or
+// options typed by someone who knows them. The checks and the report live in
+// the files named in Reports.h; every verdict is the connector's own, and
+// nothing here writes the connector's log.
 
-#include "Connector.h"
+#include "Classify.h"
+#include "Console.h"
 #include "ConnectorLog.h"
-#include "EngineImage.h"
 #include "FileChecks.h"
+#include "Launch.h"
+#include "Report.h"
 #include "Reports.h"
+#include "Trace.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -27,24 +30,32 @@ constexpr int kDefaultLogEntries = 5;
 
 // Exit status.
 constexpr int kAllWell = 0;
-constexpr int kProblemFound = 1;
 constexpr int kBadInput = 2;
 
 constexpr const char kHelp[] =
-    "Usage: kelvara-doctor [OPTION]... [ENGINE]\n"
-    "Find out why a vessel of the host simulator is silent. Checks the sound\n"
-    "engine library ENGINE (Kelvara.dll) without running any of its code, the\n"
-    "simulator's folder, a vessel's default wave directory and wave files, the\n"
-    "log Kelvara_Log.txt and a trace of DynamicKelvara's calls, by the same\n"
-    "rules as DynamicKelvara itself.\n"
+    "Usage: kelvara-doctor [SIMULATOR-FOLDER | FILE]\n"
+    "  or:  kelvara-doctor PROGRAM [ARGUMENT]...\n"
+    "  or:  kelvara-doctor [OPTION]... [ENGINE]\n"
+    "Find out why a vessel of the host simulator is silent, and what to do.\n"
     "\n"
-    "With ENGINE, reports which of the engine's fourteen entries are present and\n"
+    "Without anything, checks the current folder as the simulator's folder: a\n"
+    "double-click on kelvara-doctor.exe in the simulator's folder does that. It\n"
+    "looks for the sound engine Kelvara.dll, every copy of DynamicKelvara*.dll, the\n"
+    "log Kelvara_Log.txt and the trace DynamicKelvara_Trace.txt, and writes its\n"
+    "report to kelvara-doctor-report.txt in that folder as well.\n"
+    "\n"
+    "Given one thing, it tells by its content what it is: a folder is checked as\n"
+    "the simulator's folder; a program (the simulator) is started with the trace\n"
+    "switched on, and once it is closed its folder is checked with that trace; a\n"
+    "library is checked as the sound engine or as a copy of DynamicKelvara; a\n"
+    "trace, a log or a wave file gets a report of its own. Dropping any of them\n"
+    "onto kelvara-doctor.exe does the same.\n"
+    "\n"
+    "With ENGINE, reports which of the engine's fourteen functions are present and\n"
     "what a connection would answer: the lines it would write to the log, or that\n"
     "it would ask the engine for the vessel's sound ID.\n"
     "\n"
-    "  -s, --simulator=DIR   the simulator's folder: checks for\n"
-    "                          Sound/cfg/Kelvara3.cfg, looks for wave files and\n"
-    "                          reads Kelvara_Log.txt there\n"
+    "  -s, --simulator=DIR   the simulator's folder: checks it as above\n"
     "  -t, --trace=FILE      a trace written while the simulator ran with\n"
     "                          DYNAMICKELVARA_TRACE=FILE: its refused calls by\n"
     "                          reason, and every wave file it gave the engine,\n"
@@ -69,19 +80,21 @@ constexpr const char kHelp[] =
     "\n"
     "Exit status:\n"
     " 0  nothing found that silences a vessel\n"
-    " 1  something does: the connection would fail or failed, the directory\n"
-    "    would be refused, a load was refused, or a wave file is missing or\n"
-    "    broken\n"
-    " 2  bad input: a missing file, a file that is not a library or not a\n"
-    "    trace, a folder that cannot be read, or a wrong option\n"
+    " 1  something does: the engine is missing or would refuse a connection, the\n"
+    "    log or the trace holds failed connections or refused loads, a directory\n"
+    "    would be refused, or a wave file is missing or broken\n"
+    " 2  bad input: a missing file, a file the doctor does not know, a folder\n"
+    "    that cannot be read, a program that cannot be started, or a wrong option\n"
     "\n"
-    "Examples:\n"
-    "  kelvara-doctor -s . -d \"Sound\\_CustomVesselsSounds\\MyShip\" -w engine.wav \\\n"
-    "      Modules\\Kelvara.dll\n"
-    "  kelvara-doctor -s . --trace trace.txt\n";
+    "Examples (each on one line):\n"
+    "  kelvara-doctor\n"
+    "  kelvara-doctor C:\\Sim\\Simulator.exe\n"
+    "  kelvara-doctor -s C:\\Sim --trace C:\\Sim\\DynamicKelvara_Trace.txt\n"
+    "  kelvara-doctor -s . -d \"Sound\\_CustomVesselsSounds\\MyShip\" -w engine.wav Modules\\Kelvara.dll\n";
 
 struct Options {
-    std::string engine;
+    std::vector<std::string> operands;
+    bool anyOption = false;
     std::string simulator;
     bool hasDirectory = false;
     std::string directory;
@@ -97,16 +110,25 @@ struct Options {
 #endif
 };
 
+// Every end goes through here, so that a window the doctor owns stays open
+// until the player has read it.
+[[noreturn]] void finish(int status)
+{
+    std::fflush(stdout);
+    doctor::KeepWindowOpenIfOwn();
+    std::exit(status);
+}
+
 [[noreturn]] void fail(const std::string& message)
 {
     std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
-    std::exit(kBadInput);
+    finish(kBadInput);
 }
 
 [[noreturn]] void usageError(const std::string& message)
 {
     std::fprintf(stderr, "%s: %s (try '%s --help')\n", kProgram, message.c_str(), kProgram);
-    std::exit(kBadInput);
+    finish(kBadInput);
 }
 
 int parseCount(const std::string& text)
@@ -126,9 +148,7 @@ Options parseOptions(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (onlyOperands || argument.empty() || argument[0] != '-' || argument == "-") {
-            if (!options.engine.empty())
-                usageError("more than one engine given");
-            options.engine = argument;
+            options.operands.push_back(argument);
             continue;
         }
         if (argument == "--") {
@@ -137,12 +157,13 @@ Options parseOptions(int argc, char** argv)
         }
         if (argument == "-h" || argument == "--help") {
             std::fputs(kHelp, stdout);
-            std::exit(kAllWell);
+            finish(kAllWell);
         }
         if (argument == "--version") {
             std::printf("%s %s\n", kProgram, DYNAMICKELVARA_VERSION);
-            std::exit(kAllWell);
+            finish(kAllWell);
         }
+        options.anyOption = true;
         // An option with a value: -s DIR, --simulator DIR or --simulator=DIR.
         struct Known {
             const char* shortName;
@@ -194,80 +215,9 @@ Options parseOptions(int argc, char** argv)
         } else
             options.logEntries = parseCount(value);
     }
-    if (options.engine.empty() && options.simulator.empty() && !options.hasDirectory &&
-        options.waves.empty() && options.trace.empty() && options.logFolder.empty())
-        usageError("nothing to check");
+    if (options.operands.size() > 1)
+        usageError("more than one engine given");
     return options;
-}
-
-const char* groupName(connector::EntryGroup group)
-{
-    switch (group) {
-    case connector::EntryGroup::Required:
-        return "required";
-    case connector::EntryGroup::SoundId:
-        return "sound ID";
-    case connector::EntryGroup::Optional:
-        return "optional";
-    case connector::EntryGroup::ThreeD:
-        return "3D";
-    }
-    return "";
-}
-
-// What the connection would write, collected from BindEngine's reports.
-std::vector<std::string> reportedLines;
-
-void collectReport(const char* message)
-{
-    reportedLines.push_back(message);
-}
-
-// The entry report. False when a connection to this engine would fail.
-bool reportEngine(const std::string& path, int libraryBits)
-{
-    doctor::MappedEngine engine;
-    std::string error;
-    if (!doctor::MapEngine(path, engine, error))
-        fail(path + ": " + error);
-
-    std::printf("Engine: %s\n", path.c_str());
-    std::printf("  %s\n", engine.kind.c_str());
-    // The engine runs in the simulator's process, and so does every add-on:
-    // a library of another bitness never shares a process with it.
-    if (libraryBits != 0 && engine.bits != 0 && engine.bits != libraryBits)
-        std::printf("  Warning: a %d-bit engine, but the DynamicKelvara.dll asked about is %d-bit.\n"
-                    "  A simulator with this engine runs only %d-bit add-ons, with the %d-bit\n"
-                    "  DynamicKelvara.dll (DynamicKelvara-%s-win%d.zip).\n",
-                    engine.bits, libraryBits, engine.bits, engine.bits, DYNAMICKELVARA_VERSION,
-                    engine.bits);
-    std::printf("   #  %-32s %-9s %s\n", "Entry", "Group", "Found");
-    std::string missing;
-    for (const connector::EngineEntryInfo& entry : connector::kEngineEntries) {
-        const bool present = connector::FindModuleEntry(engine.module, entry.name) != nullptr;
-        std::printf("  %2d  %-32s %-9s %s\n", entry.number, entry.name, groupName(entry.group),
-                    present ? "present" : "MISSING");
-        if (!present)
-            missing += std::string(missing.empty() ? "" : ", ") + entry.name;
-    }
-    std::printf("Missing entries: %s\n", missing.empty() ? "none" : missing.c_str());
-
-    connector::EngineEntryTable table{};
-    const bool wouldCallSoundId = connector::BindEngine(table, engine.module, collectReport);
-    doctor::UnmapEngine(engine);
-
-    if (reportedLines.empty()) {
-        std::printf("A connection would write nothing to the log.\n");
-    } else {
-        std::printf("A connection would write to the log:\n");
-        for (const std::string& line : reportedLines)
-            std::printf("  %s\n", line.c_str());
-    }
-    if (wouldCallSoundId)
-        std::printf("It would then call GetVesselSoundID3 and answer the vessel's sound ID.\n");
-    else
-        std::printf("It would fail: ConnectToKelvaraDLL answers -1 and the vessel is silent.\n");
-    return wouldCallSoundId;
 }
 
 void checkFolderOrFail(const std::string& folder)
@@ -277,151 +227,191 @@ void checkFolderOrFail(const std::string& folder)
         fail(folder + ": " + error);
 }
 
-void reportSimulator(const std::string& folder)
+// Ends a report on a simulator folder: the findings and the verdict, then
+// the same text into the folder, and where it is as the last line.
+[[noreturn]] void finishFolderReport(const std::string& folder)
 {
-    const bool found = doctor::SimulatorFileExists(folder, connector::kVersionProbeFile);
-    std::printf("Simulator folder: %s\n", folder.c_str());
-    std::printf("  %s: %s\n", connector::kVersionProbeFile,
-                found ? "found" : "not found (without the engine's version entry the version "
-                                  "reads 0.0)");
+    const int status = doctor::FinishReport();
+    const std::string path = doctor::PathUnder(folder, doctor::kReportFileName);
+    const std::string lastLine = "\nThis report is also in " + path + "\n";
+    std::string error;
+    if (doctor::WriteReport(path, lastLine, error))
+        doctor::Say("%s", lastLine.c_str());
+    else
+        doctor::Say("\nThe report could not be written to %s (%s): copy it from this window "
+                    "instead.\n",
+                    path.c_str(), error.c_str());
+    finish(status);
 }
 
-// The directory the add-on would set. False when it would be refused.
-bool reportDirectory(const std::string& directory)
+[[noreturn]] void checkSimulatorFolder(const std::string& given, const std::string& trace,
+                                       int logEntries)
 {
-    std::printf("Default directory: %s\n", directory.c_str());
-    if (const char* refusal = connector::DirectoryRefusal(directory.c_str())) {
-        std::printf("  refused; SetMyDefaultWaveDirectory answers 0 and the log says:\n");
-        std::printf("  %s\n", refusal);
-        return false;
-    }
-    // Accepted, so this stores it without writing to the log.
-    connector::SetMyDefaultWaveDirectory(directory.c_str());
-    std::printf("  accepted; waves load from %s\n", connector::connectorState.defaultDirectory);
-    return true;
+    checkFolderOrFail(given);
+    const std::string folder = doctor::AbsolutePath(given);
+    doctor::Say("kelvara-doctor %s\n", DYNAMICKELVARA_VERSION);
+    doctor::ReportSimulatorFolder(
+        folder, doctor::PathUnder(folder, connector::kLogFileName),
+        trace.empty() ? doctor::PathUnder(folder, doctor::kTraceFileName) : trace, logEntries);
+    finishFolderReport(folder);
 }
 
-// The paths the engine would be given. False when one is refused, or its
-// file missing or broken.
-bool reportWaves(const std::vector<std::string>& waves, const std::string& folder,
-                 bool directoryRefused)
+// Launch mode: the simulator runs with the trace on in its own folder, then
+// that folder is checked with that trace.
+[[noreturn]] void launch(const std::string& given, const std::vector<std::string>& arguments)
 {
-    std::printf("Wave files (under %s%s):\n", folder.empty() ? "the current directory" : folder.c_str(),
-                directoryRefused ? "; no default directory in force, it was refused" : "");
-    bool allPlay = true;
-    for (const std::string& wave : waves) {
-        if (!connector::ComposeWavePath(wave.c_str())) {
-            std::printf("  refused  %s: directory and name exceed %d characters; the load "
-                        "answers 0\n",
-                        wave.c_str(), connector::kMaxTextLength);
-            allPlay = false;
-            continue;
-        }
-        allPlay = doctor::ReportWaveFile(folder, connector::connectorState.composedPath, "", {}) &&
-                  allPlay;
-    }
-    return allPlay;
+    const std::string program = doctor::AbsolutePath(given);
+    const std::string folder = doctor::FolderOf(program);
+    const std::string trace = doctor::PathUnder(folder, doctor::kTraceFileName);
+    std::string movedTo;
+    std::string error;
+    if (!doctor::SetTraceAside(trace, movedTo, error))
+        fail("the earlier trace " + trace + " is in the way: " + error +
+             "; rename or move it, then try again");
+    if (!movedTo.empty())
+        std::printf("The earlier trace is now %s.\n", movedTo.c_str());
+    std::printf("Starting %s with the trace switched on.\n"
+                "The simulator is running. Use it as usual until a vessel is silent, then\n"
+                "close it: the report follows here once it is closed.\n\n",
+                program.c_str());
+    std::fflush(stdout);
+    unsigned long exitStatus = 0;
+    if (!doctor::RunProgram(program, arguments, folder, connector::kTraceVariable, trace,
+                            exitStatus, error))
+        fail("cannot start " + program + ": " + error);
+    doctor::Say("kelvara-doctor %s\n", DYNAMICKELVARA_VERSION);
+    doctor::Say("The simulator %s ended (exit status %lu).\n", program.c_str(), exitStatus);
+    doctor::ReportSimulatorFolder(folder, doctor::PathUnder(folder, connector::kLogFileName), trace,
+                                  kDefaultLogEntries);
+    finishFolderReport(folder);
 }
 
-bool isSeparatorLine(const std::string& line)
+// One path given alone, as a player drops it.
+[[noreturn]] void checkDropped(const std::string& path, const std::vector<std::string>& rest)
 {
-    return line.size() >= 10 && line.find_first_not_of('-') == std::string::npos;
+    std::string error;
+    const doctor::PathKind kind = doctor::ClassifyPath(path, error);
+    if (kind == doctor::PathKind::Program)
+        launch(path, rest);
+    if (!rest.empty())
+        usageError("more than one engine given");
+    switch (kind) {
+    case doctor::PathKind::Folder:
+        checkSimulatorFolder(path, "", kDefaultLogEntries);
+    case doctor::PathKind::Program:  // started above
+    case doctor::PathKind::Missing:
+        fail(path + ": " + error);
+    case doctor::PathKind::Engine: {
+        // Alone, an engine has no DynamicKelvara to be compared with: the
+        // doctor's own bitness says nothing about the player's add-ons.
+        doctor::EngineSummary summary;
+        if (!doctor::ReportEngine(path, 0, false, summary, error))
+            fail(path + ": " + error);
+        break;
+    }
+    case doctor::PathKind::LibraryCopy:
+        doctor::ReportLibraryCopy(path);
+        break;
+    case doctor::PathKind::Trace: {
+        doctor::Trace trace;
+        if (!doctor::LoadTrace(path, trace, error))
+            fail(error);
+        doctor::ReportTrace(path, trace, doctor::FolderOf(doctor::AbsolutePath(path)));
+        break;
+    }
+    case doctor::PathKind::Log:
+        doctor::ReportLog(path, kDefaultLogEntries);
+        break;
+    case doctor::PathKind::Wave:
+        doctor::ReportWaveAlone(path);
+        break;
+    case doctor::PathKind::OtherLibrary:
+    case doctor::PathKind::Unknown:
+        fail(path + ": " + doctor::KindName(kind) +
+             "; the doctor checks a simulator folder, the simulator's program, the sound "
+             "engine, a copy of DynamicKelvara, a trace, a log or a wave file");
+    }
+    finish(doctor::FinishReport());
 }
 
-void reportLog(const std::string& folder, int lastEntries)
+// The options as typed.
+[[noreturn]] void checkOptions(const Options& options)
 {
-    const std::string path = doctor::PathUnder(folder, connector::kLogFileName);
-    if (!doctor::IsFile(path)) {
-        std::printf("%s in %s: none; nothing has been logged there\n", connector::kLogFileName,
-                    folder.c_str());
-        return;
-    }
-    std::ifstream file(path, std::ios::binary);
-    // Each entry is a line of hyphens followed by its own lines.
-    std::vector<std::vector<std::string>> entries;
-    std::string line;
-    while (std::getline(file, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (isSeparatorLine(line))
-            entries.emplace_back();
-        else if (!entries.empty() && !line.empty())
-            entries.back().push_back(line);
-    }
-    const size_t shown = entries.size() < static_cast<size_t>(lastEntries)
-                             ? entries.size()
-                             : static_cast<size_t>(lastEntries);
-    std::printf("%s in %s: %zu entr%s", connector::kLogFileName, folder.c_str(), entries.size(),
-                entries.size() == 1 ? "y" : "ies");
-    if (shown == 0) {
-        std::printf("\n");
-        return;
-    }
-    std::printf(", the last %zu:\n", shown);
-    for (size_t i = entries.size() - shown; i < entries.size(); ++i) {
-        for (size_t j = 0; j < entries[i].size(); ++j)
-            std::printf("  %s %s\n", j == 0 ? "-" : " ", entries[i][j].c_str());
-        if (entries[i].empty())
-            std::printf("  -\n");
-    }
-}
-
-}  // namespace
-
-int main(int argc, char** argv)
-{
-    const Options options = parseOptions(argc, argv);
-
+    const std::string engine = options.operands.empty() ? "" : options.operands[0];
     // Every folder is checked before anything is reported, so bad input ends
     // the run before a half report.
     if (!options.simulator.empty())
         checkFolderOrFail(options.simulator);
     if (!options.logFolder.empty())
         checkFolderOrFail(options.logFolder);
-    const std::string logFolder = !options.logFolder.empty() ? options.logFolder : options.simulator;
-    if (!logFolder.empty()) {
-        const std::string log = doctor::PathUnder(logFolder, connector::kLogFileName);
-        if (doctor::IsFile(log) && !std::ifstream(log, std::ios::binary))
-            fail(log + ": cannot read");
-    }
     doctor::Trace trace;
     std::string traceError;
-    if (!options.trace.empty() && !doctor::LoadTrace(options.trace, trace, traceError))
-        fail(traceError);
-
-    bool allWell = true;
+    if (!options.trace.empty() && !doctor::LoadTrace(options.trace, trace, traceError)) {
+        if (options.simulator.empty() || doctor::IsFile(options.trace))
+            fail(traceError);
+    }
+    // A simulator folder is checked whole, with whatever else was asked.
     bool first = true;
     auto section = [&first]() {
         if (!first)
-            std::printf("\n");
+            doctor::Say("\n");
         first = false;
     };
-    if (!options.engine.empty()) {
+    if (!engine.empty()) {
         section();
-        allWell = reportEngine(options.engine, options.bits) && allWell;
-    }
-    if (!options.simulator.empty()) {
-        section();
-        reportSimulator(options.simulator);
+        doctor::EngineSummary summary;
+        std::string error;
+        if (!doctor::ReportEngine(engine, options.bits, false, summary, error))
+            fail(engine + ": " + error);
     }
     bool directoryRefused = false;
     if (options.hasDirectory) {
         section();
-        directoryRefused = !reportDirectory(options.directory);
-        allWell = allWell && !directoryRefused;
+        directoryRefused = !doctor::ReportDirectory(options.directory);
     }
     if (!options.waves.empty()) {
         section();
-        allWell = reportWaves(options.waves, options.simulator, directoryRefused) && allWell;
+        doctor::ReportWaves(options.waves, options.simulator, directoryRefused);
+    }
+    const std::string log =
+        options.logFolder.empty() ? std::string()
+                                  : doctor::PathUnder(options.logFolder, connector::kLogFileName);
+    if (!options.simulator.empty()) {
+        section();
+        const std::string folder = doctor::AbsolutePath(options.simulator);
+        const std::string tracePath =
+            options.trace.empty() ? doctor::PathUnder(folder, doctor::kTraceFileName)
+                                  : options.trace;
+        doctor::ReportSimulatorFolder(
+            folder, log.empty() ? doctor::PathUnder(folder, connector::kLogFileName) : log,
+            tracePath, options.logEntries);
+        finishFolderReport(folder);
+    }
+    if (!log.empty()) {
+        section();
+        doctor::ReportLog(log, options.logEntries);
     }
     if (!options.trace.empty()) {
         section();
-        allWell = doctor::ReportTrace(options.trace, trace, options.simulator) && allWell;
+        doctor::ReportTrace(options.trace, trace, options.simulator);
     }
-    if (!logFolder.empty()) {
-        section();
-        reportLog(logFolder, options.logEntries);
+    finish(doctor::FinishReport());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // A program given first takes everything after it as its own arguments.
+    if (argc >= 2 && argv[1][0] != '-') {
+        std::string error;
+        if (doctor::ClassifyPath(argv[1], error) == doctor::PathKind::Program)
+            launch(argv[1], std::vector<std::string>(argv + 2, argv + argc));
     }
-    std::fflush(stdout);
-    return allWell ? kAllWell : kProblemFound;
+    const Options options = parseOptions(argc, argv);
+    if (!options.anyOption && options.operands.empty())
+        checkSimulatorFolder(".", "", kDefaultLogEntries);
+    if (!options.anyOption)
+        checkDropped(options.operands[0], {});
+    checkOptions(options);
 }

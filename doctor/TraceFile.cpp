@@ -5,6 +5,8 @@
 #include "TraceFile.h"
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string_view>
 
 namespace doctor {
@@ -147,22 +149,52 @@ bool readEvent(std::string_view line, TraceEvent& event)
     return false;
 }
 
-void readHeader(std::string_view text, Trace& trace)
+// The length of the "[<tag>] " that starts `line`, 0 when none: 1 to 16
+// lowercase hexadecimal digits, as the library writes a copy's tag.
+size_t tagLength(std::string_view line)
 {
-    ++trace.headerLines;
-    if (startsWith(text, kStopped) && text.size() > kStopped.size() + kStoppedEnd.size() &&
-        text.substr(text.size() - kStoppedEnd.size()) == kStoppedEnd &&
-        isInteger(text.substr(kStopped.size(),
-                              text.size() - kStopped.size() - kStoppedEnd.size()))) {
-        trace.stopped = true;
-        return;
-    }
-    for (const std::string& library : trace.libraries) {
-        if (library == text)
-            return;
-    }
-    trace.libraries.emplace_back(text);
+    if (line.empty() || line[0] != '[')
+        return 0;
+    size_t at = 1;
+    while (at < line.size() && at <= 16 &&
+           (isDigit(line[at]) || (line[at] >= 'a' && line[at] <= 'f')))
+        ++at;
+    return at > 1 && line.substr(at, 2) == "] " ? at + 2 : 0;
 }
+
+// Which copy wrote each tag's lines, as the headers so far say.
+struct CopiesByTag {
+    std::map<std::string, size_t, std::less<>> copyOfTag;
+
+    size_t copyFor(std::string_view tag, Trace& trace)
+    {
+        const auto found = copyOfTag.find(tag);
+        if (found != copyOfTag.end())
+            return found->second;
+        // Lines whose header is not in this file: a copy of their own.
+        trace.copies.emplace_back();
+        return copyOfTag[std::string(tag)] = trace.copies.size() - 1;
+    }
+
+    void readHeader(std::string_view tag, std::string_view text, Trace& trace)
+    {
+        ++trace.headerLines;
+        if (startsWith(text, kStopped) && text.size() > kStopped.size() + kStoppedEnd.size() &&
+            text.substr(text.size() - kStoppedEnd.size()) == kStoppedEnd &&
+            isInteger(text.substr(kStopped.size(),
+                                  text.size() - kStopped.size() - kStoppedEnd.size()))) {
+            trace.stopped = true;
+            trace.copies[copyFor(tag, trace)].stopped = true;
+            return;
+        }
+        size_t copy = 0;
+        while (copy < trace.copies.size() && trace.copies[copy].library != text)
+            ++copy;
+        if (copy == trace.copies.size())
+            trace.copies.push_back(TraceCopy{std::string(text), false});
+        copyOfTag[std::string(tag)] = copy;
+    }
+};
 
 }  // namespace
 
@@ -170,6 +202,7 @@ bool ReadTrace(const char* text, size_t size, Trace& trace, std::string& error)
 {
     const std::string_view all(text, size);
     const std::string_view header = kTraceHeader;
+    CopiesByTag copies;
     size_t start = 0;
     size_t lineNumber = 0;
     while (start < all.size()) {
@@ -181,6 +214,9 @@ bool ReadTrace(const char* text, size_t size, Trace& trace, std::string& error)
         ++lineNumber;
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
+        const size_t tagged = tagLength(line);
+        const std::string_view tag = tagged == 0 ? std::string_view() : line.substr(1, tagged - 3);
+        line.remove_prefix(tagged);
         if (lineNumber == 1 && !startsWith(line, header)) {
             error = "not a DynamicKelvara trace (its first line is not a \"DynamicKelvara trace: \" header)";
             return false;
@@ -188,13 +224,15 @@ bool ReadTrace(const char* text, size_t size, Trace& trace, std::string& error)
         if (line.empty())
             continue;
         if (startsWith(line, header)) {
-            readHeader(line.substr(header.size()), trace);
+            copies.readHeader(tag, line.substr(header.size()), trace);
             continue;
         }
         TraceEvent event;
         event.lineNumber = lineNumber;
         event.line = std::string(line);
         if (readEvent(line, event)) {
+            event.tag = std::string(tag);
+            event.copy = copies.copyFor(tag, trace);
             trace.events.push_back(std::move(event));
         } else if (trace.unreadableLines++ == 0) {
             trace.firstUnreadableLine = lineNumber;

@@ -1,11 +1,15 @@
 // TraceFile.h - the trace that DynamicKelvara appends to when the variable
 // DYNAMICKELVARA_TRACE names a file, read back. One event a line:
 //
-//   <Operation>(<arguments>) -> <answer>[ <outcome>]
+//   [<tag>] <Operation>(<arguments>) -> <answer>[ <outcome>]
 //
-// with header lines "DynamicKelvara trace: <library> (<flavour>)" where a
-// loaded library starts writing. The file is outside input: a line that
-// does not keep to the format is counted and shown, never guessed at.
+// with header lines "[<tag>] DynamicKelvara trace: <library> (<flavour>)"
+// where a loaded copy of the library starts writing. Several copies (one per
+// add-on) may append to one file at once; the tag, which the copy's header
+// introduces, says which copy wrote a line. Libraries of earlier versions
+// wrote no tags: their lines belong to the last untagged header. The file
+// is outside input: a line that does not keep to the format is counted and
+// shown, never guessed at.
 
 #ifndef DOCTOR_TRACEFILE_H
 #define DOCTOR_TRACEFILE_H
@@ -29,7 +33,9 @@ enum class TraceOutcome {
 
 struct TraceEvent {
     size_t lineNumber = 0;
-    std::string line;                    // as written, without its line end
+    size_t copy = 0;                     // the index in Trace::copies of the copy that wrote it
+    std::string tag;                     // as written, without its brackets; empty for none
+    std::string line;                    // as written, without its tag and line end
     std::string operation;
     std::vector<std::string> arguments;  // each as written: null, vessel, a number or a quoted text
     int answer = 0;
@@ -39,10 +45,17 @@ struct TraceEvent {
     std::string detail;
 };
 
+// A copy of the library, by what its headers name; each once, however many
+// runs it wrote in.
+struct TraceCopy {
+    std::string library;   // file and flavour; empty when no header of its tag is in the file
+    bool stopped = false;  // it reached its line cap
+};
+
 struct Trace {
-    std::vector<std::string> libraries;  // what each header names, each once, as first seen
+    std::vector<TraceCopy> copies;       // in the order of their first line
     size_t headerLines = 0;              // headers and stop lines
-    bool stopped = false;                // a library reached its line cap
+    bool stopped = false;                // a copy reached its line cap
     std::vector<TraceEvent> events;
     size_t unreadableLines = 0;
     size_t firstUnreadableLine = 0;

@@ -6,10 +6,13 @@
 // silence nothing by themselves: the load they would play has its own line.
 
 #include "FileChecks.h"
+#include "Launch.h"
+#include "Report.h"
 #include "Reports.h"
 
 #include <cstdio>
 #include <map>
+#include <string>
 
 namespace doctor {
 
@@ -62,20 +65,42 @@ const char* plural(size_t count, const char* one, const char* many)
     return count == 1 ? one : many;
 }
 
-void reportSummary(const Trace& trace)
+// The copy's file as its header names it, without the flavour.
+std::string copyName(const TraceCopy& copy)
 {
-    for (const std::string& library : trace.libraries)
-        std::printf("  written by %s\n", library.c_str());
+    return copy.library.empty() ? std::string("a copy whose first line is not in this trace")
+                                : copy.library;
+}
+
+// The finding for a failed connection, by its reason.
+void findFailedConnection(const TraceEvent& event, const std::string& copy)
+{
+    if (event.detail.rfind("engine found", 0) == 0 || event.outcome == TraceOutcome::EngineFound)
+        Find(FindingId::TraceEngineLacks, copy);
+    else if (event.detail.find("null") != std::string::npos)
+        Find(FindingId::TraceNullVessel, copy);
+    else
+        Find(FindingId::TraceEngineNotLoaded, copy);
+}
+
+void reportSummary(const Trace& trace, size_t copy)
+{
+    const std::string name = copyName(trace.copies[copy]);
+    size_t events = 0;
     size_t refused = 0;
     size_t connected = 0;
     size_t failed = 0;
     std::vector<std::string> lacking;
     for (const TraceEvent& event : trace.events) {
+        if (event.copy != copy)
+            continue;
+        ++events;
         refused += event.outcome == TraceOutcome::Refused ? 1 : 0;
         if (event.operation != kConnection)
             continue;
         if (failedConnection(event)) {
             ++failed;
+            findFailedConnection(event, name);
             continue;
         }
         ++connected;
@@ -88,26 +113,23 @@ void reportSummary(const Trace& trace)
                 lacking.push_back(event.detail);
         }
     }
-    std::printf("  %zu %s traced, %zu refused\n", trace.events.size(),
-                plural(trace.events.size(), "call", "calls"), refused);
+    Say("  %zu %s traced, %zu refused\n", events, plural(events, "call", "calls"), refused);
     if (connected + failed > 0)
-        std::printf("  connections: %zu answered a sound ID, %zu failed\n", connected, failed);
+        Say("  connections: %zu answered a sound ID, %zu failed\n", connected, failed);
     for (const std::string& entries : lacking)
-        std::printf("  connected to an engine that lacks %s\n", entries.c_str() + kMissingEntriesLength);
-    if (trace.stopped)
-        std::printf("  a library stopped tracing at its limit of lines: later calls are not in it\n");
-    if (trace.unreadableLines > 0)
-        std::printf("  %zu %s not in the trace's format, the first (line %zu): %s\n",
-                    trace.unreadableLines, plural(trace.unreadableLines, "line is", "lines are"),
-                    trace.firstUnreadableLine, trace.firstUnreadable.c_str());
+        Say("  connected to an engine that lacks %s\n", entries.c_str() + kMissingEntriesLength);
+    if (trace.copies[copy].stopped) {
+        Say("  it stopped tracing at its limit of lines: later calls are not in it\n");
+        Find(FindingId::TraceStopped, name);
+    }
 }
 
-void reportRefusals(const Trace& trace)
+void reportRefusals(const Trace& trace, size_t copy)
 {
     std::vector<RefusalGroup> groups;
     std::map<std::string, size_t> groupOfRule;
     for (const TraceEvent& event : trace.events) {
-        if (event.outcome != TraceOutcome::Refused)
+        if (event.outcome != TraceOutcome::Refused || event.copy != copy)
             continue;
         const std::string rule = ReasonRule(event.detail);
         auto found = groupOfRule.find(rule);
@@ -120,31 +142,41 @@ void reportRefusals(const Trace& trace)
         group.silencing += silences(event) ? 1 : 0;
     }
     if (groups.empty()) {
-        std::printf("Refused calls: none\n");
+        Say("  Refused calls: none\n");
         return;
     }
-    std::printf("Refused calls, by reason:\n");
+    Say("  Refused calls, by reason:\n");
+    const std::string name = copyName(trace.copies[copy]);
     for (const RefusalGroup& group : groups) {
+        const TraceEvent& first = *group.first;
+        const std::string more =
+            group.count > 1 ? " (and " + std::to_string(group.count - 1) + " more like it)" : "";
+        const std::string call = first.line.substr(0, first.line.find(" -> "));
+        const std::string subject =
+            name + " refused " + call + " because " + first.detail + more;
+        if (group.silencing > 0 && !failedConnection(first))
+            Find(FindingId::TraceLoadRefused, subject);
+        else if (group.silencing == 0 && group.rule.find(" is not bound") == std::string::npos)
+            Find(FindingId::TraceCallRefused, subject);
         std::string remark;
         if (group.silencing == group.count)
             remark = "  (silences a sound)";
         else if (group.silencing > 0)
             remark = "  (" + std::to_string(group.silencing) + " of them " +
                      plural(group.silencing, "silences", "silence") + " a sound)";
-        std::printf("  %5zu  %s%s\n", group.count, group.rule.c_str(), remark.c_str());
-        std::printf("         first, line %zu: %s\n", group.first->lineNumber,
-                    group.first->line.c_str());
+        Say("  %5zu  %s%s\n", group.count, group.rule.c_str(), remark.c_str());
+        Say("         first, line %zu: %s\n", first.lineNumber, first.line.c_str());
     }
 }
 
 // Each path once, in the order the engine first got it. The number of
 // files that will not play.
-size_t reportEnginePaths(const Trace& trace, const std::string& folder)
+size_t reportEnginePaths(const Trace& trace, size_t copy, const std::string& folder)
 {
     std::vector<EnginePath> paths;
     std::map<std::string, size_t> indexOfPath;
     for (const TraceEvent& event : trace.events) {
-        if (event.outcome != TraceOutcome::Path)
+        if (event.outcome != TraceOutcome::Path || event.copy != copy)
             continue;
         const auto found = indexOfPath.emplace(event.detail, paths.size());
         if (found.second)
@@ -154,11 +186,11 @@ size_t reportEnginePaths(const Trace& trace, const std::string& folder)
         path.answeredZero += event.answer == 0 ? 1 : 0;
     }
     if (paths.empty()) {
-        std::printf("Wave files the engine was given: none\n");
+        Say("  Wave files the engine was given: none\n");
         return 0;
     }
-    std::printf("Wave files the engine was given (under %s):\n",
-                folder.empty() ? "the current directory" : folder.c_str());
+    Say("  Wave files the engine was given (under %s):\n",
+        folder.empty() ? "the current directory" : folder.c_str());
     size_t silent = 0;
     for (const EnginePath& path : paths) {
         const std::string remark =
@@ -169,7 +201,7 @@ size_t reportEnginePaths(const Trace& trace, const std::string& folder)
         else if (path.answeredZero > 0)
             problems.push_back("the engine answered 0 to " + std::to_string(path.answeredZero) +
                                " of these loads");
-        silent += ReportWaveFile(folder, path.path, remark, problems) ? 0 : 1;
+        silent += ReportWaveFile(folder, path.path, remark, problems, "    ") ? 0 : 1;
     }
     return silent;
 }
@@ -199,39 +231,47 @@ bool LoadTrace(const std::string& path, Trace& trace, std::string& error)
 
 bool ReportTrace(const std::string& path, const Trace& trace, const std::string& folder)
 {
-    std::printf("Trace: %s\n", path.c_str());
-    reportSummary(trace);
-    std::printf("\n");
-    reportRefusals(trace);
-    std::printf("\n");
-    const size_t silentFiles = reportEnginePaths(trace, folder);
+    Say("Trace: %s\n", path.c_str());
+    if (trace.unreadableLines > 0) {
+        Say("  %zu %s not in the trace's format, the first (line %zu): %s\n",
+            trace.unreadableLines, plural(trace.unreadableLines, "line is", "lines are"),
+            trace.firstUnreadableLine, trace.firstUnreadable.c_str());
+        Find(FindingId::TraceNotInFormat,
+             std::to_string(trace.unreadableLines) +
+                 plural(trace.unreadableLines, " line", " lines"));
+    }
+    if (trace.copies.empty())
+        Say("  no calls traced\n");
+    // Each add-on's copy on its own: one trace may hold several.
+    size_t silentFiles = 0;
+    for (size_t copy = 0; copy < trace.copies.size(); ++copy) {
+        Say("\nCopy %zu of %zu: written by %s\n", copy + 1, trace.copies.size(),
+            copyName(trace.copies[copy]).c_str());
+        reportSummary(trace, copy);
+        reportRefusals(trace, copy);
+        silentFiles += reportEnginePaths(trace, copy, folder);
+    }
+    bool silenced = silentFiles > 0;
+    for (const TraceEvent& event : trace.events)
+        silenced = silenced || silences(event);
+    return !silenced;
+}
 
-    size_t failedConnections = 0;
-    size_t refusedLoads = 0;
-    for (const TraceEvent& event : trace.events) {
-        failedConnections += failedConnection(event) ? 1 : 0;
-        refusedLoads += silences(event) && !failedConnection(event) ? 1 : 0;
+void ReportTraceIfThere(const std::string& path, const std::string& folder)
+{
+    if (!IsFile(path)) {
+        Say("Trace: %s is not there\n", path.c_str());
+        Find(FindingId::TraceMissing, AbsolutePath(path));
+        return;
     }
-    std::vector<std::string> causes;
-    if (failedConnections > 0)
-        causes.push_back(std::to_string(failedConnections) + " failed " +
-                         plural(failedConnections, "connection", "connections"));
-    if (refusedLoads > 0)
-        causes.push_back(std::to_string(refusedLoads) + " refused " +
-                         plural(refusedLoads, "load or replace", "loads or replaces"));
-    if (silentFiles > 0)
-        causes.push_back(std::to_string(silentFiles) + " wave " +
-                         plural(silentFiles, "file that does not play", "files that do not play"));
-    std::printf("\n");
-    if (causes.empty()) {
-        std::printf("Verdict: nothing in the trace silences a sound.\n");
-        return true;
+    Trace trace;
+    std::string error;
+    if (!LoadTrace(path, trace, error)) {
+        Say("Trace: %s\n", error.c_str());
+        Find(FindingId::TraceNotInFormat, "All lines");
+        return;
     }
-    std::string list = causes[0];
-    for (size_t i = 1; i < causes.size(); ++i)
-        list += (i + 1 == causes.size() ? " and " : ", ") + causes[i];
-    std::printf("Verdict: sounds are silenced by %s.\n", list.c_str());
-    return false;
+    ReportTrace(path, trace, folder);
 }
 
 }  // namespace doctor

@@ -119,12 +119,14 @@ void measureSamples(const unsigned char* format, WaveInspection& wave)
                                     std::to_string(wave.dataSize) + " bytes, less than one frame");
             return;
         }
-        wave.centiseconds = static_cast<std::int64_t>(frames * 100u / wave.sampleRate);
+        // Rounded to the nearest hundredth, not cut: 1.428 s shows as 1.43 s.
+        wave.centiseconds =
+            static_cast<std::int64_t>((frames * 100u + wave.sampleRate / 2) / wave.sampleRate);
         return;
     }
     if (bytesPerSecond != 0)
-        wave.centiseconds = static_cast<std::int64_t>(std::uint64_t{wave.dataSize} * 100u /
-                                                      bytesPerSecond);
+        wave.centiseconds = static_cast<std::int64_t>(
+            (std::uint64_t{wave.dataSize} * 100u + bytesPerSecond / 2) / bytesPerSecond);
 }
 
 // The chunks that matter lie past the `size` bytes read.

@@ -154,6 +154,7 @@ std::vector<std::string> HostTest::readTrace(const std::string& fileName)
     content << file.rdbuf();
     const std::string text = content.str();
     std::vector<std::string> lines;
+    std::string tags;
     const std::string newline = kLogNewline;
     size_t start = 0;
     while (start < text.size()) {
@@ -162,11 +163,29 @@ std::vector<std::string> HostTest::readTrace(const std::string& fileName)
             ADD_FAILURE() << "the trace's last line has no line end: " << text.substr(start);
             break;
         }
-        lines.push_back(text.substr(start, end - start));
+        std::string tag;
+        lines.push_back(withoutTag(text.substr(start, end - start), &tag));
         EXPECT_EQ(lines.back().find_first_of("\r\n"), std::string::npos) << lines.back();
+        if (!tags.empty())
+            EXPECT_EQ(tag, tags) << "a line of another copy: " << lines.back();
+        tags = tag;
         start = end + newline.size();
     }
     return lines;
+}
+
+std::string HostTest::withoutTag(const std::string& line, std::string* tag)
+{
+    const size_t close = line.find("] ");
+    const bool tagged = line.size() > 2 && line[0] == '[' && close != std::string::npos &&
+                        close > 1 && close <= 17 &&
+                        line.find_first_not_of("0123456789abcdef", 1) == close;
+    EXPECT_TRUE(tagged) << "a trace line without its tag: " << line;
+    if (!tagged)
+        return line;
+    if (tag != nullptr)
+        *tag = line.substr(1, close - 1);
+    return line.substr(close + 2);
 }
 
 bool HostTest::debugFlavour()

@@ -88,9 +88,13 @@ protected:
     // The trace's variable for this process; null unsets it. SetUp unsets
     // it, so that a developer's own setting never reaches a test.
     static void setTraceVariable(const char* value);
-    // The trace file's lines, without their line ends; each must end in the
-    // platform's line end.
+    // The trace file's lines, without their line ends and without the tag
+    // that starts each; each must end in the platform's line end, and all
+    // must carry the one tag of the one library loaded.
     static std::vector<std::string> readTrace(const std::string& fileName);
+    // `line` without its leading "[<tag>] ", the tag in lowercase
+    // hexadecimal; a test failure and the whole line when it has none.
+    static std::string withoutTag(const std::string& line, std::string* tag = nullptr);
     // Whether the library under test is the debug flavour (DynamicKelvaraD).
     static bool debugFlavour();
     // Checks a header line: it names the library under test and its flavour.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <fstream>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -301,6 +302,56 @@ LONG CALLBACK catchDebuggerOutput(EXCEPTION_POINTERS* exception)
 }
 #endif
 
+// Two copies of the library, as two add-ons bring them, append to one trace
+// in turn: each copy's header introduces a tag of its own, and every line
+// carries the tag of the copy that wrote it.
+TEST_F(Trace, EachCopyTagsItsOwnLines)
+{
+    setTraceVariable(kTraceFile);
+    const fs::path secondFile =
+        fs::current_path() / ("SecondCopy" + fs::path(hostTestPaths.library).extension().string());
+    fs::copy_file(hostTestPaths.library, secondFile);
+    LoadedLibrary second(secondFile.string());
+    ASSERT_TRUE(second.isOpen()) << LoadedLibrary::lastError();
+    const auto create = second.find<DynamicKelvaraCreateInstanceFn>("CreateInstance");
+    const auto destroy = second.find<DynamicKelvaraDestroyInstanceFn>("DestroyInstance");
+    ASSERT_NE(create, nullptr);
+    ASSERT_NE(destroy, nullptr);
+    DynamicKelvara_DLL* other = create();
+    ASSERT_NE(other, nullptr);
+
+    EXPECT_EQ(host().SetMyDefaultWaveDirectory(nullptr), 0);
+    EXPECT_EQ(other->SetMyDefaultWaveDirectory("Sound/B"), 0);
+    EXPECT_EQ(host().SetMyDefaultWaveDirectory("Sound/A"), 0);
+    destroy(other);
+
+    std::ifstream file(kTraceFile, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    ASSERT_EQ(lines.size(), 5u);
+    std::string first;
+    std::string secondTag;
+    std::string tag;
+    expectHeader(withoutTag(lines[0], &first));
+    EXPECT_EQ(withoutTag(lines[1], &tag),
+              "SetMyDefaultWaveDirectory(null) -> 0 refused: the directory is missing");
+    EXPECT_EQ(tag, first);
+    const std::string secondHeader = withoutTag(lines[2], &secondTag);
+    EXPECT_NE(secondTag, first);
+    EXPECT_EQ(secondHeader.rfind("DynamicKelvara trace: ", 0), 0u) << secondHeader;
+    EXPECT_NE(secondHeader.find("SecondCopy"), std::string::npos) << secondHeader;
+    EXPECT_EQ(withoutTag(lines[3], &tag).rfind("SetMyDefaultWaveDirectory(\"Sound/B\") -> 0 refused", 0),
+              0u);
+    EXPECT_EQ(tag, secondTag);
+    EXPECT_EQ(withoutTag(lines[4], &tag).rfind("SetMyDefaultWaveDirectory(\"Sound/A\") -> 0 refused", 0),
+              0u);
+    EXPECT_EQ(tag, first);
+}
+
 // A trace file that cannot be opened or written.
 struct TraceFault {
     const char* name;
@@ -407,16 +458,16 @@ TEST_F(Trace, OnlyTheDebugFlavourTellsTheDebugger)
     }
     ASSERT_EQ(debuggerOutput.size(), 3u);
     const std::string prefix = "DynamicKelvara: ";
+    std::vector<std::string> told;
     for (const std::string& text : debuggerOutput) {
         ASSERT_EQ(text.substr(0, prefix.size()), prefix) << text;
         ASSERT_EQ(text.back(), '\n') << text;
+        told.push_back(withoutTag(text.substr(prefix.size(), text.size() - prefix.size() - 1)));
     }
-    const std::string& header = debuggerOutput[0];
-    expectHeader(header.substr(prefix.size(), header.size() - prefix.size() - 1));
-    EXPECT_EQ(debuggerOutput[1],
-              prefix + "ConnectToKelvaraDLL(vessel) -> 70009 engine found, all entries bound\n");
-    EXPECT_EQ(debuggerOutput[2], prefix + "PlayVesselWave(4, 61, 1, 255, 0) -> 0 refused: wave "
-                                          "number 61 is outside 1-60\n");
+    expectHeader(told[0]);
+    EXPECT_EQ(told[1], "ConnectToKelvaraDLL(vessel) -> 70009 engine found, all entries bound");
+    EXPECT_EQ(told[2], "PlayVesselWave(4, 61, 1, 255, 0) -> 0 refused: wave number 61 is outside "
+                       "1-60");
     EXPECT_FALSE(fs::exists(kTraceFile));
 }
 #endif

@@ -39,6 +39,8 @@ WAVES = {
     'nofmt.wav': riff(chunk(b'data', SAMPLES)),
     'nodata.wav': riff(fmt(), INFO),
     'silent.wav': riff(fmt(), chunk(b'data', b'')),
+    # 1.428 s of 1000 Hz mono 8-bit: its length shows rounded, as 1.43 s.
+    'rounded.wav': riff(fmt(rate=1000, bits=8), chunk(b'data', bytes(1428))),
     # MPEG Layer 3 in a wave file: 30-byte format, no bits per sample.
     'mp3.wav': riff(fmt(tag=0x55, channels=2, rate=44100, bits=0,
                         extra=struct.pack('<HHIHHH', 12, 1, 2, 417, 1, 1393)),

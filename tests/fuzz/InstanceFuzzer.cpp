@@ -220,9 +220,19 @@ public:
                      "the trace was written though it was off or had nothing to say");
         if (!file)
             return;
+        // Each line starts with the tag of the one copy loaded: "[<hex>] ".
         std::vector<std::string> lines;
-        for (std::string line; std::getline(file, line);)
-            lines.push_back(line);
+        std::string tag;
+        for (std::string line; std::getline(file, line);) {
+            const size_t close = line.find("] ");
+            FUZZ_REQUIRE(!line.empty() && line[0] == '[' && close != std::string::npos &&
+                             close > 1 && line.find_first_not_of("0123456789abcdef", 1) == close,
+                         "a trace line without its tag");
+            FUZZ_REQUIRE(tag.empty() || line.compare(0, close + 2, tag) == 0,
+                         "trace lines with different tags from one copy");
+            tag = line.substr(0, close + 2);
+            lines.push_back(line.substr(close + 2));
+        }
         FUZZ_REQUIRE(!lines.empty() && lines[0].rfind("DynamicKelvara trace: ", 0) == 0 &&
                          lines[0].back() == ')',
                      "the trace has no header");

@@ -2,7 +2,8 @@
 // file, as the library writes it or not. Besides the sanitizers' checks:
 // every line is an event, a header or counted as not understood, and an
 // event is exactly what its parts spell when written out again, so the
-// reader neither drops nor invents a part of a line.
+// reader neither drops nor invents a part of a line; and every event belongs
+// to a copy of the library the trace knows, by a tag the library could write.
 
 #include "ReaderCheck.h"
 #include "TraceFile.h"
@@ -65,6 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t previous = 0;
     for (const doctor::TraceEvent& event : trace.events) {
         READER_REQUIRE(spelled(event) == event.line, "an event that does not spell its line");
+        READER_REQUIRE(event.copy < trace.copies.size(), "an event of no copy");
+        READER_REQUIRE(event.tag.size() <= 16 &&
+                           event.tag.find_first_not_of("0123456789abcdef") == std::string::npos,
+                       "a tag the library never writes");
         READER_REQUIRE(event.lineNumber > previous && event.lineNumber <= lines,
                        "events out of order");
         previous = event.lineNumber;

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes the export-table fuzzer's seeds (tests/fuzz/export-seeds): the
 smallest libraries that still carry an export table, ELF and Windows, 32 and
-64 bit, each naming some of the engine's entries. Run it again after changing
-what they hold."""
+64 bit, each naming some of the engine's entries; and, for the fuzzer of the
+program-header reader, a DLL with only a version resource. Run it again after
+changing what they hold."""
 
 import os
 import struct
@@ -99,12 +100,45 @@ def pe(is64, exported):
     return headers + bytes(raw_offset - len(headers)) + edata
 
 
+def pe_with_version(major, minor, patch, debug):
+    """A 32-bit DLL with one section, .rsrc: type 16 (version), name 1,
+    language 0x409, then VS_VERSIONINFO with its fixed file information."""
+    lfanew, section_rva, raw_offset = 0x40, 0x1000, 0x200
+    optional_size = 224
+    fixed = struct.pack('<13I', 0xFEEF04BD, 0x10000, (major << 16) | minor, patch << 16,
+                        (major << 16) | minor, patch << 16, 0x3F, 1 if debug else 0,
+                        0x40004, 2, 0, 0, 0)
+    key = 'VS_VERSION_INFO\0'.encode('utf-16-le')
+    info = struct.pack('<HHH', 0, len(fixed), 0) + key
+    info += bytes(-len(info) % 4) + fixed
+    info = struct.pack('<H', len(info)) + info[2:]
+    info_at = 0x58
+    rsrc = struct.pack('<IIHHHH', 0, 0, 0, 0, 0, 1) + struct.pack('<II', 16, 0x80000018)
+    rsrc += struct.pack('<IIHHHH', 0, 0, 0, 0, 0, 1) + struct.pack('<II', 1, 0x80000030)
+    rsrc += struct.pack('<IIHHHH', 0, 0, 0, 0, 0, 1) + struct.pack('<II', 0x409, 0x48)
+    rsrc += struct.pack('<IIII', section_rva + info_at, len(info), 0, 0)
+    rsrc += bytes(info_at - len(rsrc)) + info
+    rsrc += bytes(-len(rsrc) % 0x200)
+
+    dos = b'MZ' + bytes(0x3a) + struct.pack('<I', lfanew)
+    coff = b'PE\0\0' + struct.pack('<HHIIIHH', 0x14c, 1, 0, 0, 0, optional_size, 0x2102)
+    optional = bytearray(optional_size)
+    struct.pack_into('<H', optional, 0, 0x10b)
+    struct.pack_into('<I', optional, 92, 16)                        # directory count
+    struct.pack_into('<II', optional, 96 + 2 * 8, section_rva, len(rsrc))
+    section = struct.pack('<8sIIIIIIHHI', b'.rsrc', len(rsrc), section_rva, len(rsrc),
+                          raw_offset, 0, 0, 0, 0, 0x40000040)
+    headers = dos + bytes(lfanew - len(dos)) + coff + bytes(optional) + section
+    return headers + bytes(raw_offset - len(headers)) + rsrc
+
+
 SEEDS = {
     'elf64-full.so': elf(True, ENTRIES),
     'elf32-no3d.so': elf(False, ENTRIES[:11], hidden=['StandInLastCall'],
                          undefined=['IsKelvara3dKelvara4']),
     'pe32-full.dll': pe(False, ENTRIES),
     'pe64-no-sound-id.dll': pe(True, ENTRIES[:8] + ENTRIES[9:]),
+    'pe32-version-debug.dll': pe_with_version(1, 2, 3, True),
 }
 
 os.makedirs(FOLDER, exist_ok=True)

@@ -13,6 +13,7 @@
 #         [-DLOCKED=<path>]  a folder under WORKDIR that the program may not read
 #         [-DEMULATED=<emulator>]  COMMAND starts with this emulator
 #         [-DABSENT=<paths>] files under WORKDIR that must not exist afterwards
+#         [-DPRESENT=<paths>] files under WORKDIR that must exist afterwards
 #         -P ExpectOutput.cmake
 #
 # Texts are compared literally, line ends normalised (Windows programs write
@@ -100,8 +101,10 @@ if(LOCKED)
     execute_process(COMMAND chmod 000 "${WORKDIR}/${LOCKED}")
 endif()
 
+# Standard input is no console: nothing run here may wait for a key.
 execute_process(COMMAND ${COMMAND}
     ${run_in}
+    INPUT_FILE /dev/null
     RESULT_VARIABLE status
     OUTPUT_VARIABLE output
     ERROR_VARIABLE error_output)
@@ -149,6 +152,11 @@ if(COPY_FROM)
         string(APPEND failures "changed by the run: ${COPY_TO}\n")
     endif()
 endif()
+foreach(path IN LISTS PRESENT)
+    if(NOT EXISTS "${WORKDIR}/${path}")
+        string(APPEND failures "missing afterwards: ${path}\n")
+    endif()
+endforeach()
 foreach(path IN LISTS ABSENT)
     if(EXISTS "${WORKDIR}/${path}")
         string(APPEND failures "must not exist afterwards: ${path}\n")

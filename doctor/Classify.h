@@ -1,0 +1,32 @@
+// Classify.h - what a path given alone is, by its content rather than its
+// name: a player drops whatever looks right onto the doctor.
+
+#ifndef DOCTOR_CLASSIFY_H
+#define DOCTOR_CLASSIFY_H
+
+#include <string>
+
+namespace doctor {
+
+enum class PathKind {
+    Missing,       // nothing there, or it cannot be read
+    Folder,        // a simulator folder
+    Program,       // a program to start in launch mode
+    Engine,        // a sound engine: exports the engine's entries
+    LibraryCopy,   // a copy of DynamicKelvara: exports CreateInstance and DestroyInstance
+    OtherLibrary,  // a library that is neither
+    Trace,
+    Log,
+    Wave,
+    Unknown,
+};
+
+// What `path` is; the reason in `error` for Missing.
+PathKind ClassifyPath(const std::string& path, std::string& error);
+
+// What the kind is, in a few words: "a simulator folder", "a wave file".
+const char* KindName(PathKind kind);
+
+}  // namespace doctor
+
+#endif

@@ -1,0 +1,32 @@
+// LogFile.h - the log Kelvara_Log.txt read back. The connector and the
+// sound engine append to it: a banner line "Kelvara Log Started" where a
+// writer created it, then entries, each a line of hyphens followed by its
+// own lines. The file is outside input and is read as whatever it holds.
+
+#ifndef DOCTOR_LOGFILE_H
+#define DOCTOR_LOGFILE_H
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace doctor {
+
+constexpr const char kLogBanner[] = "Kelvara Log Started";
+
+struct LogFile {
+    bool banner = false;  // its first line is the banner
+    // Each entry's lines, without their line ends and without empty lines.
+    std::vector<std::vector<std::string>> entries;
+};
+
+// Reads the log in text[0, size).
+LogFile ReadLog(const char* text, size_t size);
+
+// Whether text[0, size) is a log: it starts with the banner, or with an
+// entry's line of hyphens.
+bool LooksLikeLog(const char* text, size_t size);
+
+}  // namespace doctor
+
+#endif
