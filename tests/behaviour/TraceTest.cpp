@@ -423,15 +423,19 @@ TEST_P(TraceFaults, EveryCallAnswersAsUsualAndTheFileIsNotTriedAgain)
 #if defined(_WIN32)
     RemoveVectoredExceptionHandler(handler);
     // The debug flavour says so once, and goes on telling the debugger every line.
-    const std::string notice = "DynamicKelvara: the trace file \"" +
-                               fs::absolute(fault.variable).string() +
+    const std::string prefix = "DynamicKelvara: ";
+    std::vector<std::string> told;
+    for (const std::string& text : debuggerOutput) {
+        ASSERT_EQ(text.substr(0, prefix.size()), prefix) << text;
+        told.push_back(withoutTag(text.substr(prefix.size())));
+    }
+    const std::string notice = "the trace file \"" + fs::absolute(fault.variable).string() +
                                "\" cannot be opened or written: the trace goes to the "
                                "debugger only\n";
-    const auto notices = std::count(debuggerOutput.begin(), debuggerOutput.end(), notice);
-    EXPECT_EQ(notices, debugFlavour() ? 1 : 0) << ::testing::PrintToString(debuggerOutput);
+    EXPECT_EQ(std::count(told.begin(), told.end(), notice), debugFlavour() ? 1 : 0)
+        << ::testing::PrintToString(debuggerOutput);
     if (debugFlavour())
-        EXPECT_EQ(debuggerOutput.back(), "DynamicKelvara: StopVesselWave(4, 61) -> 0 refused: "
-                                         "wave number 61 is outside 1-60\n");
+        EXPECT_EQ(told.back(), "StopVesselWave(4, 61) -> 0 refused: wave number 61 is outside 1-60\n");
 #endif
 }
 

@@ -44,7 +44,9 @@ endif()
 set(ship "${WORK}/Sound/_CustomVesselsSounds/MyShip")
 file(MAKE_DIRECTORY "${WORK}/Modules" "${ship}")
 configure_file("${ENGINE}" "${WORK}/Modules/Kelvara.dll" COPYONLY)
-configure_file("${LIBRARY}" "${WORK}/DynamicKelvara.dll" COPYONLY)
+# Beside the host, under its own name, where the host's loader looks for it.
+get_filename_component(library_name "${LIBRARY}" NAME)
+configure_file("${LIBRARY}" "${WORK}/${library_name}" COPYONLY)
 configure_file("${WAVE}" "${ship}/engine.wav" COPYONLY)
 get_filename_component(host_name "${HOST}" NAME)
 file(COPY "${HOST}" DESTINATION "${WORK}")
@@ -55,7 +57,7 @@ file(WRITE "${WORK}/DynamicKelvara_Trace.previous.txt" "an earlier one still\n")
 # Started from elsewhere: the host finds its files only if the doctor starts
 # it in its own folder. Standard input is no console, so the doctor must not
 # wait for Enter (a wait would hang here until the timeout).
-execute_process(COMMAND ${DOCTOR} "${WORK}/${host_name}" ./DynamicKelvara.dll Modules/Kelvara.dll
+execute_process(COMMAND ${DOCTOR} "${WORK}/${host_name}" Modules/Kelvara.dll
     WORKING_DIRECTORY "${WORK}/Sound"
     INPUT_FILE /dev/null
     RESULT_VARIABLE status
@@ -70,10 +72,15 @@ string(REGEX REPLACE "\n *" " " flat "${output}")
 if(NOT status STREQUAL "1")
     string(APPEND failures "exit status ${status}, expected 1\n")
 endif()
+set(expected_copy "")
+if(ZIP)
+    # Copies are listed by their version resource, which only Windows builds have.
+    set(expected_copy "DynamicKelvara.dll: version ")
+endif()
 foreach(text
         "The simulator is running"
         "It has all 14 functions DynamicKelvara uses: vessels can connect to it."
-        "DynamicKelvara.dll: version "
+        ${expected_copy}
         "connections: 1 answered a sound ID, 0 failed"
         "MISSING  Sound\\_CustomVesselsSounds\\MyShip\\rcs.wav"
         "Problem: The wave file Sound\\_CustomVesselsSounds\\MyShip\\rcs.wav is missing"
