@@ -1,6 +1,7 @@
 // Reading the log: see LogFile.h.
 
 #include "LogFile.h"
+#include "TextLines.h"
 
 #include <string_view>
 
@@ -15,10 +16,8 @@ bool isSeparatorLine(std::string_view line)
 
 std::string_view firstLine(std::string_view text)
 {
-    std::string_view line = text.substr(0, text.find('\n'));
-    if (!line.empty() && line.back() == '\r')
-        line.remove_suffix(1);
-    return line;
+    size_t start = 0;
+    return NextLine(text, start);
 }
 
 }  // namespace
@@ -30,13 +29,7 @@ LogFile ReadLog(const char* text, size_t size)
     log.banner = firstLine(all) == kLogBanner;
     size_t start = 0;
     while (start < all.size()) {
-        size_t end = all.find('\n', start);
-        if (end == std::string_view::npos)
-            end = all.size();
-        std::string_view line = all.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+        const std::string_view line = NextLine(all, start);
         if (isSeparatorLine(line))
             log.entries.emplace_back();
         else if (!log.entries.empty() && !line.empty())

@@ -3,6 +3,7 @@
 // spell when written out again.
 
 #include "TraceFile.h"
+#include "TextLines.h"
 
 #include <cstdint>
 #include <functional>
@@ -206,14 +207,8 @@ bool ReadTrace(const char* text, size_t size, Trace& trace, std::string& error)
     size_t start = 0;
     size_t lineNumber = 0;
     while (start < all.size()) {
-        size_t end = all.find('\n', start);
-        if (end == std::string_view::npos)
-            end = all.size();
-        std::string_view line = all.substr(start, end - start);
-        start = end + 1;
+        std::string_view line = NextLine(all, start);
         ++lineNumber;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
         const size_t tagged = tagLength(line);
         const std::string_view tag = tagged == 0 ? std::string_view() : line.substr(1, tagged - 3);
         line.remove_prefix(tagged);
