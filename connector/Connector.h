@@ -8,14 +8,17 @@
 //
 // The guarded forwards that take no path are defined inline here, so that the
 // boundary compiles each into a single virtual operation: dispatch, guard and
-// one call through the bound entry. A refusal leaves the inline path at once
-// for a function of its own (Refusals.cpp), which traces it and answers 0.
+// one call through the bound entry. A refusal leaves the inline path at once,
+// with the rule it broke, for a function of its own (Refusals.cpp), which
+// traces it and answers 0.
 
 #ifndef CONNECTOR_CONNECTOR_H
 #define CONNECTOR_CONNECTOR_H
 
 #include "EngineEntries.h"
 #include "ModuleLookup.h"
+
+#include <cstddef>
 
 namespace connector {
 
@@ -51,6 +54,11 @@ inline bool isSoundId(int soundId) { return soundId >= 0 && soundId <= 59; }
 inline bool isWaveNumber(int waveNumber) { return waveNumber >= 1 && waveNumber <= 60; }
 inline bool isWaveType3d(int waveType) { return waveType >= 1 && waveType <= 7; }
 inline bool isOptionNumber(int option) { return option >= 1 && option <= 24; }
+
+// The characters of `text` before its NUL, counting no further than `limit`:
+// strnlen, which on Windows is the library's own, since the oldest
+// msvcrt.dll lacks it and MinGW's copy would bring its support library along.
+std::size_t TextLength(const char* text, std::size_t limit);
 
 // Connection (ConnectToKelvaraDLL.cpp).
 int ConnectToKelvaraDLL(void* vesselHandle);
@@ -92,16 +100,42 @@ constexpr const char kVersionProbeFile[] = "Sound/cfg/Kelvara3.cfg";
 #define CONNECTOR_COLD
 #endif
 
+// The rules of the forwards below, each set in the order its calls check
+// them, Ok last. One function per set names the first rule a call breaks, or
+// Ok; the forward branches on that value and its refusal (Refusals.cpp) turns
+// the same value into the trace's reason through one table, so each rule is
+// written once. The five calls on one wave keep the same rules.
+enum class WaveCallRule { EntryBound, SoundId, WaveNumber, Ok };
+enum class OptionRule { EntryBound, SoundId, OptionNumber, Ok };
+
+inline WaveCallRule BrokenWaveCallRule(bool entryBound, int soundId, int waveNumber)
+{
+    return !entryBound                 ? WaveCallRule::EntryBound
+           : !isSoundId(soundId)       ? WaveCallRule::SoundId
+           : !isWaveNumber(waveNumber) ? WaveCallRule::WaveNumber
+                                       : WaveCallRule::Ok;
+}
+
+inline OptionRule BrokenOptionRule(bool entryBound, int soundId, int option)
+{
+    return !entryBound              ? OptionRule::EntryBound
+           : !isSoundId(soundId)    ? OptionRule::SoundId
+           : !isOptionNumber(option) ? OptionRule::OptionNumber
+                                    : OptionRule::Ok;
+}
+
 // Refusals of the forwards below (Refusals.cpp): each traces the call with
-// the first rule it broke and answers 0.
-CONNECTOR_COLD int RefusePlayVesselWave(int soundId, int waveNumber, int play1, int play2,
-                                        int play3);
-CONNECTOR_COLD int RefusePlayVesselExclusiveWave(int soundId, int waveNumber, int play);
-CONNECTOR_COLD int RefuseStopVesselWave(int soundId, int waveNumber);
-CONNECTOR_COLD int RefuseIsPlayingVesselWave(int soundId, int waveNumber);
-CONNECTOR_COLD int RefuseSet3dWaveParameters(int soundId, int waveNumber, int value1, int value2,
-                                             int value3, int value4, int value5);
-CONNECTOR_COLD int RefuseSoundOption(int soundId, int option, int value);
+// the rule it broke and answers 0.
+CONNECTOR_COLD int RefusePlayVesselWave(WaveCallRule broken, int soundId, int waveNumber,
+                                        int play1, int play2, int play3);
+CONNECTOR_COLD int RefusePlayVesselExclusiveWave(WaveCallRule broken, int soundId,
+                                                 int waveNumber, int play);
+CONNECTOR_COLD int RefuseStopVesselWave(WaveCallRule broken, int soundId, int waveNumber);
+CONNECTOR_COLD int RefuseIsPlayingVesselWave(WaveCallRule broken, int soundId, int waveNumber);
+CONNECTOR_COLD int RefuseSet3dWaveParameters(WaveCallRule broken, int soundId, int waveNumber,
+                                             int value1, int value2, int value3, int value4,
+                                             int value5);
+CONNECTOR_COLD int RefuseSoundOption(OptionRule broken, int soundId, int option, int value);
 CONNECTOR_COLD int RefuseIsPlayingRadioVesselWave();
 CONNECTOR_COLD int RefuseSetFrequency(int value);
 CONNECTOR_COLD int RefuseIsKelvara3d();
@@ -110,8 +144,9 @@ CONNECTOR_COLD int RefuseIsKelvara3d();
 inline int PlayVesselWave(int soundId, int waveNumber, int play1, int play2, int play3)
 {
     const PlayVesselWaveKelvara3Entry play = connectorState.entries.PlayVesselWaveKelvara3;
-    if (play == nullptr || !isSoundId(soundId) || !isWaveNumber(waveNumber))
-        return RefusePlayVesselWave(soundId, waveNumber, play1, play2, play3);
+    const WaveCallRule broken = BrokenWaveCallRule(play != nullptr, soundId, waveNumber);
+    if (broken != WaveCallRule::Ok)
+        return RefusePlayVesselWave(broken, soundId, waveNumber, play1, play2, play3);
     return play(soundId, waveNumber, play1, play2, play3);
 }
 
@@ -119,8 +154,9 @@ inline int PlayVesselExclusiveWave(int soundId, int waveNumber, int play)
 {
     const PlayVesselExclusiveWaveKelvara3Entry playExclusive =
         connectorState.entries.PlayVesselExclusiveWaveKelvara3;
-    if (playExclusive == nullptr || !isSoundId(soundId) || !isWaveNumber(waveNumber))
-        return RefusePlayVesselExclusiveWave(soundId, waveNumber, play);
+    const WaveCallRule broken = BrokenWaveCallRule(playExclusive != nullptr, soundId, waveNumber);
+    if (broken != WaveCallRule::Ok)
+        return RefusePlayVesselExclusiveWave(broken, soundId, waveNumber, play);
     // The exclusive entry takes three play values; hosts give only the middle one.
     return playExclusive(soundId, waveNumber, 0, play, 0);
 }
@@ -128,16 +164,18 @@ inline int PlayVesselExclusiveWave(int soundId, int waveNumber, int play)
 inline int StopVesselWave(int soundId, int waveNumber)
 {
     const StopVesselWave3Entry stop = connectorState.entries.StopVesselWave3;
-    if (stop == nullptr || !isSoundId(soundId) || !isWaveNumber(waveNumber))
-        return RefuseStopVesselWave(soundId, waveNumber);
+    const WaveCallRule broken = BrokenWaveCallRule(stop != nullptr, soundId, waveNumber);
+    if (broken != WaveCallRule::Ok)
+        return RefuseStopVesselWave(broken, soundId, waveNumber);
     return stop(soundId, waveNumber);
 }
 
 inline int IsPlayingVesselWave(int soundId, int waveNumber)
 {
     const IsPlayingVesselWave3Entry isPlaying = connectorState.entries.IsPlayingVesselWave3;
-    if (isPlaying == nullptr || !isSoundId(soundId) || !isWaveNumber(waveNumber))
-        return RefuseIsPlayingVesselWave(soundId, waveNumber);
+    const WaveCallRule broken = BrokenWaveCallRule(isPlaying != nullptr, soundId, waveNumber);
+    if (broken != WaveCallRule::Ok)
+        return RefuseIsPlayingVesselWave(broken, soundId, waveNumber);
     return isPlaying(soundId, waveNumber);
 }
 
@@ -147,17 +185,19 @@ inline int Set3dWaveParameters(int soundId, int waveNumber, int value1, int valu
     // No 2D fallback: without the 3D entry there is nothing to set.
     const Set3dWaveParametersKelvara4Entry set3d =
         connectorState.entries.Set3dWaveParametersKelvara4;
-    if (set3d == nullptr || !isSoundId(soundId) || !isWaveNumber(waveNumber))
-        return RefuseSet3dWaveParameters(soundId, waveNumber, value1, value2, value3, value4,
-                                         value5);
+    const WaveCallRule broken = BrokenWaveCallRule(set3d != nullptr, soundId, waveNumber);
+    if (broken != WaveCallRule::Ok)
+        return RefuseSet3dWaveParameters(broken, soundId, waveNumber, value1, value2, value3,
+                                         value4, value5);
     return set3d(soundId, waveNumber, value1, value2, value3, value4, value5);
 }
 
 inline int SoundOption(int soundId, int option, int value)
 {
     const SoundOption3Entry soundOption = connectorState.entries.SoundOption3;
-    if (soundOption == nullptr || !isSoundId(soundId) || !isOptionNumber(option))
-        return RefuseSoundOption(soundId, option, value);
+    const OptionRule broken = BrokenOptionRule(soundOption != nullptr, soundId, option);
+    if (broken != OptionRule::Ok)
+        return RefuseSoundOption(broken, soundId, option, value);
     return soundOption(soundId, option, value);
 }
 

@@ -11,7 +11,7 @@ int logEntryCount;
 
 namespace {
 
-// Written once, when this writer creates the file.
+// Written at the head of a log that is new or empty.
 constexpr const char kBanner[] =
     "Kelvara Log Started\n"
     "*****************************\n"
@@ -27,31 +27,21 @@ void writeLine(std::FILE* file, const char* text)
     std::fputc('\n', file);
 }
 
-// The file is never truncated once it exists, so earlier runs' entries stay.
-void writeBannerIfNew()
-{
-    std::FILE* file = std::fopen(kLogFileName, "rt");
-    if (file == nullptr) {
-        file = std::fopen(kLogFileName, "wt");
-        if (file == nullptr)
-            return;
-        std::fputs(kBanner, file);
-    }
-    std::fclose(file);
-}
-
 }  // namespace
 
 void WriteConnectorLog(const char* message, const char* detail)
 {
     if (logEntryCount >= kMaxLogEntries)
         return;
-    writeBannerIfNew();
     // The entry counts whether or not it could be written.
     ++logEntryCount;
+    // Opened for appending only, so no fault of the file can empty it: the
+    // log is the player's record of earlier runs too.
     std::FILE* file = std::fopen(kLogFileName, "at");
     if (file == nullptr)
         return;
+    if (std::fseek(file, 0, SEEK_END) == 0 && std::ftell(file) == 0)
+        std::fputs(kBanner, file);
     writeLine(file, kEntrySeparator);
     if (message != nullptr)
         writeLine(file, message);

@@ -1,7 +1,7 @@
 // The refusals of the guarded forwards that take no path. The forwards
 // themselves are inline in Connector.h and come here only when they refuse,
-// so the trace costs their success path nothing. Each names the first rule
-// the call broke, in the order the forward checks them.
+// with the rule the call broke, so the trace costs their success path
+// nothing. Each rule's reason is in one table per set of rules.
 
 #include "Connector.h"
 #include "Trace.h"
@@ -10,73 +10,78 @@ namespace connector {
 
 namespace {
 
-// Whether the forward's entry is bound, and its name.
-#define REFUSED_ENTRY(name) \
-    (connectorState.entries.name != nullptr), KELVARA_ENTRY_NAME(name)
+// The reasons of WaveCallRule and OptionRule, in their order. A number's
+// argument is its place in the traced call: the sound ID first, then the
+// wave or option number.
+constexpr RuleReason kWaveCallReasons[] = {
+    {&kReasonNotBound, kNoArgument},  // EntryBound
+    {&kReasonSoundId, 0},             // SoundId
+    {&kReasonWaveNumber, 1},          // WaveNumber
+};
+
+constexpr RuleReason kOptionReasons[] = {
+    {&kReasonNotBound, kNoArgument},  // EntryBound
+    {&kReasonSoundId, 0},             // SoundId
+    {&kReasonOptionNumber, 1},        // OptionNumber
+};
+
+void traceWaveCall(const TraceCall& call, WaveCallRule broken, const char* entryName)
+{
+    TraceRefusal(call, RefusalFor(kWaveCallReasons, broken, call, entryName));
+}
 
 }  // namespace
 
-Refusal WaveRefusal(bool entryBound, const char* entryName, int soundId, int waveNumber)
-{
-    if (!entryBound)
-        return NotBound(entryName);
-    if (!isSoundId(soundId))
-        return Refused(kReasonSoundId, soundId);
-    return Refused(kReasonWaveNumber, waveNumber);
-}
-
-int RefusePlayVesselWave(int soundId, int waveNumber, int play1, int play2, int play3)
+int RefusePlayVesselWave(WaveCallRule broken, int soundId, int waveNumber, int play1, int play2,
+                         int play3)
 {
     if (Tracing())
-        TraceRefusal(TracedCall("PlayVesselWave", 0, soundId, waveNumber, play1, play2, play3),
-                     WaveRefusal(REFUSED_ENTRY(PlayVesselWaveKelvara3), soundId, waveNumber));
+        traceWaveCall(TracedCall("PlayVesselWave", 0, soundId, waveNumber, play1, play2, play3),
+                      broken, KELVARA_ENTRY_NAME(PlayVesselWaveKelvara3));
     return 0;
 }
 
-int RefusePlayVesselExclusiveWave(int soundId, int waveNumber, int play)
+int RefusePlayVesselExclusiveWave(WaveCallRule broken, int soundId, int waveNumber, int play)
 {
     if (Tracing())
-        TraceRefusal(TracedCall("PlayVesselExclusiveWave", 0, soundId, waveNumber, play),
-                     WaveRefusal(REFUSED_ENTRY(PlayVesselExclusiveWaveKelvara3), soundId,
-                                 waveNumber));
+        traceWaveCall(TracedCall("PlayVesselExclusiveWave", 0, soundId, waveNumber, play), broken,
+                      KELVARA_ENTRY_NAME(PlayVesselExclusiveWaveKelvara3));
     return 0;
 }
 
-int RefuseStopVesselWave(int soundId, int waveNumber)
+int RefuseStopVesselWave(WaveCallRule broken, int soundId, int waveNumber)
 {
     if (Tracing())
-        TraceRefusal(TracedCall("StopVesselWave", 0, soundId, waveNumber),
-                     WaveRefusal(REFUSED_ENTRY(StopVesselWave3), soundId, waveNumber));
+        traceWaveCall(TracedCall("StopVesselWave", 0, soundId, waveNumber), broken,
+                      KELVARA_ENTRY_NAME(StopVesselWave3));
     return 0;
 }
 
-int RefuseIsPlayingVesselWave(int soundId, int waveNumber)
+int RefuseIsPlayingVesselWave(WaveCallRule broken, int soundId, int waveNumber)
 {
     if (Tracing())
-        TraceRefusal(TracedCall("IsPlayingVesselWave", 0, soundId, waveNumber),
-                     WaveRefusal(REFUSED_ENTRY(IsPlayingVesselWave3), soundId, waveNumber));
+        traceWaveCall(TracedCall("IsPlayingVesselWave", 0, soundId, waveNumber), broken,
+                      KELVARA_ENTRY_NAME(IsPlayingVesselWave3));
     return 0;
 }
 
-int RefuseSet3dWaveParameters(int soundId, int waveNumber, int value1, int value2, int value3,
-                              int value4, int value5)
+int RefuseSet3dWaveParameters(WaveCallRule broken, int soundId, int waveNumber, int value1,
+                              int value2, int value3, int value4, int value5)
 {
     if (Tracing())
-        TraceRefusal(TracedCall("Set3dWaveParameters", 0, soundId, waveNumber, value1, value2,
-                                value3, value4, value5),
-                     WaveRefusal(REFUSED_ENTRY(Set3dWaveParametersKelvara4), soundId, waveNumber));
+        traceWaveCall(TracedCall("Set3dWaveParameters", 0, soundId, waveNumber, value1, value2,
+                                 value3, value4, value5),
+                      broken, KELVARA_ENTRY_NAME(Set3dWaveParametersKelvara4));
     return 0;
 }
 
-int RefuseSoundOption(int soundId, int option, int value)
+int RefuseSoundOption(OptionRule broken, int soundId, int option, int value)
 {
-    if (!Tracing())
-        return 0;
-    const bool bound = connectorState.entries.SoundOption3 != nullptr;
-    const Refusal refusal = !bound                ? NotBound(KELVARA_ENTRY_NAME(SoundOption3))
-                            : !isSoundId(soundId) ? Refused(kReasonSoundId, soundId)
-                                                  : Refused(kReasonOptionNumber, option);
-    TraceRefusal(TracedCall("SoundOption", 0, soundId, option, value), refusal);
+    if (Tracing()) {
+        const TraceCall call = TracedCall("SoundOption", 0, soundId, option, value);
+        TraceRefusal(call,
+                     RefusalFor(kOptionReasons, broken, call, KELVARA_ENTRY_NAME(SoundOption3)));
+    }
     return 0;
 }
 

@@ -11,7 +11,6 @@
 #include <cassert>
 #include <cstdint>
 #include <cstdio>
-#include <string.h>  // strnlen
 
 namespace connector {
 
@@ -97,7 +96,7 @@ public:
     // true when the text was longer than kMaxTextLength and was cut there.
     bool addEscaped(const char* text)
     {
-        const size_t length = ::strnlen(text, kTextBufferSize);
+        const size_t length = TextLength(text, kTextBufferSize);
         const size_t shown = length > kMaxTextLength ? kMaxTextLength : length;
         for (size_t i = 0; i < shown; ++i) {
             const unsigned char c = static_cast<unsigned char>(text[i]);

@@ -33,6 +33,9 @@
 
 #include "Connector.h"
 
+#include <cassert>
+#include <cstddef>
+
 namespace connector {
 
 constexpr const char kTraceVariable[] = "DYNAMICKELVARA_TRACE";
@@ -121,12 +124,6 @@ inline Refusal EntriesMissing(unsigned missingEntries)
     return {&kReasonEntriesMissing, 0, nullptr, missingEntries};
 }
 
-// The first rule a call on one wave breaks, in the order the operations check
-// them: the entry, the sound ID, the wave number. Only for a refused call
-// (Refusals.cpp).
-CONNECTOR_COLD Refusal WaveRefusal(bool entryBound, const char* entryName, int soundId,
-                                   int waveNumber);
-
 // One argument of a traced call, as its line shows it.
 struct TraceArgument {
     enum class Kind { Number, Text, Handle } kind;
@@ -183,6 +180,31 @@ TraceCall TracedCall(const char* operation, int answer, Values... values)
     return call;
 }
 
+// What the trace says of one broken rule of an operation: its reason and,
+// for a reason that shows a number, which of the traced call's arguments
+// that number is.
+constexpr int kNoArgument = -1;
+struct RuleReason {
+    const TraceReason* reason;
+    int argument;
+};
+
+// The refusal of `call` for its broken rule. `reasons` holds the reason of
+// every rule of the set, in the rules' order (Ok, the last, has none);
+// `entryName` is the entry a not-bound reason names.
+template <typename Rule, std::size_t Count>
+Refusal RefusalFor(const RuleReason (&reasons)[Count], Rule broken, const TraceCall& call,
+                   const char* entryName)
+{
+    static_assert(Count == static_cast<std::size_t>(Rule::Ok), "one reason for every rule");
+    assert(broken != Rule::Ok);
+    const RuleReason& rule = reasons[static_cast<std::size_t>(broken)];
+    assert(rule.argument == kNoArgument ||
+           call.arguments[rule.argument].kind == TraceArgument::Kind::Number);
+    const int number = rule.argument == kNoArgument ? 0 : call.arguments[rule.argument].number;
+    return {rule.reason, number, entryName, 0};
+}
+
 // The lines, each ending in its outcome:
 //   refused: <reason>
 CONNECTOR_COLD void TraceRefusal(const TraceCall& call, const Refusal& refusal);
@@ -215,15 +237,6 @@ CONNECTOR_COLD bool TraceWanted();
 inline bool Tracing()
 {
     return traceState.status != kTraceOff && TraceWanted();
-}
-
-// True only once the switch was read and said off, or the trace had nothing
-// left to write to. The hottest callers test this alone and, when it is
-// false, leave for a traced path that asks Tracing(), so that their own path
-// saves nothing for the trace.
-inline bool TraceOff()
-{
-    return traceState.status == kTraceOff;
 }
 
 }  // namespace connector

@@ -7,9 +7,23 @@
 
 #include <cassert>
 #include <cstring>
+#if !defined(_WIN32)
 #include <string.h>  // strnlen
+#endif
 
 namespace connector {
+
+std::size_t TextLength(const char* text, std::size_t limit)
+{
+#if defined(_WIN32)
+    std::size_t length = 0;
+    while (length < limit && text[length] != '\0')
+        ++length;
+    return length;
+#else
+    return ::strnlen(text, limit);
+#endif
+}
 
 namespace {
 
@@ -33,7 +47,7 @@ bool startsWithDirectoryPrefix(const char* text)
 // accepted directory measures kTextBufferSize.
 size_t directoryLength(const char* directory)
 {
-    return ::strnlen(directory, kTextBufferSize);
+    return TextLength(directory, kTextBufferSize);
 }
 
 bool needsClosingBackslash(const char* directory, size_t length)
@@ -43,34 +57,48 @@ bool needsClosingBackslash(const char* directory, size_t length)
 
 constexpr const char kOperation[] = "SetMyDefaultWaveDirectory";
 
-// A rule a directory must keep: what the log and the trace say when it does not.
-struct DirectoryRule {
+// The rules a directory must keep, in the order they are checked, Ok last.
+enum class DirectoryRule { Given, Prefixed, Fits, Ok };
+
+// What the log and the trace say of each broken rule, in the rules' order.
+struct DirectoryRuleWords {
     const char* logMessage;
-    const TraceReason& traceReason;
+    const TraceReason* traceReason;
 };
 
-constexpr DirectoryRule kDirectoryGiven{kLogDirectoryNull, kReasonDirectoryMissing};
-constexpr DirectoryRule kDirectoryPrefixed{kLogDirectoryPrefixMissing, kReasonDirectoryPrefix};
-constexpr DirectoryRule kDirectoryFits{kLogDirectoryTooLong, kReasonDirectoryTooLong};
+constexpr DirectoryRuleWords kDirectoryRuleWords[] = {
+    {kLogDirectoryNull, &kReasonDirectoryMissing},         // Given
+    {kLogDirectoryPrefixMissing, &kReasonDirectoryPrefix},  // Prefixed
+    {kLogDirectoryTooLong, &kReasonDirectoryTooLong},       // Fits
+};
+static_assert(sizeof kDirectoryRuleWords / sizeof kDirectoryRuleWords[0] ==
+                  static_cast<size_t>(DirectoryRule::Ok),
+              "words for every rule");
 
-// The first rule the directory breaks, or null when it is accepted.
-const DirectoryRule* brokenRule(const char* directory)
+DirectoryRule brokenRule(const char* directory)
 {
     if (directory == nullptr)
-        return &kDirectoryGiven;
+        return DirectoryRule::Given;
     if (!startsWithDirectoryPrefix(directory))
-        return &kDirectoryPrefixed;
+        return DirectoryRule::Prefixed;
     const size_t length = directoryLength(directory);
     if (length + (needsClosingBackslash(directory, length) ? 1 : 0) > kMaxTextLength)
-        return &kDirectoryFits;
-    return nullptr;
+        return DirectoryRule::Fits;
+    return DirectoryRule::Ok;
+}
+
+const DirectoryRuleWords* wordsOfBrokenRule(const char* directory)
+{
+    const DirectoryRule broken = brokenRule(directory);
+    return broken == DirectoryRule::Ok ? nullptr
+                                       : &kDirectoryRuleWords[static_cast<size_t>(broken)];
 }
 
 }  // namespace
 
 const char* DirectoryRefusal(const char* directory)
 {
-    const DirectoryRule* broken = brokenRule(directory);
+    const DirectoryRuleWords* broken = wordsOfBrokenRule(directory);
     return broken != nullptr ? broken->logMessage : nullptr;
 }
 
@@ -78,11 +106,10 @@ int SetMyDefaultWaveDirectory(const char* directory)
 {
     // A refused directory leaves the one in force as it was, so the candidate
     // is checked before anything is stored.
-    if (const DirectoryRule* broken = brokenRule(directory)) {
+    if (const DirectoryRuleWords* broken = wordsOfBrokenRule(directory)) {
         WriteConnectorLog(broken->logMessage, "");
         if (Tracing())
-            TraceRefusal(TracedCall(kOperation, 0, directory),
-                         Refused(broken->traceReason));
+            TraceRefusal(TracedCall(kOperation, 0, directory), Refused(*broken->traceReason));
         return 0;
     }
     size_t length = directoryLength(directory);
@@ -113,10 +140,10 @@ bool ComposeWavePath(const char* fileName)
         connectorState.defaultDirectorySet ? connectorState.defaultDirectoryLength : 0;
     assert(directoryLength ==
            (connectorState.defaultDirectorySet
-                ? ::strnlen(connectorState.defaultDirectory, kTextBufferSize)
+                ? TextLength(connectorState.defaultDirectory, kTextBufferSize)
                 : 0));
     const size_t room = kMaxTextLength - directoryLength;
-    const size_t nameLength = ::strnlen(fileName, room + 1);
+    const size_t nameLength = TextLength(fileName, room + 1);
     if (nameLength > room) {
         path[0] = '\0';
         return false;

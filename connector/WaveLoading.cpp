@@ -1,11 +1,10 @@
 // Wave loading and stock-sound replacement: the operations that take a file
 // name. Each hands the engine the composed path, never the caller's text.
 //
-// Each operation is written once, reporting whether the request reached the
-// engine. Unless the trace is known to be off, a wrapper of its own makes the
-// call and traces it with the path handed over or the reason it was refused.
-// Keeping the trace's work out of line leaves a load without the trace what
-// it was: the guard, the path and one call.
+// Each operation's rules are checked by one function, in order, which
+// composes the path as its path rule and names the first rule broken, or Ok.
+// The operation calls the engine on Ok, and with the trace on traces the path
+// handed over or, through its table of reasons, the rule the call broke.
 
 #include "Connector.h"
 #include "Trace.h"
@@ -14,137 +13,108 @@ namespace connector {
 
 namespace {
 
-// The 2D load is written once: inlined where the trace is off, so that
-// nothing is left of `reached` on the measured path, and kept whole in its
-// traced wrapper, out of the way.
-#define LOADS_INLINE inline __attribute__((always_inline))
-#define LOADS_NOINLINE CONNECTOR_COLD __attribute__((noinline))
+enum class Load2dRule { EntryBound, SoundId, WaveNumber, PathFits, Ok };
+// Path first; then, for an engine without the 3D load, the 2D load's entry and
+// limits, else the 3D load's limits and its file name.
+enum class Load3dRule {
+    PathFits,
+    EntryBound,
+    SoundId,
+    WaveNumber,
+    WaveType,
+    ThreeDArguments,
+    FileNameGiven,
+    Ok
+};
+enum class ReplaceRule { EntryBound, SoundId, FileNameGiven, PathFits, Ok };
 
-bool canLoad2d(int soundId, int waveNumber)
-{
-    return connectorState.entries.LoadVesselWaveKelvara3 != nullptr && isSoundId(soundId) &&
-           isWaveNumber(waveNumber);
-}
+// The reasons, in each set's order. A number's argument is its place in the
+// traced call: the sound ID, the wave number, the name, the wave type.
+constexpr RuleReason kLoad2dReasons[] = {
+    {&kReasonNotBound, kNoArgument},     // EntryBound
+    {&kReasonSoundId, 0},                // SoundId
+    {&kReasonWaveNumber, 1},             // WaveNumber
+    {&kReasonPathTooLong, kNoArgument},  // PathFits
+};
+
+constexpr RuleReason kLoad3dReasons[] = {
+    {&kReasonPathTooLong, kNoArgument},      // PathFits
+    {&kReasonNotBound, kNoArgument},         // EntryBound (the 2D load's)
+    {&kReasonSoundId, 0},                    // SoundId
+    {&kReasonWaveNumber, 1},                 // WaveNumber
+    {&kReasonWaveType, 3},                   // WaveType
+    {&kReason3dArgumentZero, kNoArgument},   // ThreeDArguments
+    {&kReasonFileNameMissing, kNoArgument},  // FileNameGiven
+};
+
+constexpr RuleReason kReplaceReasons[] = {
+    {&kReasonNotBound, kNoArgument},         // EntryBound
+    {&kReasonSoundId, 0},                    // SoundId
+    {&kReasonFileNameMissing, kNoArgument},  // FileNameGiven
+    {&kReasonPathTooLong, kNoArgument},      // PathFits
+};
 
 // The type is the engine's to judge.
-int loadComposed2d(int soundId, int waveNumber, int waveType)
+Load2dRule load2dRule(int soundId, int waveNumber, const char* fileName)
 {
-    return connectorState.entries.LoadVesselWaveKelvara3(soundId, waveNumber,
-                                                         connectorState.composedPath, waveType);
-}
-
-LOADS_INLINE int load2d(int soundId, int waveNumber, const char* fileName, int waveType,
-                        bool& reached)
-{
-    reached = canLoad2d(soundId, waveNumber) && ComposeWavePath(fileName);
-    return reached ? loadComposed2d(soundId, waveNumber, waveType) : 0;
-}
-
-// Why a 2D load was refused, in the order of its checks: the entry and the
-// numbers, then the path.
-Refusal load2dRefusal(int soundId, int waveNumber)
-{
-    if (canLoad2d(soundId, waveNumber))
-        return Refused(kReasonPathTooLong);
-    return WaveRefusal(connectorState.entries.LoadVesselWaveKelvara3 != nullptr,
-                       KELVARA_ENTRY_NAME(LoadVesselWaveKelvara3), soundId, waveNumber);
-}
-
-bool canLoad3d(int soundId, int waveNumber, const char* fileName, int waveType, int arg3dA,
-               int arg3dB)
-{
-    return isSoundId(soundId) && isWaveNumber(waveNumber) && isWaveType3d(waveType) &&
-           arg3dA != 0 && arg3dB != 0 && fileName != nullptr;
-}
-
-// variant: 0 for the one-argument load, 1 for the two-argument one.
-int load3d(int soundId, int waveNumber, const char* fileName, int waveType, int arg3dA,
-           int arg3dB, int variant, bool& pathFits, bool& reached)
-{
-    reached = false;
-    pathFits = ComposeWavePath(fileName);
-    if (!pathFits)
-        return 0;
-    const LoadVesselWave3dKelvara4Entry load = connectorState.entries.LoadVesselWave3dKelvara4;
-    // An engine without 3D loads the wave as a 2D one, under the 2D load's
-    // limits: no number reaches an engine unchecked.
-    if (load == nullptr) {
-        reached = canLoad2d(soundId, waveNumber);
-        return reached ? loadComposed2d(soundId, waveNumber, waveType) : 0;
-    }
-    reached = canLoad3d(soundId, waveNumber, fileName, waveType, arg3dA, arg3dB);
-    return reached ? load(soundId, waveNumber, connectorState.composedPath, waveType, arg3dA,
-                          arg3dB, variant)
-                   : 0;
-}
-
-// Why a 3D load was refused, in the order of its checks: the path first,
-// then the 2D load's rules when the engine has no 3D load, else the 3D ones;
-// whatever rule is left is the file name's.
-Refusal load3dRefusal(bool pathFits, int soundId, int waveNumber, int waveType, int arg3dA,
-                      int arg3dB)
-{
-    if (!pathFits)
-        return Refused(kReasonPathTooLong);
-    if (connectorState.entries.LoadVesselWave3dKelvara4 == nullptr)
-        return load2dRefusal(soundId, waveNumber);
+    if (connectorState.entries.LoadVesselWaveKelvara3 == nullptr)
+        return Load2dRule::EntryBound;
     if (!isSoundId(soundId))
-        return Refused(kReasonSoundId, soundId);
+        return Load2dRule::SoundId;
     if (!isWaveNumber(waveNumber))
-        return Refused(kReasonWaveNumber, waveNumber);
-    if (!isWaveType3d(waveType))
-        return Refused(kReasonWaveType, waveType);
-    if (arg3dA == 0 || arg3dB == 0)
-        return Refused(kReason3dArgumentZero);
-    return Refused(kReasonFileNameMissing);
+        return Load2dRule::WaveNumber;
+    return ComposeWavePath(fileName) ? Load2dRule::Ok : Load2dRule::PathFits;
 }
 
-int replaceStock(int soundId, const char* fileName, int stockSelector, bool& reached)
+// An engine without 3D loads the wave as a 2D one, under the 2D load's
+// limits: no number reaches an engine unchecked.
+Load3dRule load3dRule(int soundId, int waveNumber, const char* fileName, int waveType,
+                      int arg3dA, int arg3dB)
 {
-    const ReplaceStockKelvara3Entry replace = connectorState.entries.ReplaceStockKelvara3;
-    reached = replace != nullptr && isSoundId(soundId) && fileName != nullptr &&
-              ComposeWavePath(fileName);
-    return reached ? replace(soundId, connectorState.composedPath, stockSelector) : 0;
+    if (!ComposeWavePath(fileName))
+        return Load3dRule::PathFits;
+    const bool has3d = connectorState.entries.LoadVesselWave3dKelvara4 != nullptr;
+    if (!has3d && connectorState.entries.LoadVesselWaveKelvara3 == nullptr)
+        return Load3dRule::EntryBound;
+    if (!isSoundId(soundId))
+        return Load3dRule::SoundId;
+    if (!isWaveNumber(waveNumber))
+        return Load3dRule::WaveNumber;
+    if (!has3d)
+        return Load3dRule::Ok;
+    if (!isWaveType3d(waveType))
+        return Load3dRule::WaveType;
+    if (arg3dA == 0 || arg3dB == 0)
+        return Load3dRule::ThreeDArguments;
+    return fileName != nullptr ? Load3dRule::Ok : Load3dRule::FileNameGiven;
 }
 
-// Why a replace was refused, in the order of its checks.
-Refusal replaceRefusal(int soundId, const char* fileName)
+ReplaceRule replaceRule(int soundId, const char* fileName)
 {
     if (connectorState.entries.ReplaceStockKelvara3 == nullptr)
-        return NotBound(KELVARA_ENTRY_NAME(ReplaceStockKelvara3));
+        return ReplaceRule::EntryBound;
     if (!isSoundId(soundId))
-        return Refused(kReasonSoundId, soundId);
+        return ReplaceRule::SoundId;
     if (fileName == nullptr)
-        return Refused(kReasonFileNameMissing);
-    return Refused(kReasonPathTooLong);
+        return ReplaceRule::FileNameGiven;
+    return ComposeWavePath(fileName) ? ReplaceRule::Ok : ReplaceRule::PathFits;
 }
 
-void traceOutcome(const TraceCall& call, bool reached, const Refusal& refusal)
+// The call's line: the path handed over, or the rule it broke.
+template <typename Rule, std::size_t Count>
+CONNECTOR_COLD void traceOutcome(const TraceCall& call, Rule broken,
+                                 const RuleReason (&reasons)[Count], const char* entryName)
 {
-    if (reached)
+    if (broken == Rule::Ok)
         TracePath(call, connectorState.composedPath);
     else
-        TraceRefusal(call, refusal);
+        TraceRefusal(call, RefusalFor(reasons, broken, call, entryName));
 }
 
-LOADS_NOINLINE int tracedLoad2d(int soundId, int waveNumber, const char* fileName, int waveType)
+CONNECTOR_COLD void traceLoad3d(Load3dRule broken, int answer, int soundId, int waveNumber,
+                                const char* fileName, int waveType, int arg3dA, int arg3dB,
+                                int variant)
 {
-    bool reached;
-    const int answer = load2d(soundId, waveNumber, fileName, waveType, reached);
-    if (Tracing())
-        traceOutcome(TracedCall("LoadVesselWave", answer, soundId, waveNumber, fileName, waveType),
-                     reached, reached ? Refusal{} : load2dRefusal(soundId, waveNumber));
-    return answer;
-}
-
-LOADS_NOINLINE int tracedLoad3d(int soundId, int waveNumber, const char* fileName, int waveType,
-                                int arg3dA, int arg3dB, int variant)
-{
-    bool pathFits, reached;
-    const int answer = load3d(soundId, waveNumber, fileName, waveType, arg3dA, arg3dB, variant,
-                              pathFits, reached);
-    if (!Tracing())
-        return answer;
     // The one-argument load shows its one 3D argument.
     TraceCall call = TracedCall("LoadVesselWave3dEx", answer, soundId, waveNumber, fileName,
                                 waveType, arg3dA, arg3dB);
@@ -152,19 +122,26 @@ LOADS_NOINLINE int tracedLoad3d(int soundId, int waveNumber, const char* fileNam
         call.operation = "LoadVesselWave3d";
         call.argumentCount -= 1;
     }
-    traceOutcome(call, reached,
-                 reached ? Refusal{}
-                         : load3dRefusal(pathFits, soundId, waveNumber, waveType, arg3dA, arg3dB));
-    return answer;
+    traceOutcome(call, broken, kLoad3dReasons, KELVARA_ENTRY_NAME(LoadVesselWaveKelvara3));
 }
 
-LOADS_NOINLINE int tracedReplace(int soundId, const char* fileName, int stockSelector)
+// variant: 0 for the one-argument load, 1 for the two-argument one.
+int load3d(int soundId, int waveNumber, const char* fileName, int waveType, int arg3dA,
+           int arg3dB, int variant)
 {
-    bool reached;
-    const int answer = replaceStock(soundId, fileName, stockSelector, reached);
+    const Load3dRule broken = load3dRule(soundId, waveNumber, fileName, waveType, arg3dA, arg3dB);
+    int answer = 0;
+    if (broken == Load3dRule::Ok) {
+        const LoadVesselWave3dKelvara4Entry load = connectorState.entries.LoadVesselWave3dKelvara4;
+        answer = load != nullptr
+                     ? load(soundId, waveNumber, connectorState.composedPath, waveType, arg3dA,
+                            arg3dB, variant)
+                     : connectorState.entries.LoadVesselWaveKelvara3(
+                           soundId, waveNumber, connectorState.composedPath, waveType);
+    }
     if (Tracing())
-        traceOutcome(TracedCall("ReplaceStockSound", answer, soundId, fileName, stockSelector),
-                     reached, reached ? Refusal{} : replaceRefusal(soundId, fileName));
+        traceLoad3d(broken, answer, soundId, waveNumber, fileName, waveType, arg3dA, arg3dB,
+                    variant);
     return answer;
 }
 
@@ -172,35 +149,40 @@ LOADS_NOINLINE int tracedReplace(int soundId, const char* fileName, int stockSel
 
 int LoadVesselWave(int soundId, int waveNumber, const char* fileName, int waveType)
 {
-    if (!TraceOff())
-        return tracedLoad2d(soundId, waveNumber, fileName, waveType);
-    bool reached;
-    return load2d(soundId, waveNumber, fileName, waveType, reached);
+    const Load2dRule broken = load2dRule(soundId, waveNumber, fileName);
+    const int answer = broken == Load2dRule::Ok
+                           ? connectorState.entries.LoadVesselWaveKelvara3(
+                                 soundId, waveNumber, connectorState.composedPath, waveType)
+                           : 0;
+    if (Tracing())
+        traceOutcome(TracedCall("LoadVesselWave", answer, soundId, waveNumber, fileName, waveType),
+                     broken, kLoad2dReasons, KELVARA_ENTRY_NAME(LoadVesselWaveKelvara3));
+    return answer;
 }
 
 int LoadVesselWave3d(int soundId, int waveNumber, const char* fileName, int waveType, int arg3d)
 {
-    if (!TraceOff())
-        return tracedLoad3d(soundId, waveNumber, fileName, waveType, arg3d, arg3d, 0);
-    bool pathFits, reached;
-    return load3d(soundId, waveNumber, fileName, waveType, arg3d, arg3d, 0, pathFits, reached);
+    return load3d(soundId, waveNumber, fileName, waveType, arg3d, arg3d, 0);
 }
 
 int LoadVesselWave3dEx(int soundId, int waveNumber, const char* fileName, int waveType,
                        int arg3dA, int arg3dB)
 {
-    if (!TraceOff())
-        return tracedLoad3d(soundId, waveNumber, fileName, waveType, arg3dA, arg3dB, 1);
-    bool pathFits, reached;
-    return load3d(soundId, waveNumber, fileName, waveType, arg3dA, arg3dB, 1, pathFits, reached);
+    return load3d(soundId, waveNumber, fileName, waveType, arg3dA, arg3dB, 1);
 }
 
 int ReplaceStockSound(int soundId, const char* fileName, int stockSelector)
 {
-    if (!TraceOff())
-        return tracedReplace(soundId, fileName, stockSelector);
-    bool reached;
-    return replaceStock(soundId, fileName, stockSelector, reached);
+    const ReplaceRule broken = replaceRule(soundId, fileName);
+    const int answer =
+        broken == ReplaceRule::Ok
+            ? connectorState.entries.ReplaceStockKelvara3(soundId, connectorState.composedPath,
+                                                           stockSelector)
+            : 0;
+    if (Tracing())
+        traceOutcome(TracedCall("ReplaceStockSound", answer, soundId, fileName, stockSelector),
+                     broken, kReplaceReasons, KELVARA_ENTRY_NAME(ReplaceStockKelvara3));
+    return answer;
 }
 
 }  // namespace connector
