@@ -1,4 +1,5 @@
-# The two flavours of the library and the flags they share.
+# The two flavours of the library, the flags they share, and the warnings of
+# every target of ours.
 #
 # release: optimised, no debug checks.
 # debug:   no optimisation, debug information and the C run-time's assert.
@@ -6,12 +7,30 @@
 # Neither carries the C++ standard library, so the standard library's debug
 # mode has nothing to check in them.
 
+# Warnings are defects. Every C and C++ target made from here on, in this
+# folder and every folder below it, gets these (GoogleTest, which is not
+# ours, has them taken off again: tests/CMakeLists.txt). With
+# DYNAMICKELVARA_WERROR, which the presets and CI turn on, a warning fails
+# the build; it is off by default, so that a packager's newer compiler with
+# a new warning still builds the DLLs.
+option(DYNAMICKELVARA_WERROR "Treat compiler warnings as errors (the presets and CI turn it on)" OFF)
 set(DYNAMICKELVARA_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wcast-function-type)
+set(DYNAMICKELVARA_WARNING_OPTIONS "")
+foreach(warning IN LISTS DYNAMICKELVARA_WARNINGS)
+    list(APPEND DYNAMICKELVARA_WARNING_OPTIONS "$<$<COMPILE_LANGUAGE:C,CXX>:${warning}>")
+endforeach()
+add_compile_options(${DYNAMICKELVARA_WARNING_OPTIONS})
+set(CMAKE_COMPILE_WARNING_AS_ERROR ${DYNAMICKELVARA_WERROR})
 
+# The release flavour is optimised at -O2, or at the level given after the
+# flavour.
 function(dynamickelvara_flavour_options target flavour)
-    target_compile_options(${target} PRIVATE ${DYNAMICKELVARA_WARNINGS})
     if(flavour STREQUAL "release")
-        target_compile_options(${target} PRIVATE -O2)
+        if(ARGC GREATER 2)
+            target_compile_options(${target} PRIVATE ${ARGV2})
+        else()
+            target_compile_options(${target} PRIVATE -O2)
+        endif()
         target_compile_definitions(${target} PRIVATE NDEBUG)
     elseif(flavour STREQUAL "debug")
         target_compile_options(${target} PRIVATE -O0 -g)
@@ -36,16 +55,29 @@ endfunction()
 # under the loader lock), for a library that has nothing to set up: its entry
 # point is its own (RunTimeSupport.cpp) and answers TRUE, and msvcrt.dll
 # initialises itself. The link names every library it takes functions from:
-# msvcrt and KERNEL32 through their import libraries, libmingwex for strnlen
-# (which the oldest msvcrt.dll lacks) and libgcc for the compiler's helpers
-# such as the stack probe. Without runtime pseudo-relocations a reference
-# that would need one fails the link rather than needing start-up code.
+# msvcrt and KERNEL32 through their import libraries and libgcc for the
+# compiler's helpers
+# such as the stack probe; strnlen, which the oldest msvcrt.dll lacks, is the
+# library's own (WaveDirectory.cpp). Without runtime pseudo-relocations a
+# reference that would need one fails the link rather than needing start-up
+# code.
+#
+# The release DLLs are built for size: a forwarded call's cost is counted
+# in instructions (bench/), and at -Os it stays within its limit. Without
+# auto-import the linker keeps constant data (the instance's table of
+# operations among it) in read-only sections instead of writable .data;
+# -malign-data=abi keeps arrays at the alignment the ABI asks rather than
+# GCC's wider one, and -fno-ident drops the compiler's version string.
+# 64-bit code uses the small code model: the library is far smaller than
+# 2 GiB, so its own data is reached directly rather than through a pointer
+# (.refptr) on every forwarded call.
 # Nothing would run a static constructor, so an object file that brings one
 # fails the link (CheckNoStaticInitialisers.cmake), on every platform.
 function(dynamickelvara_add_library target flavour)
     add_library(${target} SHARED ${DYNAMICKELVARA_SOURCES} ${DYNAMICKELVARA_RUNTIME_SUPPORT}
         ${DYNAMICKELVARA_MODULE_LOOKUP})
-    dynamickelvara_flavour_options(${target} ${flavour})
+    dynamickelvara_flavour_options(${target} ${flavour} -Os)
+    target_compile_options(${target} PRIVATE -fno-ident)
     # The trace (connector/Trace.h) belongs to the libraries hosts load.
     target_compile_definitions(${target} PRIVATE DYNAMICKELVARA_BUILDING DYNAMICKELVARA_WITH_TRACE)
     target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti -fno-threadsafe-statics)
@@ -79,9 +111,11 @@ function(dynamickelvara_add_library target flavour)
         else()
             set(entry DynamicKelvaraEntry)
         endif()
+        target_compile_options(${target} PRIVATE -malign-data=abi)
         target_link_options(${target} PRIVATE -nostartfiles -nostdlib -Wl,--entry,${entry}
-            -Wl,--disable-runtime-pseudo-reloc -Wl,--kill-at -Wl,--exclude-all-symbols)
-        target_link_libraries(${target} PRIVATE mingwex msvcrt kernel32 gcc)
+            -Wl,--disable-runtime-pseudo-reloc -Wl,--disable-auto-import -Wl,--kill-at
+            -Wl,--exclude-all-symbols)
+        target_link_libraries(${target} PRIVATE msvcrt kernel32 gcc)
     else()
         target_link_libraries(${target} PRIVATE ${CMAKE_DL_LIBS})
         target_link_options(${target} PRIVATE

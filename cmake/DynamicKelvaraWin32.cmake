@@ -21,7 +21,8 @@
 #                                only GCC's own unwinder (the DLLs carry none)
 #                                and which Windows' exception handling never
 #                                reads; on x64 the unwind data is the
-#                                platform's own and stays
+#                                platform's own and stays, and the code model
+#                                is the small one (DynamicKelvaraFlavours.cmake)
 if(WIN32)
     if(CMAKE_SIZEOF_VOID_P EQUAL 8)
         set(DYNAMICKELVARA_WINDOWS_LEG win64)
@@ -29,7 +30,7 @@ if(WIN32)
         set(DYNAMICKELVARA_PE_KIND pei-x86-64)
         set(DYNAMICKELVARA_MSVC_TARGET x86_64-pc-windows-msvc)
         set(DYNAMICKELVARA_DLLTOOL_MACHINE i386:x86-64)
-        set(DYNAMICKELVARA_LEG_LIBRARY_OPTIONS "")
+        set(DYNAMICKELVARA_LEG_LIBRARY_OPTIONS -mcmodel=small)
     else()
         set(DYNAMICKELVARA_WINDOWS_LEG win32)
         set(DYNAMICKELVARA_OTHER_TOOLCHAIN ${PROJECT_SOURCE_DIR}/cmake/toolchain-x86_64-w64-mingw32.cmake)
@@ -54,22 +55,6 @@ endif()
 function(dynamickelvara_tests_need_wine)
     if(DYNAMICKELVARA_UNDER_WINE)
         set_tests_properties(${ARGN} PROPERTIES FIXTURES_REQUIRED wine)
-    endif()
-endfunction()
-
-# A GoogleTest program's tests: one CTest test per GoogleTest test, found
-# with gtest_discover_tests (same arguments), each in a process of its own;
-# under Wine they share the run's Wine server. Listing the tests comes before
-# that server starts, so under Wine it may take the time a first start does.
-# The unit tests that connect to every shape of engine write the log some
-# 30,000 times; through Wine's file calls on a busy machine that can take
-# minutes, so tests under Wine get more time than the test preset's default.
-function(dynamickelvara_add_gtests target)
-    if(DYNAMICKELVARA_UNDER_WINE)
-        gtest_discover_tests(${target} ${ARGN} DISCOVERY_TIMEOUT 180
-            PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 900)
-    else()
-        gtest_discover_tests(${target} ${ARGN})
     endif()
 endfunction()
 

@@ -6,6 +6,11 @@
 # with valgrind in front of it. Any memory error, and any block definitely,
 # indirectly or possibly lost, fails the run; so does a failing test. The
 # export check runs CMake, not our code, and is left out.
+#
+# Under memcheck a program runs some fifty times slower. A few hundred load
+# cycles show a cycle that leaks as surely as the native leg's 10,000, so
+# load_cycles.* runs 300 here (tests/cycle/LoadCycleHost.cpp). A test
+# without a timeout of its own gets the default below.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -24,6 +29,9 @@ endif()
 set(CTEST_MEMORYCHECK_TYPE Valgrind)
 set(CTEST_MEMORYCHECK_COMMAND_OPTIONS
     "--error-exitcode=86 --leak-check=full --show-leak-kinds=definite,indirect,possible --errors-for-leak-kinds=definite,indirect,possible --num-callers=30 -q")
+
+set(ENV{DYNAMICKELVARA_LOAD_CYCLES} 300)
+set(CTEST_TEST_TIMEOUT 600)
 
 ctest_start(Experimental QUIET)
 ctest_memcheck(

@@ -83,4 +83,4 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"no9", false, {logtext::kNoSoundId}, true, true, true, true},
         // A missing required entry stops the connection before the 3D lookup.
         ShapeCase{"no6", false, {logtext::kRoutinesMissing}, false, false, false, true}),
-    [](const ::testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.shape); });
+    [](const ::testing::TestParamInfo<ShapeCase>& test) { return std::string(test.param.shape); });

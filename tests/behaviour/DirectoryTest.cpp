@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
         DirectoryCase{"TooLong512WithBackslash", directoryOfLength(512, true), false, "",
                       logtext::kTooLong},
         DirectoryCase{"FarTooLong", directoryOfLength(5000, true), false, "", logtext::kTooLong}),
-    [](const ::testing::TestParamInfo<DirectoryCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<DirectoryCase>& test) { return std::string(test.param.name); });
 
 TEST_F(HostTest, NullDirectoryIsRefusedAndLogged)
 {

@@ -170,9 +170,49 @@ TEST_P(LogFaults, CallersAnswerAsUsualAndTheCounterStillAdvances)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, LogFaults, ::testing::ValuesIn(kLogFaults),
-                         [](const ::testing::TestParamInfo<LogFaultCase>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<LogFaultCase>& test) {
+                             return std::string(test.param.name);
                          });
+
+using LogThatCannotBeRead = HostTest;
+
+bool logReadable()
+{
+    std::FILE* file = std::fopen("Kelvara_Log.txt", "rt");
+    if (file != nullptr)
+        std::fclose(file);
+    return file != nullptr;
+}
+
+// A log that exists but cannot be opened for reading (no read permission, or
+// held by a program that shares it for writing only) is the player's record
+// all the same: it keeps what it holds and gains the entry.
+TEST_F(LogThatCannotBeRead, KeepsItsContentAndGainsTheEntry)
+{
+    const std::string earlier = std::string("from an earlier run") + kLogNewline;
+    std::ofstream("Kelvara_Log.txt", std::ios::binary) << earlier;
+#if defined(_WIN32)
+    HANDLE held = CreateFileA("Kelvara_Log.txt", GENERIC_READ, FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    ASSERT_FALSE(logReadable());
+    EXPECT_EQ(host().ConnectToKelvaraDLL(nullptr), -1);
+    CloseHandle(held);
+#else
+    fs::permissions("Kelvara_Log.txt",
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::replace);
+    Fault unprivileged(becomeUnprivileged, restoreUser);
+    if (!unprivileged.skipReason.empty())
+        GTEST_SKIP() << unprivileged.skipReason;
+    ASSERT_FALSE(logReadable());
+    EXPECT_EQ(host().ConnectToKelvaraDLL(nullptr), -1);
+    unprivileged.lift();
+    fs::permissions("Kelvara_Log.txt", fs::perms::owner_read | fs::perms::owner_write,
+                    fs::perm_options::replace);
+#endif
+    EXPECT_EQ(readLog(), earlier + logEntry(logtext::kNullHandle));
+}
 
 using VersionProbe = HostTest;
 

@@ -166,8 +166,9 @@ std::vector<std::string> HostTest::readTrace(const std::string& fileName)
         std::string tag;
         lines.push_back(withoutTag(text.substr(start, end - start), &tag));
         EXPECT_EQ(lines.back().find_first_of("\r\n"), std::string::npos) << lines.back();
-        if (!tags.empty())
+        if (!tags.empty()) {
             EXPECT_EQ(tag, tags) << "a line of another copy: " << lines.back();
+        }
         tags = tag;
         start = end + newline.size();
     }

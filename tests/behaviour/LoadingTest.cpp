@@ -91,9 +91,10 @@ TEST_F(Loading, ThreeDLoadsRefuseWhatTheEngineMustNotSee)
         EXPECT_EQ(host().LoadVesselWave3dEx(r.soundId, r.waveNumber, r.name, r.waveType, r.argA,
                                             r.argB),
                   0);
-        if (r.argA == r.argB)
+        if (r.argA == r.argB) {
             EXPECT_EQ(host().LoadVesselWave3d(r.soundId, r.waveNumber, r.name, r.waveType, r.argA),
                       0);
+        }
     }
     EXPECT_EQ(host().LoadVesselWave3d(1, 1, "a.wav", 1, 0), 0);
     EXPECT_EQ(engineCalls(), 1);  // the connection's own call

@@ -22,6 +22,15 @@ TEST_F(Log, ExistingFileIsAppendedToWithoutBanner)
     EXPECT_EQ(readLog(), earlier + logEntry(logtext::kNotLoaded));
 }
 
+// An empty file, as a player's "clear the log" leaves it, starts with the
+// banner like a new one.
+TEST_F(Log, EmptyFileGetsTheBanner)
+{
+    std::ofstream("Kelvara_Log.txt", std::ios::binary).close();
+    EXPECT_EQ(host().ConnectToKelvaraDLL(nullptr), -1);
+    EXPECT_EQ(readLog(), logBanner() + logEntry(logtext::kNullHandle));
+}
+
 TEST_F(Log, StopsAfter101EntriesButCallsStillAnswer)
 {
     for (int i = 0; i < 101; ++i)

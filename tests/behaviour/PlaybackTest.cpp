@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         ForwardCase{"SoundOption",
                     [](DynamicKelvara_DLL& h, int s, int o) { return h.SoundOption(s, o, -1); },
                     7, [](int s, int o) { return std::vector<int>{s, o, -1}; }, false}),
-    [](const ::testing::TestParamInfo<ForwardCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ForwardCase>& test) { return std::string(test.param.name); });
 
 TEST_F(HostTest, UnguardedQueriesPassAnyValue)
 {

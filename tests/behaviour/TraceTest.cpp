@@ -187,8 +187,8 @@ TEST_P(TraceLines, EachEventGivesItsLineAfterTheHeader)
 }
 
 INSTANTIATE_TEST_SUITE_P(Trace, TraceLines, ::testing::ValuesIn(traceScenarios()),
-                         [](const ::testing::TestParamInfo<TraceScenario>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<TraceScenario>& test) {
+                             return std::string(test.param.name);
                          });
 
 using Trace = HostTest;
@@ -219,8 +219,8 @@ TEST_P(TraceOff, NoFileAppears)
 }
 
 INSTANTIATE_TEST_SUITE_P(Trace, TraceOff, ::testing::Values(nullptr, ""),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param == nullptr ? "Unset" : "Empty");
+                         [](const ::testing::TestParamInfo<const char*>& test) {
+                             return std::string(test.param == nullptr ? "Unset" : "Empty");
                          });
 
 class TraceAndLog : public HostTest, public ::testing::WithParamInterface<bool> {};
@@ -241,8 +241,8 @@ TEST_P(TraceAndLog, LogIsTheSameByteForByte)
 }
 
 INSTANTIATE_TEST_SUITE_P(Trace, TraceAndLog, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "TraceOn" : "TraceOff");
+                         [](const ::testing::TestParamInfo<bool>& test) {
+                             return std::string(test.param ? "TraceOn" : "TraceOff");
                          });
 
 TEST_F(Trace, StopsAfterTenThousandLinesWithALastLine)
@@ -299,6 +299,13 @@ LONG CALLBACK catchDebuggerOutput(EXCEPTION_POINTERS* exception)
         debuggerOutput.emplace_back(text, length > 0 ? length - 1 : 0);
     }
     return EXCEPTION_CONTINUE_SEARCH;
+}
+
+// Catches what the debugger is told from now on, and only that.
+void* catchDebuggerOutputFromNow()
+{
+    debuggerOutput.clear();
+    return AddVectoredExceptionHandler(1, catchDebuggerOutput);
 }
 #endif
 
@@ -399,8 +406,7 @@ TEST_P(TraceFaults, EveryCallAnswersAsUsualAndTheFileIsNotTriedAgain)
     if (!skipReason.empty())
         GTEST_SKIP() << skipReason;
 #if defined(_WIN32)
-    debuggerOutput.clear();
-    void* handler = AddVectoredExceptionHandler(1, catchDebuggerOutput);
+    void* handler = catchDebuggerOutputFromNow();
     ASSERT_NE(handler, nullptr);
 #endif
 
@@ -440,8 +446,8 @@ TEST_P(TraceFaults, EveryCallAnswersAsUsualAndTheFileIsNotTriedAgain)
 }
 
 INSTANTIATE_TEST_SUITE_P(Trace, TraceFaults, ::testing::ValuesIn(kTraceFaults),
-                         [](const ::testing::TestParamInfo<TraceFault>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<TraceFault>& test) {
+                             return std::string(test.param.name);
                          });
 
 #if defined(_WIN32)
@@ -449,7 +455,7 @@ INSTANTIATE_TEST_SUITE_P(Trace, TraceFaults, ::testing::ValuesIn(kTraceFaults),
 // release flavour tells it nothing.
 TEST_F(Trace, OnlyTheDebugFlavourTellsTheDebugger)
 {
-    void* handler = AddVectoredExceptionHandler(1, catchDebuggerOutput);
+    void* handler = catchDebuggerOutputFromNow();
     ASSERT_NE(handler, nullptr);
     connectTo("full");
     EXPECT_EQ(host().PlayVesselWave(4, 61, 1, 255, 0), 0);

@@ -6,6 +6,10 @@
 //
 //   LoadCycleHost LIBRARY ENGINE CYCLES
 //
+// The environment variable DYNAMICKELVARA_LOAD_CYCLES, when set, gives the
+// count instead: the memcheck leg runs a few hundred cycles, which show a
+// leaking cycle as surely as ten thousand (cmake/Memcheck.cmake).
+//
 // Nothing of a cycle may outlast it. On Windows the host checks what a
 // leaking start-up would lose: a probe TLS index taken before and after all
 // cycles must be the same, and neither the process's committed private memory
@@ -174,7 +178,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const char* libraryPath = argv[1];
-    const int cycles = std::atoi(argv[3]);
+    const char* cyclesWanted = std::getenv("DYNAMICKELVARA_LOAD_CYCLES");
+    const int cycles = std::atoi(cyclesWanted != nullptr ? cyclesWanted : argv[3]);
     Module engine = load(argv[2]);
     if (engine == nullptr) {
         std::printf("cannot load the engine %s\n", argv[2]);
