@@ -77,6 +77,12 @@ function(dynamickelvara_add_library target flavour)
     add_library(${target} SHARED ${DYNAMICKELVARA_SOURCES} ${DYNAMICKELVARA_RUNTIME_SUPPORT}
         ${DYNAMICKELVARA_MODULE_LOOKUP})
     dynamickelvara_flavour_options(${target} ${flavour} -Os)
+    if(flavour STREQUAL "release")
+        # The path composition every load runs stays at -O2, where GCC calls
+        # memcpy for the copies instead of expanding each into a byte loop.
+        set_property(SOURCE ${PROJECT_SOURCE_DIR}/connector/WaveDirectory.cpp APPEND PROPERTY
+            COMPILE_OPTIONS "$<$<STREQUAL:$<TARGET_PROPERTY:NAME>,${target}>:-O2>")
+    endif()
     target_compile_options(${target} PRIVATE -fno-ident)
     # The trace (connector/Trace.h) belongs to the libraries hosts load.
     target_compile_definitions(${target} PRIVATE DYNAMICKELVARA_BUILDING DYNAMICKELVARA_WITH_TRACE)

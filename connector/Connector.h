@@ -93,11 +93,14 @@ float GetKelvaraVersion();
 constexpr const char kVersionProbeFile[] = "Sound/cfg/Kelvara3.cfg";
 
 // Code that runs only on a refusal or with the trace on: the compiler keeps
-// it small and lays the forwarded calls out as if it never ran.
+// it small and lays the forwarded calls out as if it never ran. The library
+// is built for size, so what a forwarded call runs is inlined by order.
 #if defined(__GNUC__)
 #define CONNECTOR_COLD __attribute__((cold))
+#define CONNECTOR_INLINE inline __attribute__((always_inline))
 #else
 #define CONNECTOR_COLD
+#define CONNECTOR_INLINE inline
 #endif
 
 // The rules of the forwards below, each set in the order its calls check
@@ -108,7 +111,7 @@ constexpr const char kVersionProbeFile[] = "Sound/cfg/Kelvara3.cfg";
 enum class WaveCallRule { EntryBound, SoundId, WaveNumber, Ok };
 enum class OptionRule { EntryBound, SoundId, OptionNumber, Ok };
 
-inline WaveCallRule BrokenWaveCallRule(bool entryBound, int soundId, int waveNumber)
+CONNECTOR_INLINE WaveCallRule BrokenWaveCallRule(bool entryBound, int soundId, int waveNumber)
 {
     return !entryBound                 ? WaveCallRule::EntryBound
            : !isSoundId(soundId)       ? WaveCallRule::SoundId
@@ -116,7 +119,7 @@ inline WaveCallRule BrokenWaveCallRule(bool entryBound, int soundId, int waveNum
                                        : WaveCallRule::Ok;
 }
 
-inline OptionRule BrokenOptionRule(bool entryBound, int soundId, int option)
+CONNECTOR_INLINE OptionRule BrokenOptionRule(bool entryBound, int soundId, int option)
 {
     return !entryBound              ? OptionRule::EntryBound
            : !isSoundId(soundId)    ? OptionRule::SoundId
@@ -141,7 +144,7 @@ CONNECTOR_COLD int RefuseSetFrequency(int value);
 CONNECTOR_COLD int RefuseIsKelvara3d();
 
 // Playback, queries and options.
-inline int PlayVesselWave(int soundId, int waveNumber, int play1, int play2, int play3)
+CONNECTOR_INLINE int PlayVesselWave(int soundId, int waveNumber, int play1, int play2, int play3)
 {
     const PlayVesselWaveKelvara3Entry play = connectorState.entries.PlayVesselWaveKelvara3;
     const WaveCallRule broken = BrokenWaveCallRule(play != nullptr, soundId, waveNumber);
@@ -150,7 +153,7 @@ inline int PlayVesselWave(int soundId, int waveNumber, int play1, int play2, int
     return play(soundId, waveNumber, play1, play2, play3);
 }
 
-inline int PlayVesselExclusiveWave(int soundId, int waveNumber, int play)
+CONNECTOR_INLINE int PlayVesselExclusiveWave(int soundId, int waveNumber, int play)
 {
     const PlayVesselExclusiveWaveKelvara3Entry playExclusive =
         connectorState.entries.PlayVesselExclusiveWaveKelvara3;
@@ -161,7 +164,7 @@ inline int PlayVesselExclusiveWave(int soundId, int waveNumber, int play)
     return playExclusive(soundId, waveNumber, 0, play, 0);
 }
 
-inline int StopVesselWave(int soundId, int waveNumber)
+CONNECTOR_INLINE int StopVesselWave(int soundId, int waveNumber)
 {
     const StopVesselWave3Entry stop = connectorState.entries.StopVesselWave3;
     const WaveCallRule broken = BrokenWaveCallRule(stop != nullptr, soundId, waveNumber);
@@ -170,7 +173,7 @@ inline int StopVesselWave(int soundId, int waveNumber)
     return stop(soundId, waveNumber);
 }
 
-inline int IsPlayingVesselWave(int soundId, int waveNumber)
+CONNECTOR_INLINE int IsPlayingVesselWave(int soundId, int waveNumber)
 {
     const IsPlayingVesselWave3Entry isPlaying = connectorState.entries.IsPlayingVesselWave3;
     const WaveCallRule broken = BrokenWaveCallRule(isPlaying != nullptr, soundId, waveNumber);
@@ -179,7 +182,7 @@ inline int IsPlayingVesselWave(int soundId, int waveNumber)
     return isPlaying(soundId, waveNumber);
 }
 
-inline int Set3dWaveParameters(int soundId, int waveNumber, int value1, int value2, int value3,
+CONNECTOR_INLINE int Set3dWaveParameters(int soundId, int waveNumber, int value1, int value2, int value3,
                                int value4, int value5)
 {
     // No 2D fallback: without the 3D entry there is nothing to set.
@@ -192,7 +195,7 @@ inline int Set3dWaveParameters(int soundId, int waveNumber, int value1, int valu
     return set3d(soundId, waveNumber, value1, value2, value3, value4, value5);
 }
 
-inline int SoundOption(int soundId, int option, int value)
+CONNECTOR_INLINE int SoundOption(int soundId, int option, int value)
 {
     const SoundOption3Entry soundOption = connectorState.entries.SoundOption3;
     const OptionRule broken = BrokenOptionRule(soundOption != nullptr, soundId, option);
@@ -201,20 +204,20 @@ inline int SoundOption(int soundId, int option, int value)
     return soundOption(soundId, option, value);
 }
 
-inline int IsPlayingRadioVesselWave()
+CONNECTOR_INLINE int IsPlayingRadioVesselWave()
 {
     const IsPlayingRadioVesselWaveEntry isPlayingRadio =
         connectorState.entries.IsPlayingRadioVesselWave;
     return isPlayingRadio == nullptr ? RefuseIsPlayingRadioVesselWave() : isPlayingRadio();
 }
 
-inline int SetFrequency(int value)
+CONNECTOR_INLINE int SetFrequency(int value)
 {
     const SetFrequencyEntry setFrequency = connectorState.entries.SetFrequency;
     return setFrequency == nullptr ? RefuseSetFrequency(value) : setFrequency(value);
 }
 
-inline int IsKelvara3d()
+CONNECTOR_INLINE int IsKelvara3d()
 {
     const IsKelvara3dKelvara4Entry is3d = connectorState.entries.IsKelvara3dKelvara4;
     return is3d == nullptr ? RefuseIsKelvara3d() : is3d();

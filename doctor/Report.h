@@ -8,13 +8,17 @@
 
 #include "Findings.h"
 
+#include <cstdio>  // __MINGW_PRINTF_FORMAT
 #include <string>
 #include <vector>
 
 namespace doctor {
 
-// Adds to the report, printf-style.
-#if defined(__GNUC__)
+// Adds to the report, printf-style. MinGW formats through its own printf,
+// whose rules its archetype names (plain printf there means Microsoft's).
+#if defined(__MINGW_PRINTF_FORMAT)
+__attribute__((format(__MINGW_PRINTF_FORMAT, 1, 2)))
+#elif defined(__GNUC__)
 __attribute__((format(printf, 1, 2)))
 #endif
 void Say(const char* format, ...);

@@ -47,9 +47,8 @@ endif()
 
 # 3. The release library and the doctor without symbols, the debug library
 #    with them. The release library carries no run-time library and no
-#    start-up code of its own, so it stays small: a DLL within 24 KiB, which
-#    MinGW's DLL start-up alone would take it past again; a shared object
-#    within 32 KiB, its segments being laid out a page apart.
+#    start-up code of its own and is built for size, so it stays small:
+#    MAX_RELEASE_SIZE bytes (tests/package/CMakeLists.txt).
 if(OBJDUMP)
     foreach(file ${RELEASE} ${DOCTOR})
         run("objdump of ${file}" ${OBJDUMP} -t ${root}/bin/${file})
@@ -62,16 +61,11 @@ if(OBJDUMP)
         message(FATAL_ERROR "${DEBUG} in the package lost its symbols")
     endif()
 endif()
-if(RELEASE MATCHES "\\.dll$")
-    set(max_release_size 24576)
-else()
-    set(max_release_size 32768)
-endif()
 file(SIZE ${root}/bin/${RELEASE} release_size)
-message(STATUS "${RELEASE} in the package: ${release_size} bytes (limit ${max_release_size})")
-if(release_size GREATER max_release_size)
+message(STATUS "${RELEASE} in the package: ${release_size} bytes (limit ${MAX_RELEASE_SIZE})")
+if(release_size GREATER MAX_RELEASE_SIZE)
     message(FATAL_ERROR "${RELEASE} in the package has ${release_size} bytes, "
-        "more than ${max_release_size}")
+        "more than ${MAX_RELEASE_SIZE}")
 endif()
 
 # 4. The sample host the package carries, built with find_package from the

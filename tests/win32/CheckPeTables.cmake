@@ -17,6 +17,10 @@
 # link. For the same reason a DLL must have no TLS directory, no .tls
 # section (whose callbacks would run at every thread's start and end in the
 # host) and no .CRT section (tables of initialisers only start-up code runs).
+#
+# Constant data, the instance's table of operations among it, lies in
+# read-only sections: what is left in writable, initialised .data is at most
+# 1 KiB (cmake/DynamicKelvaraFlavours.cmake: no auto-import).
 
 set(allowed_imports "KERNEL32.dll;msvcrt.dll")
 set(allowed_KERNEL32.dll
@@ -30,6 +34,7 @@ set(allowed_KERNEL32.dll
 set(allowed_msvcrt.dll
     malloc free              # DynamicKelvara.cpp: the instance's operator new and delete
     fopen fclose             # ConnectorLog.cpp, Trace.cpp, Version.cpp: the log, the trace, the probe
+    fseek ftell              # ConnectorLog.cpp: whether the log is empty, for its banner
     fputs fputc fwrite       # ConnectorLog.cpp, Trace.cpp: their lines (fwrite: the compiler's
                              # form of fputs with a text of known length)
     memcpy                   # WaveDirectory.cpp: the default directory and the paths
@@ -85,6 +90,14 @@ foreach(library IN LISTS LIBRARIES)
     endif()
     execute_process(COMMAND ${OBJDUMP} -h ${library}
         OUTPUT_VARIABLE sections RESULT_VARIABLE failed)
+    # "  1 .data         00000d2c  ...": the name, then the size in hexadecimal.
+    if(sections MATCHES "\n *[0-9]+ +\\.data +([0-9a-f]+) ")
+        math(EXPR data_size "0x${CMAKE_MATCH_1}")
+        if(data_size GREATER 1024)
+            message(FATAL_ERROR "${library} has ${data_size} bytes of writable .data; "
+                "constant tables belong in read-only sections")
+        endif()
+    endif()
     string(REGEX MATCHALL "\n *[0-9]+ +[^ \n]+" sections "${sections}")
     list(TRANSFORM sections REPLACE "^\n *[0-9]+ +" "")
     list(FILTER sections INCLUDE REGEX "^\\.(tls|CRT)")
