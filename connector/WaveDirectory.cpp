@@ -137,7 +137,9 @@ bool ComposeWavePath(const char* fileName)
     // with the directory. A path that does not fit names some other file, so
     // it is refused rather than cut short.
     const size_t directoryLength =
-        connectorState.defaultDirectorySet ? connectorState.defaultDirectoryLength : 0;
+        connectorState.defaultDirectorySet
+            ? static_cast<size_t>(connectorState.defaultDirectoryLength)
+            : 0;
     assert(directoryLength ==
            (connectorState.defaultDirectorySet
                 ? TextLength(connectorState.defaultDirectory, kTextBufferSize)

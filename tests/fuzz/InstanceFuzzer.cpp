@@ -14,7 +14,9 @@
 // sanitizers; each traced line costs a file's open and close, so not all do.
 // The trace must then hold a header and exactly the lines the model expects:
 // each call's operation, its arguments as the trace shows them, its answer,
-// and the path handed over, the directory stored or a refusal.
+// and the path handed over, the directory stored or a refusal with the
+// reason the model gives: the first rule the call broke, in the order the
+// operation checks its rules.
 //
 // Input, read front to back (anything past the end reads as zero bytes):
 //   step    := op:u8 operands...            op % 20 picks the step
@@ -149,11 +151,50 @@ std::string shownArguments(std::initializer_list<std::string> arguments)
     return joined;
 }
 
-// A line the trace must hold: exactly `text`, or `text` and a reason after it.
-struct ExpectedLine {
-    std::string text;
-    bool reasonFollows;
+// The entries' exported names, by number.
+const char* const kEntryNames[15] = {
+    "",
+    "LoadVesselWaveKelvara3",
+    "PlayVesselWaveKelvara3",
+    "PlayVesselExclusiveWaveKelvara3",
+    "StopVesselWave3",
+    "IsPlayingVesselWave3",
+    "IsPlayingRadioVesselWave",
+    "SoundOption3",
+    "SetFrequency",
+    "GetVesselSoundID3",
+    "ReplaceStockKelvara3",
+    "GetVersionKelvara3",
+    "LoadVesselWave3dKelvara4",
+    "Set3dWaveParametersKelvara4",
+    "IsKelvara3dKelvara4",
 };
+
+// The names of the entries numbered up to `last` whose bit is set in
+// `missing` (bit n - 1 for entry n), as a refusal lists them.
+std::string missingNames(unsigned missing, int last)
+{
+    std::string names;
+    for (int entry = 1; entry <= last; ++entry) {
+        if (missing & (1u << (entry - 1)))
+            names += (names.empty() ? "" : ", ") + std::string(kEntryNames[entry]);
+    }
+    return names;
+}
+
+// The refusals' reasons, as the trace words them.
+std::string notBound(int entry)
+{
+    return std::string(kEntryNames[entry]) + " is not bound";
+}
+
+std::string outside(const char* what, int number, const char* range)
+{
+    return std::string(what) + " " + std::to_string(number) + " is outside " + range;
+}
+
+const std::string kPathTooLong = "the path is longer than 511 characters";
+const std::string kFileNameMissing = "the file name is missing";
 
 struct Model {
     bool bound[15] = {};
@@ -238,16 +279,9 @@ public:
                      "the trace has no header");
         FUZZ_REQUIRE(lines.size() == expectedLines_.size() + 1, "the trace has %zu lines, not %zu",
                      lines.size() - 1, expectedLines_.size());
-        for (size_t i = 0; i < expectedLines_.size(); ++i) {
-            const ExpectedLine& expected = expectedLines_[i];
-            const std::string& line = lines[i + 1];
-            const bool matches =
-                expected.reasonFollows
-                    ? line.size() > expected.text.size() && line.rfind(expected.text, 0) == 0
-                    : line == expected.text;
-            FUZZ_REQUIRE(matches, "trace line %zu is '%s', expected '%s%s'", i + 1, line.c_str(),
-                         expected.text.c_str(), expected.reasonFollows ? "<reason>" : "");
-        }
+        for (size_t i = 0; i < expectedLines_.size(); ++i)
+            FUZZ_REQUIRE(lines[i + 1] == expectedLines_[i], "trace line %zu is '%s', expected '%s'",
+                         i + 1, lines[i + 1].c_str(), expectedLines_[i].c_str());
     }
 
 private:
@@ -304,21 +338,37 @@ private:
         return path.size() <= kMaxPathLength;
     }
 
+    // The reason a call on one wave is refused, empty when it is not: its
+    // entry, its sound ID, its wave number.
+    std::string waveCallReason(int entry, int soundId, int waveNumber) const
+    {
+        if (!model_.bound[entry])
+            return notBound(entry);
+        if (!isSoundId(soundId))
+            return outside("sound ID", soundId, "0-59");
+        if (!isWave(waveNumber))
+            return outside("wave number", waveNumber, "1-60");
+        return "";
+    }
+
     // Makes one call and checks what reached the engine and what came back.
     // `arguments` are the call's as the trace shows them: a refusal and a
-    // path handed over are traced, nothing else.
+    // path handed over are traced, nothing else. `reason` is empty for a call
+    // that must reach the engine, else the reason it must be refused for.
     template <typename Call>
-    void expect(const char* slot, const std::string& arguments, bool reaches, int entry,
-                std::vector<int> args, const std::string* path, Call call, int refusal = 0)
+    void expect(const char* slot, const std::string& arguments, const std::string& reason,
+                int entry, std::vector<int> args, const std::string* path, Call call,
+                int refusal = 0)
     {
+        const bool reaches = reason.empty();
         engine.result = in_.number();
         const int callsBefore = engine.callCount;
         const int result = call();
         const std::string head = std::string(slot) + "(" + arguments + ") -> " + shown(result);
         if (!reaches)
-            expectedLines_.push_back({head + " refused: ", true});
+            expectedLines_.push_back(head + " refused: " + reason);
         else if (path != nullptr)
-            expectedLines_.push_back({head + " path " + shownText(*path), false});
+            expectedLines_.push_back(head + " path " + shownText(*path));
         if (!reaches) {
             FUZZ_REQUIRE(engine.callCount == callsBefore, "%s reached entry %d though refused",
                          slot, engine.lastCall.entry);
@@ -348,27 +398,36 @@ private:
         model_.directory.clear();
         engine.directory.clear();
 
-        bool reaches = handle != nullptr && engine.loaded;
-        if (reaches) {
+        // The entries looked up: 1 to 11, and 12 to 14 only when no
+        // required one is missing. Those not found are named.
+        std::string reason = handle == nullptr ? "the vessel handle is null"
+                             : !engine.loaded  ? "Kelvara.dll is not loaded"
+                                               : "";
+        int lastLookedUp = 0;
+        if (reason.empty()) {
             for (int entry = 1; entry <= 11; ++entry)
                 model_.bound[entry] = !(engine.missingEntries & (1u << (entry - 1)));
+            lastLookedUp = 11;
+            bool required = true;
             for (int entry : {1, 2, 3, 4, 5, 6, 7, 8, 10})
-                reaches = reaches && model_.bound[entry];
-        }
-        if (reaches) {
-            for (int entry = 12; entry <= 14; ++entry)
-                model_.bound[entry] = !(engine.missingEntries & (1u << (entry - 1)));
-            reaches = model_.bound[9];
+                required = required && model_.bound[entry];
+            if (required) {
+                for (int entry = 12; entry <= 14; ++entry)
+                    model_.bound[entry] = !(engine.missingEntries & (1u << (entry - 1)));
+                lastLookedUp = 14;
+            }
+            if (!required || !model_.bound[9])
+                reason = "engine found, missing: " + missingNames(engine.missingEntries, lastLookedUp);
         }
         const std::string shownHandle = handle == nullptr ? "null" : "vessel";
-        expect("ConnectToKelvaraDLL", shownHandle, reaches, 9, {}, nullptr,
+        expect("ConnectToKelvaraDLL", shownHandle, reason, 9, {}, nullptr,
                [&] { return host.ConnectToKelvaraDLL(handle); }, -1);
-        if (reaches) {
+        if (reason.empty()) {
             FUZZ_REQUIRE(engine.lastCall.vesselHandle == handle, "the vessel handle changed");
-            expectedLines_.push_back(
-                {"ConnectToKelvaraDLL(" + shownHandle + ") -> " + shown(engine.result) +
-                     " engine found, ",
-                 true});
+            const std::string missing = missingNames(engine.missingEntries, lastLookedUp);
+            expectedLines_.push_back("ConnectToKelvaraDLL(" + shownHandle + ") -> " +
+                                     shown(engine.result) + " engine found, " +
+                                     (missing.empty() ? "all entries bound" : "missing: " + missing));
         }
     }
 
@@ -376,8 +435,14 @@ private:
     {
         const Text directory = text();
         const std::string value = directory.value();
-        const bool accepted = !directory.isNull() && hasPrefix(value) &&
-                              value.size() + (value.back() != '\\' ? 1 : 0) <= kMaxPathLength;
+        const std::string reason =
+            directory.isNull() ? "the directory is missing"
+            : !hasPrefix(value)
+                ? "the directory does not start with \"Sound\\_CustomVesselsSounds\\\""
+            : value.size() + (value.back() != '\\' ? 1 : 0) > kMaxPathLength
+                ? "the directory is longer than 511 characters"
+                : "";
+        const bool accepted = reason.empty();
         const int result = host.SetMyDefaultWaveDirectory(directory.get());
         FUZZ_REQUIRE(result == (accepted ? 1 : 0), "SetMyDefaultWaveDirectory answered %d", result);
         const std::string head =
@@ -386,9 +451,9 @@ private:
             model_.directorySet = true;
             model_.directory = value.back() == '\\' ? value : value + '\\';
             engine.directory = model_.directory;
-            expectedLines_.push_back({head + " stored " + shownText(model_.directory), false});
+            expectedLines_.push_back(head + " stored " + shownText(model_.directory));
         } else {
-            expectedLines_.push_back({head + " refused: ", true});
+            expectedLines_.push_back(head + " refused: " + reason);
         }
     }
 
@@ -430,16 +495,21 @@ private:
                                 : host.LoadVesselWave3d(soundId, waveNumber, name.get(), waveType,
                                                         argA);
         };
+        // The path first, whichever load takes it.
         if (!model_.bound[12]) {
             // The fallback is the 2D load, limits included.
-            expect(slot, arguments,
-                   fits && model_.bound[1] && isSoundId(soundId) && isWave(waveNumber), 1,
-                   {soundId, waveNumber, waveType}, &path, call);
+            expect(slot, arguments, !fits ? kPathTooLong : waveCallReason(1, soundId, waveNumber),
+                   1, {soundId, waveNumber, waveType}, &path, call);
             return;
         }
-        const bool reaches = fits && isSoundId(soundId) && isWave(waveNumber) && waveType >= 1 &&
-                             waveType <= 7 && argA != 0 && argB != 0 && !name.isNull();
-        expect(slot, arguments, reaches, 12,
+        const std::string reason = !fits                       ? kPathTooLong
+                                   : !isSoundId(soundId)       ? outside("sound ID", soundId, "0-59")
+                                   : !isWave(waveNumber)       ? outside("wave number", waveNumber, "1-60")
+                                   : waveType < 1 || waveType > 7 ? outside("wave type", waveType, "1-7")
+                                   : argA == 0 || argB == 0    ? "the 3D argument is 0"
+                                   : name.isNull()             ? kFileNameMissing
+                                                               : "";
+        expect(slot, arguments, reason, 12,
                {soundId, waveNumber, waveType, argA, argB, twoArguments ? 1 : 0},
                &path, call);
     }
@@ -486,7 +556,7 @@ private:
             version(host);
             break;
         case 3:
-            expect("IsKelvara3d", "", model_.bound[14], 14, {}, nullptr,
+            expect("IsKelvara3d", "", model_.bound[14] ? "" : notBound(14), 14, {}, nullptr,
                    [&] { return host.IsKelvara3d(); });
             break;
         case 4:
@@ -500,7 +570,7 @@ private:
             expect("Set3dWaveParameters",
                    shownArguments({shown(s), shown(w), shown(v1), shown(v2), shown(v3), shown(v4),
                                    shown(v5)}),
-                   model_.bound[13] && isSoundId(s) && isWave(w), 13,
+                   waveCallReason(13, s, w), 13,
                    {s, w, v1, v2, v3, v4, v5}, nullptr,
                    [&] { return host.Set3dWaveParameters(s, w, v1, v2, v3, v4, v5); });
             break;
@@ -511,7 +581,10 @@ private:
             std::string path;
             const bool fits = composed(name, path);
             expect("LoadVesselWave", shownArguments({shown(s), shown(w), shown(name), shown(type)}),
-                   model_.bound[1] && isSoundId(s) && isWave(w) && fits, 1,
+                   !waveCallReason(1, s, w).empty() ? waveCallReason(1, s, w)
+                   : !fits                         ? kPathTooLong
+                                                   : "",
+                   1,
                    {s, w, type}, &path, [&] { return host.LoadVesselWave(s, w, name.get(), type); });
             break;
         }
@@ -520,28 +593,28 @@ private:
             const int p1 = in_.number(), p2 = in_.number(), p3 = in_.number();
             expect("PlayVesselWave",
                    shownArguments({shown(s), shown(w), shown(p1), shown(p2), shown(p3)}),
-                   model_.bound[2] && isSoundId(s) && isWave(w), 2,
+                   waveCallReason(2, s, w), 2,
                    {s, w, p1, p2, p3}, nullptr, [&] { return host.PlayVesselWave(s, w, p1, p2, p3); });
             break;
         }
         case 9: {
             const int s = in_.number(), w = in_.number();
             expect("StopVesselWave", shownArguments({shown(s), shown(w)}),
-                   model_.bound[4] && isSoundId(s) && isWave(w), 4, {s, w}, nullptr,
+                   waveCallReason(4, s, w), 4, {s, w}, nullptr,
                    [&] { return host.StopVesselWave(s, w); });
             break;
         }
         case 10: {
             const int s = in_.number(), w = in_.number();
             expect("IsPlayingVesselWave", shownArguments({shown(s), shown(w)}),
-                   model_.bound[5] && isSoundId(s) && isWave(w), 5, {s, w},
+                   waveCallReason(5, s, w), 5, {s, w},
                    nullptr, [&] { return host.IsPlayingVesselWave(s, w); });
             break;
         }
         case 11: {
             const int s = in_.number(), w = in_.number(), p = in_.number();
             expect("PlayVesselExclusiveWave", shownArguments({shown(s), shown(w), shown(p)}),
-                   model_.bound[3] && isSoundId(s) && isWave(w), 3,
+                   waveCallReason(3, s, w), 3,
                    {s, w, 0, p, 0}, nullptr, [&] { return host.PlayVesselExclusiveWave(s, w, p); });
             break;
         }
@@ -551,7 +624,11 @@ private:
             std::string path;
             const bool fits = composed(name, path);
             expect("ReplaceStockSound", shownArguments({shown(s), shown(name), shown(selector)}),
-                   model_.bound[10] && isSoundId(s) && !name.isNull() && fits,
+                   !model_.bound[10] ? notBound(10)
+                   : !isSoundId(s)   ? outside("sound ID", s, "0-59")
+                   : name.isNull()   ? kFileNameMissing
+                   : !fits           ? kPathTooLong
+                                     : "",
                    10, {s, selector}, &path,
                    [&] { return host.ReplaceStockSound(s, name.get(), selector); });
             break;
@@ -559,17 +636,23 @@ private:
         case 13: {
             const int s = in_.number(), option = in_.number(), value = in_.number();
             expect("SoundOption", shownArguments({shown(s), shown(option), shown(value)}),
-                   model_.bound[7] && isSoundId(s) && option >= 1 && option <= 24, 7,
+                   !model_.bound[7]               ? notBound(7)
+                   : !isSoundId(s)                ? outside("sound ID", s, "0-59")
+                   : option < 1 || option > 24    ? outside("option number", option, "1-24")
+                                                  : "",
+                   7,
                    {s, option, value}, nullptr, [&] { return host.SoundOption(s, option, value); });
             break;
         }
         case 14:
-            expect("IsPlayingRadioVesselWave", "", model_.bound[6], 6, {}, nullptr,
+            expect("IsPlayingRadioVesselWave", "", model_.bound[6] ? "" : notBound(6), 6, {},
+                   nullptr,
                    [&] { return host.IsPlayingRadioVesselWave(); });
             break;
         case 15: {
             const int value = in_.number();
-            expect("SetFrequency", shown(value), model_.bound[8], 8, {value}, nullptr,
+            expect("SetFrequency", shown(value), model_.bound[8] ? "" : notBound(8), 8, {value},
+                   nullptr,
                    [&] { return host.SetFrequency(value); });
             break;
         }
@@ -578,7 +661,7 @@ private:
 
     Input& in_;
     Model model_;
-    std::vector<ExpectedLine> expectedLines_;
+    std::vector<std::string> expectedLines_;
     std::vector<DynamicKelvara_DLL*> instances_;
 
 public:
