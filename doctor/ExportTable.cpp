@@ -84,7 +84,8 @@ bool readElfExports(const Bytes& file, ExportNames& names, std::string& kind, in
         error = "not a library (a damaged Linux library)";
         return false;
     }
-    auto section = [&](std::uint64_t index, int field64, int field32, int width64, int width32) {
+    auto section = [&](std::uint64_t index, std::uint64_t field64, std::uint64_t field32, int width64,
+                       int width32) {
         return file.read(sectionTable + index * sectionSize + (is64 ? field64 : field32),
                          is64 ? width64 : width32);
     };

@@ -44,10 +44,10 @@
 namespace {
 
 constexpr int kSoundIdFromEngine = 4;  // what the stand-in's sound-ID entry is told to answer
+#if defined(_WIN32)
 constexpr long long kMaxMemoryGrowth = 1024 * 1024;
 constexpr int kWarmUpCycles = 200;
 
-#if defined(_WIN32)
 using Module = HMODULE;
 
 Module load(const char* path)

@@ -535,7 +535,9 @@ private:
         }
         if (op == 18) {
             engine.loaded = (in_.byte() & 1) == 0;
-            engine.missingEntries = (in_.byte() | (in_.byte() << 8)) & 0x3fffu;
+            const unsigned low = in_.byte();
+            const unsigned high = in_.byte();
+            engine.missingEntries = (low | (high << 8)) & 0x3fffu;
             return;
         }
         if (op == 19) {
