@@ -121,10 +121,10 @@ CONNECTOR_INLINE WaveCallRule BrokenWaveCallRule(bool entryBound, int soundId, i
 
 CONNECTOR_INLINE OptionRule BrokenOptionRule(bool entryBound, int soundId, int option)
 {
-    return !entryBound              ? OptionRule::EntryBound
-           : !isSoundId(soundId)    ? OptionRule::SoundId
+    return !entryBound               ? OptionRule::EntryBound
+           : !isSoundId(soundId)     ? OptionRule::SoundId
            : !isOptionNumber(option) ? OptionRule::OptionNumber
-                                    : OptionRule::Ok;
+                                     : OptionRule::Ok;
 }
 
 // Refusals of the forwards below (Refusals.cpp): each traces the call with
@@ -182,8 +182,8 @@ CONNECTOR_INLINE int IsPlayingVesselWave(int soundId, int waveNumber)
     return isPlaying(soundId, waveNumber);
 }
 
-CONNECTOR_INLINE int Set3dWaveParameters(int soundId, int waveNumber, int value1, int value2, int value3,
-                               int value4, int value5)
+CONNECTOR_INLINE int Set3dWaveParameters(int soundId, int waveNumber, int value1, int value2,
+                                         int value3, int value4, int value5)
 {
     // No 2D fallback: without the 3D entry there is nothing to set.
     const Set3dWaveParametersKelvara4Entry set3d =

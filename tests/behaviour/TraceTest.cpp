@@ -441,7 +441,8 @@ TEST_P(TraceFaults, EveryCallAnswersAsUsualAndTheFileIsNotTriedAgain)
     EXPECT_EQ(std::count(told.begin(), told.end(), notice), debugFlavour() ? 1 : 0)
         << ::testing::PrintToString(debuggerOutput);
     if (debugFlavour()) {
-        EXPECT_EQ(told.back(), "StopVesselWave(4, 61) -> 0 refused: wave number 61 is outside 1-60\n");
+        EXPECT_EQ(told.back(),
+                  "StopVesselWave(4, 61) -> 0 refused: wave number 61 is outside 1-60\n");
     }
 #endif
 }

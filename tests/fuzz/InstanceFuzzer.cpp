@@ -351,6 +351,59 @@ private:
         return "";
     }
 
+    // The other operations' rules, each in its order.
+    std::string load2dReason(int soundId, int waveNumber, bool fits) const
+    {
+        const std::string broken = waveCallReason(1, soundId, waveNumber);
+        if (!broken.empty())
+            return broken;
+        return fits ? "" : kPathTooLong;
+    }
+
+    // The path first, whichever load takes it; without the 3D load, the 2D
+    // load's rules.
+    std::string load3dReason(int soundId, int waveNumber, int waveType, int argA, int argB,
+                             const Text& name, bool fits) const
+    {
+        if (!fits)
+            return kPathTooLong;
+        if (!model_.bound[12])
+            return waveCallReason(1, soundId, waveNumber);
+        if (!isSoundId(soundId))
+            return outside("sound ID", soundId, "0-59");
+        if (!isWave(waveNumber))
+            return outside("wave number", waveNumber, "1-60");
+        if (waveType < 1 || waveType > 7)
+            return outside("wave type", waveType, "1-7");
+        if (argA == 0 || argB == 0)
+            return "the 3D argument is 0";
+        return name.isNull() ? kFileNameMissing : "";
+    }
+
+    std::string replaceReason(int soundId, const Text& name, bool fits) const
+    {
+        if (!model_.bound[10])
+            return notBound(10);
+        if (!isSoundId(soundId))
+            return outside("sound ID", soundId, "0-59");
+        if (name.isNull())
+            return kFileNameMissing;
+        return fits ? "" : kPathTooLong;
+    }
+
+    std::string optionReason(int soundId, int option) const
+    {
+        if (!model_.bound[7])
+            return notBound(7);
+        if (!isSoundId(soundId))
+            return outside("sound ID", soundId, "0-59");
+        if (option < 1 || option > 24)
+            return outside("option number", option, "1-24");
+        return "";
+    }
+
+    std::string entryReason(int entry) const { return model_.bound[entry] ? "" : notBound(entry); }
+
     // Makes one call and checks what reached the engine and what came back.
     // `arguments` are the call's as the trace shows them: a refusal and a
     // path handed over are traced, nothing else. `reason` is empty for a call
@@ -417,7 +470,8 @@ private:
                 lastLookedUp = 14;
             }
             if (!required || !model_.bound[9])
-                reason = "engine found, missing: " + missingNames(engine.missingEntries, lastLookedUp);
+                reason = "engine found, missing: " +
+                         missingNames(engine.missingEntries, lastLookedUp);
         }
         const std::string shownHandle = handle == nullptr ? "null" : "vessel";
         expect("ConnectToKelvaraDLL", shownHandle, reason, 9, {}, nullptr,
@@ -425,9 +479,9 @@ private:
         if (reason.empty()) {
             FUZZ_REQUIRE(engine.lastCall.vesselHandle == handle, "the vessel handle changed");
             const std::string missing = missingNames(engine.missingEntries, lastLookedUp);
-            expectedLines_.push_back("ConnectToKelvaraDLL(" + shownHandle + ") -> " +
-                                     shown(engine.result) + " engine found, " +
-                                     (missing.empty() ? "all entries bound" : "missing: " + missing));
+            expectedLines_.push_back(
+                "ConnectToKelvaraDLL(" + shownHandle + ") -> " + shown(engine.result) +
+                " engine found, " + (missing.empty() ? "all entries bound" : "missing: " + missing));
         }
     }
 
@@ -495,20 +549,13 @@ private:
                                 : host.LoadVesselWave3d(soundId, waveNumber, name.get(), waveType,
                                                         argA);
         };
-        // The path first, whichever load takes it.
+        const std::string reason =
+            load3dReason(soundId, waveNumber, waveType, argA, argB, name, fits);
         if (!model_.bound[12]) {
             // The fallback is the 2D load, limits included.
-            expect(slot, arguments, !fits ? kPathTooLong : waveCallReason(1, soundId, waveNumber),
-                   1, {soundId, waveNumber, waveType}, &path, call);
+            expect(slot, arguments, reason, 1, {soundId, waveNumber, waveType}, &path, call);
             return;
         }
-        const std::string reason = !fits                       ? kPathTooLong
-                                   : !isSoundId(soundId)       ? outside("sound ID", soundId, "0-59")
-                                   : !isWave(waveNumber)       ? outside("wave number", waveNumber, "1-60")
-                                   : waveType < 1 || waveType > 7 ? outside("wave type", waveType, "1-7")
-                                   : argA == 0 || argB == 0    ? "the 3D argument is 0"
-                                   : name.isNull()             ? kFileNameMissing
-                                                               : "";
         expect(slot, arguments, reason, 12,
                {soundId, waveNumber, waveType, argA, argB, twoArguments ? 1 : 0},
                &path, call);
@@ -558,7 +605,7 @@ private:
             version(host);
             break;
         case 3:
-            expect("IsKelvara3d", "", model_.bound[14] ? "" : notBound(14), 14, {}, nullptr,
+            expect("IsKelvara3d", "", entryReason(14), 14, {}, nullptr,
                    [&] { return host.IsKelvara3d(); });
             break;
         case 4:
@@ -583,11 +630,7 @@ private:
             std::string path;
             const bool fits = composed(name, path);
             expect("LoadVesselWave", shownArguments({shown(s), shown(w), shown(name), shown(type)}),
-                   !waveCallReason(1, s, w).empty() ? waveCallReason(1, s, w)
-                   : !fits                         ? kPathTooLong
-                                                   : "",
-                   1,
-                   {s, w, type}, &path, [&] { return host.LoadVesselWave(s, w, name.get(), type); });
+                   load2dReason(s, w, fits), 1, {s, w, type}, &path, [&] { return host.LoadVesselWave(s, w, name.get(), type); });
             break;
         }
         case 8: {
@@ -626,35 +669,23 @@ private:
             std::string path;
             const bool fits = composed(name, path);
             expect("ReplaceStockSound", shownArguments({shown(s), shown(name), shown(selector)}),
-                   !model_.bound[10] ? notBound(10)
-                   : !isSoundId(s)   ? outside("sound ID", s, "0-59")
-                   : name.isNull()   ? kFileNameMissing
-                   : !fits           ? kPathTooLong
-                                     : "",
-                   10, {s, selector}, &path,
+                   replaceReason(s, name, fits), 10, {s, selector}, &path,
                    [&] { return host.ReplaceStockSound(s, name.get(), selector); });
             break;
         }
         case 13: {
             const int s = in_.number(), option = in_.number(), value = in_.number();
             expect("SoundOption", shownArguments({shown(s), shown(option), shown(value)}),
-                   !model_.bound[7]               ? notBound(7)
-                   : !isSoundId(s)                ? outside("sound ID", s, "0-59")
-                   : option < 1 || option > 24    ? outside("option number", option, "1-24")
-                                                  : "",
-                   7,
-                   {s, option, value}, nullptr, [&] { return host.SoundOption(s, option, value); });
+                   optionReason(s, option), 7, {s, option, value}, nullptr, [&] { return host.SoundOption(s, option, value); });
             break;
         }
         case 14:
-            expect("IsPlayingRadioVesselWave", "", model_.bound[6] ? "" : notBound(6), 6, {},
-                   nullptr,
+            expect("IsPlayingRadioVesselWave", "", entryReason(6), 6, {}, nullptr,
                    [&] { return host.IsPlayingRadioVesselWave(); });
             break;
         case 15: {
             const int value = in_.number();
-            expect("SetFrequency", shown(value), model_.bound[8] ? "" : notBound(8), 8, {value},
-                   nullptr,
+            expect("SetFrequency", shown(value), entryReason(8), 8, {value}, nullptr,
                    [&] { return host.SetFrequency(value); });
             break;
         }
