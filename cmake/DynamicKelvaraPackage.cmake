@@ -4,16 +4,27 @@
 #                             stripped), kelvara-doctor
 #   include/                  DynamicKelvara_DLL.h, the public header, and
 #                             DynamicKelvara_Loader.h, which loads the DLL
+#   lib/                      (Windows) the import libraries of the release
+#                             DLL for the classic link: DynamicKelvara.lib
+#                             for Microsoft's linker, libDynamicKelvara.dll.a
+#                             for MinGW's
 #   lib/cmake/DynamicKelvara/ the package: find_package(DynamicKelvara CONFIG)
-#                             gives DynamicKelvara::DynamicKelvara, the header
-#   examples/                 the sample host and a CMakeLists.txt that builds
-#                             it against this package
+#                             gives DynamicKelvara::DynamicKelvara, the headers
+#                             (the loader's way), and on Windows
+#                             DynamicKelvara::Classic (the classic link)
+#   examples/                 the sample host, a test program that stands in
+#                             for the simulator, a CMakeLists.txt that builds
+#                             it against this package, and the stand-in
+#                             engine it talks to (source and DLL)
+#   DynamicKelvara.props      (Windows) the Visual Studio property sheet
 #   README.md                 the add-on authors' guide (docs/add-on-authors.md)
 #   LICENSE, CHANGELOG.md
 #
-# Hosts load the libraries at run time, so no import library is installed and
-# the CMake target carries the header only; the package also names the two
-# library files, for copying next to a host's module.
+# Add-ons either load the library at run time (DynamicKelvara_Loader.h), for
+# which DynamicKelvara::DynamicKelvara carries the headers only and the
+# package names the two library files to copy beside the add-on; or link it
+# the classic way through an import library, and the simulator's program
+# folder holds the one copy.
 
 include(CMakePackageConfigHelpers)
 
@@ -44,6 +55,45 @@ if(CMAKE_STRIP)
                 message(FATAL_ERROR \"cannot strip \${file}\")
             endif()
         endforeach()")
+endif()
+
+# The import libraries, both made by MinGW's dlltool from the exports' list
+# (cmake/DynamicKelvaraImportLibrary.cmake says how the .lib suits Microsoft's
+# linker). Made beside the DLLs' build, so the classic-link tests link
+# against the very files the ZIP ships.
+if(WIN32)
+    set(DYNAMICKELVARA_IMPORT_LIBRARY_DIR ${CMAKE_BINARY_DIR}/lib)
+    set(DYNAMICKELVARA_MSVC_IMPORT_LIBRARY ${DYNAMICKELVARA_IMPORT_LIBRARY_DIR}/DynamicKelvara.lib)
+    set(DYNAMICKELVARA_MINGW_IMPORT_LIBRARY
+        ${DYNAMICKELVARA_IMPORT_LIBRARY_DIR}/libDynamicKelvara.dll.a)
+    if(NOT CMAKE_DLLTOOL)
+        find_program(CMAKE_DLLTOOL NAMES ${DYNAMICKELVARA_MINGW_PREFIX}-dlltool dlltool REQUIRED)
+    endif()
+    if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+        set(dlltool_machine i386:x86-64)
+        set(safeseh OFF)
+    else()
+        set(dlltool_machine i386)
+        set(safeseh ON)
+    endif()
+    set(exports_def ${PROJECT_SOURCE_DIR}/boundary/DynamicKelvara.def)
+    set(make_import_library ${CMAKE_COMMAND} -DDLLTOOL=${CMAKE_DLLTOOL} -DAR=${CMAKE_AR}
+        -DOBJCOPY=${CMAKE_OBJCOPY} -DMACHINE=${dlltool_machine} -DDEF=${exports_def})
+    set(import_library_script ${PROJECT_SOURCE_DIR}/cmake/DynamicKelvaraImportLibrary.cmake)
+    add_custom_command(
+        OUTPUT ${DYNAMICKELVARA_MSVC_IMPORT_LIBRARY} ${DYNAMICKELVARA_MINGW_IMPORT_LIBRARY}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${DYNAMICKELVARA_IMPORT_LIBRARY_DIR}
+        COMMAND ${make_import_library} -DOUTPUT=${DYNAMICKELVARA_MSVC_IMPORT_LIBRARY}
+            -DSAFESEH=${safeseh} -DWORK=${CMAKE_BINARY_DIR}/import-library
+            -P ${import_library_script}
+        COMMAND ${make_import_library} -DOUTPUT=${DYNAMICKELVARA_MINGW_IMPORT_LIBRARY}
+            -P ${import_library_script}
+        DEPENDS ${exports_def} ${import_library_script}
+        COMMENT "Making the import libraries DynamicKelvara.lib and libDynamicKelvara.dll.a")
+    add_custom_target(import-libraries ALL
+        DEPENDS ${DYNAMICKELVARA_MSVC_IMPORT_LIBRARY} ${DYNAMICKELVARA_MINGW_IMPORT_LIBRARY})
+    install(FILES ${DYNAMICKELVARA_MSVC_IMPORT_LIBRARY} ${DYNAMICKELVARA_MINGW_IMPORT_LIBRARY}
+        DESTINATION lib)
 endif()
 
 install(FILES
