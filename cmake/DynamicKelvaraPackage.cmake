@@ -147,6 +147,24 @@ install(FILES
 
 install(FILES ${PROJECT_SOURCE_DIR}/examples/SampleHost.cpp DESTINATION examples)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/package/CMakeLists.txt DESTINATION examples)
+# The stand-in engine the sample talks to, as source and built, so the sample
+# runs as the guide says. Its DLL is named as the real engine is, which is how
+# the library finds it; it is for trying things out, never for shipping. Built
+# here, not by the tests, so a build without the tests ships it too.
+add_library(examples_standin_engine SHARED ${PROJECT_SOURCE_DIR}/tests/standin/StandInEngine.cpp)
+set_target_properties(examples_standin_engine PROPERTIES
+    OUTPUT_NAME Kelvara PREFIX "" SUFFIX ${CMAKE_SHARED_LIBRARY_SUFFIX}
+    CXX_VISIBILITY_PRESET hidden
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/examples-engine
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/examples-engine
+    ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/examples-engine)
+if(WIN32)
+    target_link_options(examples_standin_engine PRIVATE -static-libgcc -static-libstdc++)
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/tests/standin/StandInEngine.cpp
+    ${PROJECT_SOURCE_DIR}/tests/standin/StandInEngine.h
+    DESTINATION examples/standin-engine)
+install(PROGRAMS $<TARGET_FILE:examples_standin_engine> DESTINATION examples/standin-engine)
 # The ZIP speaks to add-on authors: its README is their guide, not the
 # repository's front page.
 install(FILES ${PROJECT_SOURCE_DIR}/docs/add-on-authors.md DESTINATION . RENAME README.md)
