@@ -30,7 +30,14 @@ include(CMakePackageConfigHelpers)
 
 set(DYNAMICKELVARA_INSTALL_BIN bin)
 set(DYNAMICKELVARA_INSTALL_INCLUDE include)
+set(DYNAMICKELVARA_INSTALL_LIB lib)
 set(DYNAMICKELVARA_INSTALL_CMAKE lib/cmake/DynamicKelvara)
+# Windows packages carry import libraries for the classic link.
+if(WIN32)
+    set(DYNAMICKELVARA_PACKAGE_CLASSIC ON)
+else()
+    set(DYNAMICKELVARA_PACKAGE_CLASSIC OFF)
+endif()
 
 # The header as a target, in the build tree as in the package.
 add_library(DynamicKelvaraHeader INTERFACE)
@@ -94,6 +101,21 @@ if(WIN32)
         DEPENDS ${DYNAMICKELVARA_MSVC_IMPORT_LIBRARY} ${DYNAMICKELVARA_MINGW_IMPORT_LIBRARY})
     install(FILES ${DYNAMICKELVARA_MSVC_IMPORT_LIBRARY} ${DYNAMICKELVARA_MINGW_IMPORT_LIBRARY}
         DESTINATION lib)
+
+    # The Visual Studio property sheet, at the ZIP's root: its paths are
+    # relative to itself.
+    if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+        set(DYNAMICKELVARA_PROPS_PLATFORM x64)
+        set(DYNAMICKELVARA_PROPS_LEG win64)
+        set(DYNAMICKELVARA_PROPS_OTHER_LEG win32)
+    else()
+        set(DYNAMICKELVARA_PROPS_PLATFORM Win32)
+        set(DYNAMICKELVARA_PROPS_LEG win32)
+        set(DYNAMICKELVARA_PROPS_OTHER_LEG win64)
+    endif()
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/DynamicKelvara.props.in
+        ${CMAKE_BINARY_DIR}/package/DynamicKelvara.props @ONLY NEWLINE_STYLE CRLF)
+    install(FILES ${CMAKE_BINARY_DIR}/package/DynamicKelvara.props DESTINATION .)
 endif()
 
 install(FILES
@@ -109,7 +131,7 @@ configure_package_config_file(
     ${PROJECT_SOURCE_DIR}/cmake/DynamicKelvaraConfig.cmake.in
     ${CMAKE_BINARY_DIR}/package/DynamicKelvaraConfig.cmake.in
     INSTALL_DESTINATION ${DYNAMICKELVARA_INSTALL_CMAKE}
-    PATH_VARS DYNAMICKELVARA_INSTALL_BIN DYNAMICKELVARA_INSTALL_INCLUDE)
+    PATH_VARS DYNAMICKELVARA_INSTALL_BIN DYNAMICKELVARA_INSTALL_INCLUDE DYNAMICKELVARA_INSTALL_LIB)
 # The library file names are known only at generation time.
 file(GENERATE
     OUTPUT ${CMAKE_BINARY_DIR}/package/DynamicKelvaraConfig.cmake
@@ -153,7 +175,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/examples/package/CMakeLists.txt DESTINATION 
 # here, not by the tests, so a build without the tests ships it too.
 add_library(examples_standin_engine SHARED ${PROJECT_SOURCE_DIR}/tests/standin/StandInEngine.cpp)
 set_target_properties(examples_standin_engine PROPERTIES
-    OUTPUT_NAME Kelvara PREFIX "" SUFFIX ${CMAKE_SHARED_LIBRARY_SUFFIX}
+    OUTPUT_NAME Kelvara PREFIX "" SUFFIX ".dll"
     CXX_VISIBILITY_PRESET hidden
     LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/examples-engine
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/examples-engine
