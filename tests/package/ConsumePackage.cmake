@@ -41,9 +41,19 @@ file(READ ${AUTHORS_GUIDE} guide)
 if(NOT readme STREQUAL guide)
     message(FATAL_ERROR "the package's README.md is not the add-on authors' guide")
 endif()
-if(readme MATCHES "tools/run-tests|--preset")
-    message(FATAL_ERROR "the package's README.md speaks of the repository's tests or presets")
-endif()
+# It and the CHANGELOG name only files the ZIP holds: nothing of the
+# repository's guides, scripts, tests or presets.
+file(READ ${root}/CHANGELOG.md changelog)
+foreach(text README.md CHANGELOG.md)
+    if(text STREQUAL "README.md")
+        set(content "${readme}")
+    else()
+        set(content "${changelog}")
+    endif()
+    if(content MATCHES "(docs|tools|tests|\\.ci)/[A-Za-z]|--preset|DYNAMICKELVARA_TESTS")
+        message(FATAL_ERROR "the package's ${text} names \"${CMAKE_MATCH_0}\", which the ZIP does not hold")
+    endif()
+endforeach()
 
 # 3. The release library and the doctor without symbols, the debug library
 #    with them. The release library carries no run-time library and no
