@@ -187,6 +187,15 @@ install(FILES ${PROJECT_SOURCE_DIR}/tests/standin/StandInEngine.cpp
     ${PROJECT_SOURCE_DIR}/tests/standin/StandInEngine.h
     DESTINATION examples/standin-engine)
 install(PROGRAMS $<TARGET_FILE:examples_standin_engine> DESTINATION examples/standin-engine)
+if(CMAKE_STRIP)
+    install(CODE "
+        execute_process(COMMAND \"${CMAKE_STRIP}\"
+            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/examples/standin-engine/$<TARGET_FILE_NAME:examples_standin_engine>\"
+            RESULT_VARIABLE failed)
+        if(failed)
+            message(FATAL_ERROR \"cannot strip the stand-in engine\")
+        endif()")
+endif()
 # The ZIP speaks to add-on authors: its README is their guide, not the
 # repository's front page.
 install(FILES ${PROJECT_SOURCE_DIR}/docs/add-on-authors.md DESTINATION . RENAME README.md)
