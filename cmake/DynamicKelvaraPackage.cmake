@@ -136,7 +136,7 @@ configure_package_config_file(
 file(GENERATE
     OUTPUT ${CMAKE_BINARY_DIR}/package/DynamicKelvaraConfig.cmake
     INPUT ${CMAKE_BINARY_DIR}/package/DynamicKelvaraConfig.cmake.in)
-# Same major version; a 64-bit host cannot use the libraries of a 32-bit
+# Same major version; a 64-bit add-on cannot use the libraries of a 32-bit
 # package, nor the other way round, so the pointer size must match too. The
 # bitness is checked first, with a message that names the package to use:
 # find_package shows it beside the package it passed over.
