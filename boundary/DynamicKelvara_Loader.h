@@ -150,6 +150,9 @@ typedef char DynamicKelvaraLoaderChar;
 
 // The text of `format` with its arguments appended to library->path, cut to
 // fit.
+#if defined(__GNUC__)
+__attribute__((format(printf, 2, 3)))
+#endif
 static inline void DynamicKelvaraLoaderSay(DynamicKelvaraLibrary* library, const char* format, ...)
 {
     const size_t used = strlen(library->path);
@@ -276,8 +279,7 @@ enum DynamicKelvaraLoaderWindows : unsigned long {
     DynamicKelvaraLoaderNoBestFit = 0x400,          // WC_NO_BEST_FIT_CHARS
     DynamicKelvaraLoaderGenericRead = 0x80000000ul, // GENERIC_READ
     DynamicKelvaraLoaderShareAll = 0x7,             // FILE_SHARE_READ | _WRITE | _DELETE
-    DynamicKelvaraLoaderOpenExisting = 3,           // OPEN_EXISTING
-    DynamicKelvaraLoaderMaxPath = 260               // MAX_PATH, its closing NUL included
+    DynamicKelvaraLoaderOpenExisting = 3            // OPEN_EXISTING
 };
 
 static inline void DynamicKelvaraLoaderShow(const wchar_t* path, char* text, size_t size)
@@ -344,7 +346,8 @@ static inline int DynamicKelvaraLoaderReadHeader(const wchar_t* path, unsigned* 
 {
     void* file = CreateFileW(path, DynamicKelvaraLoaderGenericRead, DynamicKelvaraLoaderShareAll,
                              nullptr, DynamicKelvaraLoaderOpenExisting, 0, nullptr);
-    if (file == reinterpret_cast<void*>(static_cast<ptrdiff_t>(-1)))
+    const ptrdiff_t invalidHandle = -1;  // INVALID_HANDLE_VALUE
+    if (file == reinterpret_cast<void*>(invalidHandle))
         return 0;
     unsigned char dos[64];
     unsigned char pe[24];
@@ -422,11 +425,10 @@ static inline void DynamicKelvaraLoaderSayWhy(DynamicKelvaraLibrary* library, co
         }
     } else if (error == DynamicKelvaraLoaderNameTooLong) {
         DynamicKelvaraLoaderSay(library,
-                                ": Windows error 206: the path is too long for Windows (%u "
-                                "characters, %u at most). Move the simulator or the add-on to a "
+                                ": Windows error 206: the path is too long for Windows (%lu "
+                                "characters, 259 at most). Move the simulator or the add-on to a "
                                 "folder with a shorter path.",
-                                static_cast<unsigned>(DynamicKelvaraLoaderLength(path)),
-                                static_cast<unsigned>(DynamicKelvaraLoaderMaxPath - 1));
+                                static_cast<unsigned long>(DynamicKelvaraLoaderLength(path)));
         return;
     } else if (error == DynamicKelvaraLoaderModNotFound) {
         DynamicKelvaraLoaderSay(library,
@@ -644,8 +646,8 @@ static inline int DynamicKelvaraLoad(DynamicKelvaraLibrary* library, const char*
         const size_t length = DynamicKelvaraLoaderLength(folders[i]);
         memcpy(candidate, folders[i], length * sizeof(DynamicKelvaraLoaderChar));
         if (!DynamicKelvaraLoaderWiden(fileName, candidate + length, size - length)) {
-            DynamicKelvaraLoaderSay(library, "the path is too long (over %u characters): ",
-                                    static_cast<unsigned>(size - 1));
+            DynamicKelvaraLoaderSay(library, "the path is too long (over %d characters): ",
+                                    DYNAMICKELVARA_LOADER_PATH_SIZE - 1);
             DynamicKelvaraLoaderSayPath(library, folders[i]);
             DynamicKelvaraLoaderSay(library, "%s", fileName);
             return 0;
