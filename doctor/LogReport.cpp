@@ -41,7 +41,11 @@ std::string sizeText(std::uint64_t bytes)
 void findingsOf(const std::string& message)
 {
     const bool timed = folderFacts.logStart >= 0;
-    const std::string evidence = "the log: \"" + Shown(message, 100) + "\"";
+    // The entry's code (ERR01 to ERR04) where it has one, not its words: an
+    // entry that is not shown is not quoted either.
+    const std::string code = message.substr(0, 5);
+    const std::string evidence =
+        startsWith(message, "ERR0") ? "the log (" + Shown(code) + ")" : "the log";
     auto engineCause = [&](FindingId id, bool resolved, const char* earlier) {
         if (!timed && folderFacts.checked && resolved)
             Earlier(earlier);

@@ -222,7 +222,8 @@ void ReportSimulatorFolder(const std::string& folder, const std::string& logPath
     bool versionAnswered = false;
     if (found.engines.empty()) {
         Say("Sound engine: %s is not in this folder nor in its subfolders\n", kEngineFileName);
-        if (!found.modulesFolder && !found.program)
+        // A log or a trace says the simulator ran here all the same.
+        if (!found.modulesFolder && !found.program && !IsFile(logPath) && !IsFile(tracePath))
             Find(FindingId::NotASimulatorFolder);
         else
             Find(FindingId::EngineNotFound, "", "this folder: no " + std::string(kEngineFileName));

@@ -79,13 +79,13 @@ if(ZIP)
 endif()
 foreach(text
         "The simulator is running"
-        "It has all 14 functions DynamicKelvara uses: vessels can connect to it."
+        "It has all 14 functions DynamicKelvara uses: vessels can get their sound from"
         ${expected_copy}
-        "connections: 1 answered a sound ID, 0 failed"
+        "vessels connected to the sound engine: 1, failed: 0"
         "MISSING  Sound\\_CustomVesselsSounds\\MyShip\\rcs.wav"
-        "Problem: The wave file Sound\\_CustomVesselsSounds\\MyShip\\rcs.wav is missing"
-        "refused PlayVesselWave(4, 0, 1, 255, 0) because wave number 0 is outside 1-60. Such a request does nothing"
-        "Verdict: 1 problem found that silences sounds")
+        "Problem: The sound file Sound\\_CustomVesselsSounds\\MyShip\\rcs.wav is missing"
+        "request PlayVesselWave(4, 0, 1, 255, 0) was refused because wave number 0 is outside 1-60. Such a request does nothing"
+        "Verdict: 1 problem found")
     string(FIND "${flat}" "${text}" at)
     if(at EQUAL -1)
         string(APPEND failures "missing from the output: ${text}\n")
