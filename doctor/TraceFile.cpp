@@ -175,17 +175,52 @@ bool IsTraceStart(std::string_view line)
     return startsWith(line.substr(tagLength(line)), kHeader);
 }
 
-size_t TraceReader::copyFor(std::string_view tag)
+namespace {
+
+// A tag's number: its hexadecimal digits, at most 16.
+std::uint64_t tagNumber(std::string_view tag)
 {
-    const auto found = copyOfTag_.find(tag);
-    if (found != copyOfTag_.end())
-        return found->second;
-    // Lines whose header is not in this file: a copy of their own.
-    copies_.emplace_back();
-    return copyOfTag_[std::string(tag)] = copies_.size() - 1;
+    std::uint64_t number = 0;
+    for (const char c : tag)
+        number = (number << 4) | static_cast<std::uint64_t>(isDigit(c) ? c - '0' : c - 'a' + 10);
+    return number;
 }
 
-void TraceReader::readHeader(std::string_view tag, std::string_view text)
+// FNV-1a: a library's name stands for the copy by this hash.
+std::uint64_t nameHash(std::string_view name)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : name) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+}  // namespace
+
+size_t TraceReader::copyFor(std::string_view tag)
+{
+    if (tag.empty() && untagged_)
+        return untaggedCopy_;
+    if (!tag.empty()) {
+        const auto found = copyOfTag_.find(tagNumber(tag));
+        if (found != copyOfTag_.end())
+            return found->second;
+    }
+    // Lines whose header is not in this file: a copy of their own.
+    const auto copy = static_cast<std::uint32_t>(copies_.size());
+    copies_.emplace_back();
+    if (tag.empty()) {
+        untagged_ = true;
+        untaggedCopy_ = copy;
+    } else {
+        copyOfTag_[tagNumber(tag)] = copy;
+    }
+    return copy;
+}
+
+void TraceReader::readHeader(std::string_view tag, std::string_view text, size_t number)
 {
     const std::string_view stoppedAfter = kStoppedBefore.substr(kHeader.size());
     if (startsWith(text, stoppedAfter) &&
@@ -197,19 +232,30 @@ void TraceReader::readHeader(std::string_view tag, std::string_view text)
         copies_[copyFor(tag)].stopped = true;
         return;
     }
-    const auto known = copyOfLibrary_.find(text);
-    size_t copy = 0;
-    if (known != copyOfLibrary_.end()) {
-        copy = known->second;
-    } else {
-        copy = copies_.size();
-        copies_.push_back(TraceCopy{std::string(text), false});
-        copyOfLibrary_.emplace(std::string(text), copy);
+    const auto placed = copyOfLibrary_.emplace(nameHash(text),
+                                               static_cast<std::uint32_t>(copies_.size()));
+    const std::uint32_t copy = placed.first->second;
+    if (placed.second) {
+        copies_.push_back(TraceCopy{number, false});
+        if (copy < kNamedCopies) {
+            names_.resize(copy + 1);
+            names_[copy] = std::string(text);
+        }
     }
-    copyOfTag_[std::string(tag)] = copy;
+    if (tag.empty()) {
+        untagged_ = true;
+        untaggedCopy_ = copy;
+    } else {
+        copyOfTag_[tagNumber(tag)] = copy;
+    }
 }
 
-TraceReader::Line TraceReader::Read(std::string_view line, TraceEvent& event)
+std::string_view TraceReader::Library(size_t copy) const
+{
+    return copy < names_.size() ? std::string_view(names_[copy]) : std::string_view();
+}
+
+TraceReader::Line TraceReader::Read(std::string_view line, size_t number, TraceEvent& event)
 {
     const size_t tagged = tagLength(line);
     const std::string_view tag =
@@ -219,7 +265,7 @@ TraceReader::Line TraceReader::Read(std::string_view line, TraceEvent& event)
     if (line.empty())
         return Line::Empty;
     if (startsWith(line, kHeader)) {
-        readHeader(tag, line.substr(kHeader.size()));
+        readHeader(tag, line.substr(kHeader.size()), number);
         return Line::Header;
     }
     event = TraceEvent();

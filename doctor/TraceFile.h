@@ -16,10 +16,10 @@
 #define DOCTOR_TRACEFILE_H
 
 #include <cstddef>
-#include <functional>
-#include <map>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace doctor {
@@ -33,7 +33,7 @@ enum class TraceOutcome {
 };
 
 struct TraceEvent {
-    size_t copy = 0;                     // the index in TraceReader::copies of the copy that wrote it
+    size_t copy = 0;  // the index in TraceReader::copies of the copy that wrote it
     std::string_view tag;                // as written, without its brackets; empty for none
     std::string_view line;               // as written, without its tag and line end
     std::string_view operation;
@@ -48,31 +48,41 @@ struct TraceEvent {
 // A copy of the library, by what its headers name; each once, however many
 // runs it wrote in.
 struct TraceCopy {
-    std::string library;   // file and flavour; empty when no header of its tag is in the file
-    bool stopped = false;  // it reached its line cap
+    size_t headerLine = 0;  // the line of its first header; 0 when none is in the file
+    bool stopped = false;   // it reached its line cap
 };
 
 // Whether `line`, a file's first line, is a trace's header.
 bool IsTraceStart(std::string_view line);
 
+// Reads a trace line by line. Its memory grows with the copies, by a few
+// dozen bytes each: a copy's library is known by a hash of its name, and the
+// name itself is kept for the first kNamedCopies copies only.
 class TraceReader {
 public:
     enum class Line { Empty, Header, Event, Unreadable };
+    static constexpr size_t kNamedCopies = 256;
 
-    // Reads the next line of the file, without its line end. For an event,
-    // `event` holds its parts, which point into `line`.
-    Line Read(std::string_view line, TraceEvent& event);
+    // Reads line number `number` of the file, without its line end. For an
+    // event, `event` holds its parts, which point into `line`.
+    Line Read(std::string_view line, size_t number, TraceEvent& event);
 
     const std::vector<TraceCopy>& copies() const { return copies_; }
+    // The library file and flavour its header names; empty when no header of
+    // it is in the file, or it is past the first kNamedCopies.
+    std::string_view Library(size_t copy) const;
     bool stopped() const { return stopped_; }
 
 private:
     size_t copyFor(std::string_view tag);
-    void readHeader(std::string_view tag, std::string_view text);
+    void readHeader(std::string_view tag, std::string_view text, size_t number);
 
     std::vector<TraceCopy> copies_;
-    std::map<std::string, size_t, std::less<>> copyOfTag_;
-    std::map<std::string, size_t, std::less<>> copyOfLibrary_;
+    std::vector<std::string> names_;
+    std::unordered_map<std::uint64_t, std::uint32_t> copyOfTag_;
+    std::unordered_map<std::uint64_t, std::uint32_t> copyOfLibrary_;
+    bool untagged_ = false;  // lines without a tag have a copy
+    std::uint32_t untaggedCopy_ = 0;
     bool stopped_ = false;
 };
 

@@ -107,10 +107,14 @@ struct TraceSummary {
 };
 
 // The copy's file as its header names it.
-std::string copyName(const TraceCopy& copy)
+std::string copyName(const TraceReader& reader, size_t index)
 {
-    return copy.library.empty() ? std::string("a copy whose first line is not in this trace")
-                                : Shown(copy.library, 300);
+    const std::string_view library = reader.Library(index);
+    if (!library.empty())
+        return Shown(library, 600);
+    const size_t header = reader.copies()[index].headerLine;
+    return header == 0 ? std::string("a copy whose first line is not in this record")
+                       : "the copy whose first line is line " + std::to_string(header);
 }
 
 void count(std::vector<RefusalGroup>& groups, std::map<std::string, size_t>& groupOfRule,
@@ -175,7 +179,7 @@ void readLine(TraceSummary& trace, std::string_view line)
 {
     ++trace.lines;
     TraceEvent event;
-    switch (trace.reader.Read(line, event)) {
+    switch (trace.reader.Read(line, trace.lines, event)) {
     case TraceReader::Line::Empty:
     case TraceReader::Line::Header:
         return;
@@ -189,11 +193,10 @@ void readLine(TraceSummary& trace, std::string_view line)
         break;
     }
     ++trace.events;
-    const std::string name = copyName(trace.reader.copies()[event.copy]);
     if (event.outcome == TraceOutcome::Refused)
         count(trace.groups, trace.groupOfRule, event, trace.lines);
     if (failedConnection(event))
-        findFailedConnection(event, name);
+        findFailedConnection(event, copyName(trace.reader, event.copy));
     if (event.outcome == TraceOutcome::Path) {
         const std::string path(event.detail);
         usePath(trace.paths, trace.pathUse, path, event.answer);
@@ -311,8 +314,10 @@ bool readTrace(const std::string& path, TraceSummary* trace, std::string& error)
 // first wave file the engine was given.
 std::string folderNamedBy(const TraceSummary& trace)
 {
-    for (const TraceCopy& copy : trace.reader.copies()) {
-        std::string library = copy.library;
+    for (size_t copy = 0; copy < trace.reader.copies().size(); ++copy) {
+        std::string library(trace.reader.Library(copy));
+        if (library.empty())
+            continue;
         for (const char* flavour : {connector::kTraceFlavourRelease, connector::kTraceFlavourDebug}) {
             const size_t length = std::strlen(flavour);
             if (library.size() > length && library.compare(library.size() - length, length, flavour) == 0)
@@ -337,7 +342,7 @@ void reportCopy(const TraceSummary& trace, size_t index, const std::string& fold
 {
     const TraceCopy& copy = trace.reader.copies()[index];
     Say("\nCopy %zu of %zu: written by %s\n", index + 1, trace.reader.copies().size(),
-        copyName(copy).c_str());
+        copyName(trace.reader, index).c_str());
     static const CopyDetail kNothing;
     const CopyDetail& detail = index < trace.listed.size() && trace.listed[index] != nullptr
                                    ? *trace.listed[index]
@@ -351,7 +356,7 @@ void reportCopy(const TraceSummary& trace, size_t index, const std::string& fold
         Say("  connected to an engine that lacks %s\n", Shown(entries).c_str());
     if (copy.stopped) {
         Say("  it stopped recording at its limit of lines: later requests are not in it\n");
-        Find(FindingId::TraceStopped, copyName(copy));
+        Find(FindingId::TraceStopped, copyName(trace.reader, index));
     }
     if (detail.groups.empty()) {
         Say("  Refused requests: none\n");
