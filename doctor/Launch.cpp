@@ -18,6 +18,9 @@
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 #endif
 
 namespace doctor {
@@ -237,6 +240,11 @@ bool RunProgram(const std::string& program, const std::vector<std::string>& argu
         close(report[1]);
         return false;
     }
+#if defined(__linux__)
+    // The programs it starts, once orphaned, become the doctor's children,
+    // so that a launcher that quits is waited through.
+    prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
+#endif
     std::fflush(stdout);
     const pid_t child = fork();
     if (child < 0) {
@@ -267,6 +275,9 @@ bool RunProgram(const std::string& program, const std::vector<std::string>& argu
     close(report[0]);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    // Then every program it started.
+    for (int other = 0; waitpid(-1, &other, 0) > 0 || errno == EINTR;) {
     }
     if (failed) {
         error = std::strerror(failure);

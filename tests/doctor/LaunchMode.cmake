@@ -18,11 +18,15 @@ if(ZIP)
     file(MAKE_DIRECTORY "${unpacked}")
     execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf "${ZIP}" WORKING_DIRECTORY "${unpacked}"
         RESULT_VARIABLE failed)
+    # One folder, named as the ZIP is, holds everything.
+    get_filename_component(top "${ZIP}" NAME)
+    string(REGEX REPLACE "\\.zip$" "" top "${top}")
     file(GLOB_RECURSE held RELATIVE "${unpacked}" "${unpacked}/*")
     list(SORT held)
-    if(failed OR NOT held STREQUAL "LICENSE;README.txt;kelvara-doctor.exe")
-        string(APPEND failures "the players' ZIP holds '${held}', not LICENSE, README.txt and kelvara-doctor.exe\n")
+    if(failed OR NOT held STREQUAL "${top}/LICENSE;${top}/README.txt;${top}/kelvara-doctor.exe")
+        string(APPEND failures "the players' ZIP holds '${held}', not ${top}/ with LICENSE, README.txt and kelvara-doctor.exe\n")
     endif()
+    set(unpacked "${unpacked}/${top}")
     # file(READ) drops carriage returns: the line ends are checked byte by byte.
     file(READ "${unpacked}/README.txt" readme)
     file(READ "${unpacked}/README.txt" bytes HEX)
