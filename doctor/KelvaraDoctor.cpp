@@ -308,7 +308,8 @@ void checkFolderOrFail(const std::string& folder)
         return true;
     };
     doctor::ProgramEnd end;
-    if (!doctor::RunProgram(program, arguments, folder, connector::kTraceVariable, trace,
+    if (!doctor::RunProgram(program, arguments, folder, connector::kTraceVariable,
+                            doctor::NarrowPath(folder, doctor::kTraceFileName),
                             beforeRunning, end, error))
         fail(movedTo.empty() && error.find("is in the way") == std::string::npos
                  ? "cannot start " + doctor::Shown(program, 600) + ": " + error
