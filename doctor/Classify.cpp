@@ -75,8 +75,10 @@ PathKind ClassifyPath(const std::string& path, std::string& error)
         return PathKind::Log;
     // A file named as a wave file is judged as one, whatever it holds: the
     // same verdict as when the folder check meets it.
-    if (path.size() >= 4 && (path.compare(path.size() - 4, 4, ".wav") == 0 ||
-                             path.compare(path.size() - 4, 4, ".WAV") == 0))
+    std::string ending = path.size() >= 4 ? path.substr(path.size() - 4) : std::string();
+    for (char& c : ending)
+        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    if (ending == ".wav")
         return PathKind::Wave;
     return PathKind::Unknown;
 }

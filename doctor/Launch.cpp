@@ -172,7 +172,10 @@ bool RunProgram(const std::string& program, const std::vector<std::string>& argu
     const DWORD startError = GetLastError();
     SetErrorMode(previousMode);
     if (!started) {
+        // Some of the system's messages name the program as "%1".
         error = WindowsErrorText(startError);
+        for (size_t at = error.find("%1"); at != std::string::npos; at = error.find("%1", at))
+            error.replace(at, 2, program);
         return false;
     }
     // Every process it starts belongs to the job too, so that a launcher
