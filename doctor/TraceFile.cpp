@@ -228,7 +228,6 @@ void TraceReader::readHeader(std::string_view tag, std::string_view text, size_t
         text.substr(text.size() - kStoppedAfter.size()) == kStoppedAfter &&
         isInteger(text.substr(stoppedAfter.size(),
                               text.size() - stoppedAfter.size() - kStoppedAfter.size()))) {
-        stopped_ = true;
         copies_[copyFor(tag)].stopped = true;
         return;
     }

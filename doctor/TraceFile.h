@@ -71,7 +71,6 @@ public:
     // The library file and flavour its header names; empty when no header of
     // it is in the file, or it is past the first kNamedCopies.
     std::string_view Library(size_t copy) const;
-    bool stopped() const { return stopped_; }
 
 private:
     size_t copyFor(std::string_view tag);
@@ -83,7 +82,6 @@ private:
     std::unordered_map<std::uint64_t, std::uint32_t> copyOfLibrary_;
     bool untagged_ = false;  // lines without a tag have a copy
     std::uint32_t untaggedCopy_ = 0;
-    bool stopped_ = false;
 };
 
 // The rule a refusal's reason states, for grouping: the offending number,
