@@ -37,6 +37,40 @@ constexpr size_t kChunk = 64 * 1024;
 // A line of the trace as the report shows it.
 constexpr size_t kLineShown = 200;
 
+// A refusal's rule in a player's words; the rule itself follows them.
+std::string plainWords(const std::string& rule)
+{
+    struct Words {
+        const connector::TraceReason& reason;
+        const char* words;
+    };
+    static const Words kWords[] = {
+        {connector::kReasonNullVessel, "an add-on did not say which vessel it meant"},
+        {connector::kReasonEngineNotLoaded, "the sound engine was not running"},
+        {connector::kReasonEntriesMissing, "the sound engine lacks functions"},
+        {connector::kReasonSoundId, "a request named a vessel the engine never gave sound to"},
+        {connector::kReasonWaveNumber, "a request named a sound number outside 1 to 60"},
+        {connector::kReasonWaveType, "a load asked for a kind of sound that does not exist"},
+        {connector::kReasonOptionNumber, "a request named a sound setting that does not exist"},
+        {connector::kReason3dArgumentZero, "a 3D sound was asked for without its 3D setting"},
+        {connector::kReasonFileNameMissing, "a load named no sound file"},
+        {connector::kReasonPathTooLong, "a sound file's name, with its folder, is too long"},
+        {connector::kReasonDirectoryMissing, "an add-on named no sound folder"},
+        {connector::kReasonDirectoryPrefix, "an add-on's sound folder is not where sounds belong"},
+        {connector::kReasonDirectoryTooLong, "an add-on's sound folder has too long a name"},
+    };
+    for (const Words& known : kWords) {
+        const std::string_view before = known.reason.before;
+        if (rule.compare(0, before.size(), before) == 0 &&
+            (known.reason.value != connector::TraceValue::None || rule.size() == before.size()))
+            return known.words;
+    }
+    const std::string_view after = connector::kReasonNotBound.after;
+    if (rule.size() > after.size() && rule.compare(rule.size() - after.size(), after.size(), after) == 0)
+        return "the sound engine lacks the function this needs";
+    return "a reason this doctor does not know";
+}
+
 // The operations that hand the engine a path.
 bool takesPath(std::string_view operation)
 {
@@ -369,8 +403,9 @@ void reportCopy(const TraceSummary& trace, size_t index, const std::string& fold
             else if (group.silencing > 0)
                 remark = "  (" + std::to_string(group.silencing) + " of them " +
                          plural(group.silencing, "silences", "silence") + " a sound)";
-            Say("  %5zu  %s%s\n", group.count, Shown(group.rule).c_str(), remark.c_str());
-            Say("         first, line %zu: %s\n", group.firstLineNumber, group.firstLine.c_str());
+            Say("  %5zu  %s%s\n", group.count, plainWords(group.rule).c_str(), remark.c_str());
+            Say("         %s; first, line %zu: %s\n", Shown(group.rule).c_str(),
+                group.firstLineNumber, group.firstLine.c_str());
         }
     }
     if (detail.paths.empty()) {
