@@ -25,6 +25,7 @@ struct FolderFacts {
     // since counts; without it (-1) an entry the folder contradicts is old.
     std::int64_t logStart = -1;
     bool launched = false;  // launch mode: the trace is this run's, or was never written
+    bool notSimulator = false;  // the folder does not look like a simulator's
     int libraryBits = 0;    // the DynamicKelvara build the engine is checked against; 0: none
 };
 extern FolderFacts folderFacts;

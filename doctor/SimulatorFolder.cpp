@@ -223,7 +223,9 @@ void ReportSimulatorFolder(const std::string& folder, const std::string& logPath
     if (found.engines.empty()) {
         Say("Sound engine: %s is not in this folder nor in its subfolders\n", kEngineFileName);
         // A log or a trace says the simulator ran here all the same.
-        if (!found.modulesFolder && !found.program && !IsFile(logPath) && !IsFile(tracePath))
+        folderFacts.notSimulator =
+            !found.modulesFolder && !found.program && !IsFile(logPath) && !IsFile(tracePath);
+        if (folderFacts.notSimulator)
             Find(FindingId::NotASimulatorFolder);
         else
             Find(FindingId::EngineNotFound, "", "this folder: no " + std::string(kEngineFileName));

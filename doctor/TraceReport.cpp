@@ -501,8 +501,9 @@ void ReportTraceIfThere(const std::string& path, const std::string& folder)
 {
     if (!IsFile(path)) {
         Say("Record of the run (trace): %s is not there\n", Shown(path, 600).c_str());
-        // In launch mode the reason it was never written is a finding already.
-        if (!folderFacts.launched)
+        // In launch mode the reason it was never written is a finding already;
+        // outside a simulator's folder there is nothing to trace.
+        if (!folderFacts.launched && !folderFacts.notSimulator)
             Find(FindingId::TraceMissing, Shown(AbsolutePath(path), 600));
         return;
     }
