@@ -30,9 +30,9 @@ constexpr FindingWords kFindings[] = {
      "program, and double-click it there. Or drop the simulator's program onto "
      "kelvara-doctor.exe."},
     {FindingId::FoldersNotRead, Severity::Problem,
-     "{} could not be read, so this check is incomplete: what is in them is not "
-     "known.",
-     "Check that your Windows user may open them, then check again."},
+     "{} could not be read, so this check is incomplete.",
+     "Close the simulator if it is running, check that your Windows user may open "
+     "them, then check again."},
     {FindingId::FoldersSkipped, Severity::Warning,
      "{} were not looked into: they lie too deep, or their names are too long for "
      "Windows. A sound engine or add-on there is not in this report.",

@@ -78,16 +78,19 @@ void ReportLog(const std::string& path, int lastEntries)
     const std::string shownPath = Shown(path, 600);
     std::FILE* file = OpenFile(path, "rb");
     if (file == nullptr) {
-        if (IsFile(path))
+        if (IsFile(path)) {
             Say("Log %s: cannot be read\n", shownPath.c_str());
-        else
+            Find(FindingId::FoldersNotRead, "The log " + shownPath);
+        } else {
             Say("Log %s: none; nothing has been logged there\n", shownPath.c_str());
+        }
         return;
     }
     std::uint64_t size = 0;
     if (!FileSize(file, size)) {
         std::fclose(file);
         Say("Log %s: cannot be read\n", shownPath.c_str());
+        Find(FindingId::FoldersNotRead, "The log " + shownPath);
         return;
     }
     // What counts: what this run appended (launch mode), else the newest part.
@@ -104,6 +107,7 @@ void ReportLog(const std::string& path, int lastEntries)
     std::fclose(file);
     if (!read) {
         Say("Log %s: cannot be read\n", shownPath.c_str());
+        Find(FindingId::FoldersNotRead, "The log " + shownPath);
         return;
     }
     // A tail that starts at an entry's line of hyphens starts cleanly.

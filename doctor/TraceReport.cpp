@@ -443,7 +443,10 @@ void ReportTrace(const std::string& path, const std::string& givenFolder)
     std::string error;
     if (!readTrace(path, &trace, error)) {
         Say("  %s\n", error.c_str());
-        Find(FindingId::TraceNotInFormat, "All lines");
+        if (error == "cannot be read")
+            Find(FindingId::FoldersNotRead, "The record of the run " + shownPath);
+        else
+            Find(FindingId::TraceNotInFormat, "All lines");
         return;
     }
     std::string folder = givenFolder;
