@@ -180,7 +180,8 @@ bool readElfExports(const Bytes& file, ExportNames& names, std::string& kind, in
         return false;
     }
     auto section = [&](std::uint64_t index, int field64, int field32, int width64, int width32) {
-        return file.read(sectionTable + index * sectionSize + (is64 ? field64 : field32),
+        const int field = is64 ? field64 : field32;
+        return file.read(sectionTable + index * sectionSize + static_cast<std::uint64_t>(field),
                          is64 ? width64 : width32);
     };
     for (std::uint64_t i = 0; i < sectionCount; ++i) {
