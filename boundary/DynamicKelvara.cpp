@@ -28,11 +28,11 @@ extern "C" void DYNAMICKELVARA_CALL DestroyInstance(DynamicKelvara_DLL* instance
         instance->ScalarDeletingDestructor(1);
 }
 
-// The last slot is an ordinary member, not a C++ destructor. Most hosts are
-// built with Microsoft's C++, which gives a virtual destructor one slot: a
+// The last slot is an ordinary member, not a C++ destructor. Most add-ons
+// are built with Microsoft's C++, which gives a virtual destructor one slot: a
 // member taking a flags argument (popped by the callee on x86) that frees
-// the object when bit 0 is set and answers its address. That is what a host
-// calls when it deletes an instance through a copy of the interface whose
+// the object when bit 0 is set and answers its address. That is what an
+// add-on calls when it deletes an instance through a copy of the interface whose
 // destructor is public. GCC and Clang would put two argument-less
 // destructors there instead, so the slot is written out in Microsoft's shape
 // and the compiler's own destructor stays out of the table.

@@ -1,4 +1,4 @@
-// DynamicKelvara.h - the instance hosts are given. It holds nothing: each
+// DynamicKelvara.h - the instance add-ons are given. It holds nothing: each
 // operation is one call to the connector operation of the same name, with
 // the same arguments, and returns its result unchanged.
 
@@ -13,9 +13,9 @@ class DynamicKelvara final : public DynamicKelvara_DLL {
 public:
     // The instance's own allocation, over the C run-time's malloc and free:
     // the library carries no C++ run-time, and no exception may reach the
-    // host. Being noexcept, it may fail with null, and `new DynamicKelvara`
+    // add-on. Being noexcept, it may fail with null, and `new DynamicKelvara`
     // then gives null instead of constructing. The last slot, which
-    // DestroyInstance and a host's `delete` reach through the table, frees
+    // DestroyInstance and an add-on's `delete` reach through the table, frees
     // through the matching operator delete, whichever program the class is
     // built into.
     static void* operator new(std::size_t size) noexcept;

@@ -1,15 +1,30 @@
-// DynamicKelvara_DLL.h - the one header a host compiles against.
+// DynamicKelvara_DLL.h - the one header a vessel add-on compiles against.
 //
-// DynamicKelvara gives a vessel add-on sound through the sound engine
-// "Kelvara.dll" that the host simulator has already loaded. A host loads
-// DynamicKelvara.dll (or DynamicKelvaraD.dll) at run time, looks up the two
-// exported functions below by name and talks to the returned instance through
-// the virtual operations of DynamicKelvara_DLL. DynamicKelvara_Loader.h does
-// the loading: it loads the copy beside the add-on's own module, by full path.
+// DynamicKelvara gives a vessel add-on of the host simulator sound through
+// the sound engine "Kelvara.dll" that the simulator has already loaded. The
+// add-on gets DynamicKelvara.dll (or DynamicKelvaraD.dll) one of two ways:
+//   - the loader (DynamicKelvara_Loader.h): the add-on loads the copy it
+//     ships beside its own DLL, by full path, at run time, and has its own
+//     copy, version and state;
+//   - the classic link: the add-on calls CreateInstance and DestroyInstance
+//     below directly and links against the ZIP's import library
+//     (lib/DynamicKelvara.lib, or lib/libDynamicKelvara.dll.a for MinGW);
+//     Windows then loads the one copy in the simulator's program folder,
+//     shared by every add-on linked this way.
+// Either way the add-on talks to the returned instance through the virtual
+// operations of DynamicKelvara_DLL.
 //
 // Usual order: CreateInstance, ConnectToKelvaraDLL (keep the sound ID),
 // optionally SetMyDefaultWaveDirectory, load waves, play / stop / query,
 // DestroyInstance.
+//
+// State per loaded copy. Every instance made from one loaded copy of the DLL
+// shares one connection and one default wave directory: two vessels of one
+// add-on share them, and the last ConnectToKelvaraDLL empties the directory.
+// Set the directory right before each vessel's batch of loads.
+//
+// One thread at a time: the library takes no locks, so calls must not
+// overlap.
 //
 // What the operations answer. Each one checks its arguments and that the
 // engine has the entry it needs, then calls that entry and hands back the
@@ -32,7 +47,7 @@
 // The release this header belongs to, the same version the DLLs' version
 // resource shows (Properties, Details in Explorer).
 #define DYNAMICKELVARA_VERSION_MAJOR 1
-#define DYNAMICKELVARA_VERSION_MINOR 0
+#define DYNAMICKELVARA_VERSION_MINOR 1
 #define DYNAMICKELVARA_VERSION_PATCH 0
 
 #if defined(_WIN32)
@@ -64,8 +79,8 @@ DYNAMICKELVARA_EXPORT void DYNAMICKELVARA_CALL DestroyInstance(DynamicKelvara_DL
 typedef DynamicKelvara_DLL*(DYNAMICKELVARA_CALL* DynamicKelvaraCreateInstanceFn)();
 typedef void(DYNAMICKELVARA_CALL* DynamicKelvaraDestroyInstanceFn)(DynamicKelvara_DLL*);
 
-// Hosts call these by position in the table of virtual operations: the order
-// below is the binary contract. Never reorder, insert, overload or remove.
+// Add-ons call these by position in the table of virtual operations: the
+// order below is the binary contract. Never reorder, insert, overload or remove.
 // Instances hold no data; every instance shares the library's one connection.
 class DynamicKelvara_DLL {
 public:
@@ -139,7 +154,7 @@ protected:
 #if defined(DYNAMICKELVARA_BUILDING)
     // The library's own build only: the slot spelt out in the shape
     // Microsoft's C++ gives a virtual destructor (boundary/DynamicKelvara.cpp),
-    // which other compilers would split in two. Hosts never see this branch.
+    // which other compilers would split in two. Add-ons never see this branch.
     virtual void* ScalarDeletingDestructor(unsigned flags) = 0;
     ~DynamicKelvara_DLL() = default;
 #else

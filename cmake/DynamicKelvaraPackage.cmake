@@ -4,22 +4,40 @@
 #                             stripped), kelvara-doctor
 #   include/                  DynamicKelvara_DLL.h, the public header, and
 #                             DynamicKelvara_Loader.h, which loads the DLL
+#   lib/                      (Windows) the import libraries of the release
+#                             DLL for the classic link: DynamicKelvara.lib
+#                             for Microsoft's linker, libDynamicKelvara.dll.a
+#                             for MinGW's
 #   lib/cmake/DynamicKelvara/ the package: find_package(DynamicKelvara CONFIG)
-#                             gives DynamicKelvara::DynamicKelvara, the header
-#   examples/                 the sample host and a CMakeLists.txt that builds
-#                             it against this package
+#                             gives DynamicKelvara::DynamicKelvara, the headers
+#                             (the loader's way), and on Windows
+#                             DynamicKelvara::Classic (the classic link)
+#   examples/                 the sample host, a test program that stands in
+#                             for the simulator, a CMakeLists.txt that builds
+#                             it against this package, and the stand-in
+#                             engine it talks to (source and DLL)
+#   DynamicKelvara.props      (Windows) the Visual Studio property sheet
 #   README.md                 the add-on authors' guide (docs/add-on-authors.md)
 #   LICENSE, CHANGELOG.md
 #
-# Hosts load the libraries at run time, so no import library is installed and
-# the CMake target carries the header only; the package also names the two
-# library files, for copying next to a host's module.
+# Add-ons either load the library at run time (DynamicKelvara_Loader.h), for
+# which DynamicKelvara::DynamicKelvara carries the headers only and the
+# package names the two library files to copy beside the add-on; or link it
+# the classic way through an import library, and the simulator's program
+# folder holds the one copy.
 
 include(CMakePackageConfigHelpers)
 
 set(DYNAMICKELVARA_INSTALL_BIN bin)
 set(DYNAMICKELVARA_INSTALL_INCLUDE include)
+set(DYNAMICKELVARA_INSTALL_LIB lib)
 set(DYNAMICKELVARA_INSTALL_CMAKE lib/cmake/DynamicKelvara)
+# Windows packages carry import libraries for the classic link.
+if(WIN32)
+    set(DYNAMICKELVARA_PACKAGE_CLASSIC ON)
+else()
+    set(DYNAMICKELVARA_PACKAGE_CLASSIC OFF)
+endif()
 
 # The header as a target, in the build tree as in the package.
 add_library(DynamicKelvaraHeader INTERFACE)
@@ -46,6 +64,60 @@ if(CMAKE_STRIP)
         endforeach()")
 endif()
 
+# The import libraries, both made by MinGW's dlltool from the exports' list
+# (cmake/DynamicKelvaraImportLibrary.cmake says how the .lib suits Microsoft's
+# linker). Made beside the DLLs' build, so the classic-link tests link
+# against the very files the ZIP ships.
+if(WIN32)
+    set(DYNAMICKELVARA_IMPORT_LIBRARY_DIR ${CMAKE_BINARY_DIR}/lib)
+    set(DYNAMICKELVARA_MSVC_IMPORT_LIBRARY ${DYNAMICKELVARA_IMPORT_LIBRARY_DIR}/DynamicKelvara.lib)
+    set(DYNAMICKELVARA_MINGW_IMPORT_LIBRARY
+        ${DYNAMICKELVARA_IMPORT_LIBRARY_DIR}/libDynamicKelvara.dll.a)
+    if(NOT CMAKE_DLLTOOL)
+        find_program(CMAKE_DLLTOOL NAMES ${DYNAMICKELVARA_MINGW_PREFIX}-dlltool dlltool REQUIRED)
+    endif()
+    if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+        set(dlltool_machine i386:x86-64)
+        set(safeseh OFF)
+    else()
+        set(dlltool_machine i386)
+        set(safeseh ON)
+    endif()
+    set(exports_def ${PROJECT_SOURCE_DIR}/boundary/DynamicKelvara.def)
+    set(make_import_library ${CMAKE_COMMAND} -DDLLTOOL=${CMAKE_DLLTOOL} -DAR=${CMAKE_AR}
+        -DOBJCOPY=${CMAKE_OBJCOPY} -DMACHINE=${dlltool_machine} -DDEF=${exports_def})
+    set(import_library_script ${PROJECT_SOURCE_DIR}/cmake/DynamicKelvaraImportLibrary.cmake)
+    add_custom_command(
+        OUTPUT ${DYNAMICKELVARA_MSVC_IMPORT_LIBRARY} ${DYNAMICKELVARA_MINGW_IMPORT_LIBRARY}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${DYNAMICKELVARA_IMPORT_LIBRARY_DIR}
+        COMMAND ${make_import_library} -DOUTPUT=${DYNAMICKELVARA_MSVC_IMPORT_LIBRARY}
+            -DSAFESEH=${safeseh} -DWORK=${CMAKE_BINARY_DIR}/import-library
+            -P ${import_library_script}
+        COMMAND ${make_import_library} -DOUTPUT=${DYNAMICKELVARA_MINGW_IMPORT_LIBRARY}
+            -P ${import_library_script}
+        DEPENDS ${exports_def} ${import_library_script}
+        COMMENT "Making the import libraries DynamicKelvara.lib and libDynamicKelvara.dll.a")
+    add_custom_target(import-libraries ALL
+        DEPENDS ${DYNAMICKELVARA_MSVC_IMPORT_LIBRARY} ${DYNAMICKELVARA_MINGW_IMPORT_LIBRARY})
+    install(FILES ${DYNAMICKELVARA_MSVC_IMPORT_LIBRARY} ${DYNAMICKELVARA_MINGW_IMPORT_LIBRARY}
+        DESTINATION lib)
+
+    # The Visual Studio property sheet, at the ZIP's root: its paths are
+    # relative to itself.
+    if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+        set(DYNAMICKELVARA_PROPS_PLATFORM x64)
+        set(DYNAMICKELVARA_PROPS_LEG win64)
+        set(DYNAMICKELVARA_PROPS_OTHER_LEG win32)
+    else()
+        set(DYNAMICKELVARA_PROPS_PLATFORM Win32)
+        set(DYNAMICKELVARA_PROPS_LEG win32)
+        set(DYNAMICKELVARA_PROPS_OTHER_LEG win64)
+    endif()
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/DynamicKelvara.props.in
+        ${CMAKE_BINARY_DIR}/package/DynamicKelvara.props @ONLY NEWLINE_STYLE CRLF)
+    install(FILES ${CMAKE_BINARY_DIR}/package/DynamicKelvara.props DESTINATION .)
+endif()
+
 install(FILES
     ${PROJECT_SOURCE_DIR}/boundary/DynamicKelvara_DLL.h
     ${PROJECT_SOURCE_DIR}/boundary/DynamicKelvara_Loader.h
@@ -59,12 +131,12 @@ configure_package_config_file(
     ${PROJECT_SOURCE_DIR}/cmake/DynamicKelvaraConfig.cmake.in
     ${CMAKE_BINARY_DIR}/package/DynamicKelvaraConfig.cmake.in
     INSTALL_DESTINATION ${DYNAMICKELVARA_INSTALL_CMAKE}
-    PATH_VARS DYNAMICKELVARA_INSTALL_BIN DYNAMICKELVARA_INSTALL_INCLUDE)
+    PATH_VARS DYNAMICKELVARA_INSTALL_BIN DYNAMICKELVARA_INSTALL_INCLUDE DYNAMICKELVARA_INSTALL_LIB)
 # The library file names are known only at generation time.
 file(GENERATE
     OUTPUT ${CMAKE_BINARY_DIR}/package/DynamicKelvaraConfig.cmake
     INPUT ${CMAKE_BINARY_DIR}/package/DynamicKelvaraConfig.cmake.in)
-# Same major version; a 64-bit host cannot use the libraries of a 32-bit
+# Same major version; a 64-bit add-on cannot use the libraries of a 32-bit
 # package, nor the other way round, so the pointer size must match too. The
 # bitness is checked first, with a message that names the package to use:
 # find_package shows it beside the package it passed over.
@@ -97,6 +169,33 @@ install(FILES
 
 install(FILES ${PROJECT_SOURCE_DIR}/examples/SampleHost.cpp DESTINATION examples)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/package/CMakeLists.txt DESTINATION examples)
+# The stand-in engine the sample talks to, as source and built, so the sample
+# runs as the guide says. Its DLL is named as the real engine is, which is how
+# the library finds it; it is for trying things out, never for shipping. Built
+# here, not by the tests, so a build without the tests ships it too.
+add_library(examples_standin_engine SHARED ${PROJECT_SOURCE_DIR}/tests/standin/StandInEngine.cpp)
+set_target_properties(examples_standin_engine PROPERTIES
+    OUTPUT_NAME Kelvara PREFIX "" SUFFIX ".dll"
+    CXX_VISIBILITY_PRESET hidden
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/examples-engine
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/examples-engine
+    ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/examples-engine)
+if(WIN32)
+    target_link_options(examples_standin_engine PRIVATE -static-libgcc -static-libstdc++)
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/tests/standin/StandInEngine.cpp
+    ${PROJECT_SOURCE_DIR}/tests/standin/StandInEngine.h
+    DESTINATION examples/standin-engine)
+install(PROGRAMS $<TARGET_FILE:examples_standin_engine> DESTINATION examples/standin-engine)
+if(CMAKE_STRIP)
+    install(CODE "
+        execute_process(COMMAND \"${CMAKE_STRIP}\"
+            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/examples/standin-engine/$<TARGET_FILE_NAME:examples_standin_engine>\"
+            RESULT_VARIABLE failed)
+        if(failed)
+            message(FATAL_ERROR \"cannot strip the stand-in engine\")
+        endif()")
+endif()
 # The ZIP speaks to add-on authors: its README is their guide, not the
 # repository's front page.
 install(FILES ${PROJECT_SOURCE_DIR}/docs/add-on-authors.md DESTINATION . RENAME README.md)

@@ -3,21 +3,33 @@
 #   cmake -DDOCTOR=<kelvara-doctor.exe> -DSTRIP=<strip> -DGUIDE=<players.md>
 #         -DLICENSE=<LICENSE> -DSTAGE=<folder> -DZIP=<zip> -P DynamicKelvaraPlayersZip.cmake
 #
+# Everything lies in one folder named as the ZIP is, so that unpacking it
+# into the simulator's folder scatters nothing there. The doctor is at most
+# max_doctor_size bytes once stripped.
+#
 # The guide becomes plain text for Notepad: headings underlined instead of
 # marked with '#', no backticks or asterisks, links as their text, code
 # blocks indented, and every line ended with CR LF.
 
+set(max_doctor_size 400000)
+get_filename_component(zip_name "${ZIP}" NAME)
+string(REGEX REPLACE "\\.zip$" "" top "${zip_name}")
 file(REMOVE_RECURSE "${STAGE}")
-file(MAKE_DIRECTORY "${STAGE}")
-file(COPY "${DOCTOR}" DESTINATION "${STAGE}")
+file(MAKE_DIRECTORY "${STAGE}/${top}")
+file(COPY "${DOCTOR}" DESTINATION "${STAGE}/${top}")
 get_filename_component(doctor_name "${DOCTOR}" NAME)
 if(STRIP)
-    execute_process(COMMAND "${STRIP}" "${STAGE}/${doctor_name}" RESULT_VARIABLE failed)
+    execute_process(COMMAND "${STRIP}" "${STAGE}/${top}/${doctor_name}" RESULT_VARIABLE failed)
     if(failed)
         message(FATAL_ERROR "cannot strip ${doctor_name}")
     endif()
 endif()
-configure_file("${LICENSE}" "${STAGE}/LICENSE" COPYONLY)
+file(SIZE "${STAGE}/${top}/${doctor_name}" doctor_size)
+if(doctor_size GREATER max_doctor_size)
+    message(FATAL_ERROR "${doctor_name} is ${doctor_size} bytes, over the ${max_doctor_size} a "
+        "player's download may take")
+endif()
+configure_file("${LICENSE}" "${STAGE}/${top}/LICENSE" COPYONLY)
 
 # Line by line without CMake lists, which would split at semicolons.
 file(READ "${GUIDE}" rest)
@@ -62,13 +74,13 @@ while(NOT rest STREQUAL "")
         string(APPEND text "${line}\r\n")
     endif()
 endwhile()
-file(WRITE "${STAGE}/README.txt" "${text}")
+file(WRITE "${STAGE}/${top}/README.txt" "${text}")
 
 file(REMOVE "${ZIP}")
 get_filename_component(zip_folder "${ZIP}" DIRECTORY)
 file(MAKE_DIRECTORY "${zip_folder}")
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf "${ZIP}" --format=zip
-        ${doctor_name} README.txt LICENSE
+        ${top}/${doctor_name} ${top}/README.txt ${top}/LICENSE
     WORKING_DIRECTORY "${STAGE}"
     RESULT_VARIABLE failed)
 if(failed)

@@ -85,10 +85,10 @@ public:
             digits[count++] = "0123456789abcdef"[block & 15];
             block >>= 4;
         } while (block != 0);
-        add('[');
+        add(kTraceTagOpen);
         while (count > 0)
             add(digits[--count]);
-        add("] ");
+        add(kTraceTagClose);
     }
 
     // A host's text: each control byte and each double quote becomes '?', so
@@ -111,7 +111,7 @@ public:
         const bool cut = addEscaped(text);
         add('"');
         if (cut)
-            add(" (cut)");
+            add(kTraceCut);
     }
 
     // Ends the line; the texts below are then ready.
@@ -167,21 +167,21 @@ CONNECTOR_COLD void addReason(TraceLine& line, const Refusal& refusal)
 CONNECTOR_COLD void addCall(TraceLine& line, const TraceCall& call)
 {
     line.add(call.operation);
-    line.add('(');
+    line.add(kTraceArgumentsOpen);
     for (int i = 0; i < call.argumentCount; ++i) {
         if (i > 0)
-            line.add(", ");
+            line.add(kTraceArgumentSeparator);
         const TraceArgument& argument = call.arguments[i];
         if (argument.kind == TraceArgument::Kind::Number)
             line.addNumber(argument.number);
         else if (argument.pointer == nullptr)
-            line.add("null");
+            line.add(kTraceNull);
         else if (argument.kind == TraceArgument::Kind::Handle)
-            line.add("vessel");
+            line.add(kTraceVessel);
         else
             line.addQuoted(static_cast<const char*>(argument.pointer));
     }
-    line.add(") -> ");
+    line.add(kTraceAnswer);
     line.addNumber(call.answer);
 }
 
@@ -192,7 +192,7 @@ CONNECTOR_COLD void makeHeader(TraceLine& line)
     if (FindOwnFile(ownFile, sizeof ownFile)) {
         // Unquoted, and marked when cut like any text.
         if (line.addEscaped(ownFile))
-            line.add(" (cut)");
+            line.add(kTraceCut);
     } else {
         line.add("?");
     }
@@ -328,7 +328,7 @@ void TraceRefusal(const TraceCall& call, const Refusal& refusal)
 {
     TraceLine line;
     addCall(line, call);
-    line.add(" refused: ");
+    line.add(kTraceRefused);
     addReason(line, refusal);
     emit(line);
 }
@@ -337,7 +337,7 @@ void TracePath(const TraceCall& call, const char* path)
 {
     TraceLine line;
     addCall(line, call);
-    line.add(" path ");
+    line.add(kTracePath);
     line.addQuoted(path);
     emit(line);
 }
@@ -346,7 +346,7 @@ void TraceStored(const TraceCall& call, const char* directory)
 {
     TraceLine line;
     addCall(line, call);
-    line.add(" stored ");
+    line.add(kTraceStored);
     line.addQuoted(directory);
     emit(line);
 }

@@ -58,6 +58,26 @@ constexpr int kTraceCopyTagShift = 16;
 #else
 constexpr int kTraceCopyTagShift = 12;
 #endif
+// The parts of an event line, in the order written:
+//   [<tag>] <Operation>(<argument>, <argument>) -> <answer>[ <outcome>]
+// An argument is kTraceNull, kTraceVessel, a signed decimal or a quoted
+// text ('?' for each control byte and double quote in it, kTraceCut after it
+// when it was cut). The outcome is kTraceRefused and a reason, kTracePath or
+// kTraceStored and a quoted text, or " " and what a connection found
+// (kTraceAllEntriesBound, or kReasonEntriesMissing's text and the names).
+constexpr const char kTraceTagOpen[] = "[";
+constexpr const char kTraceTagClose[] = "] ";
+constexpr int kTraceTagMaxDigits = 16;  // lowercase hexadecimal
+constexpr const char kTraceArgumentsOpen[] = "(";
+constexpr const char kTraceArgumentSeparator[] = ", ";
+constexpr const char kTraceNull[] = "null";
+constexpr const char kTraceVessel[] = "vessel";
+constexpr const char kTraceCut[] = " (cut)";
+constexpr const char kTraceAnswer[] = ") -> ";
+constexpr const char kTraceRefused[] = " refused: ";
+constexpr const char kTracePath[] = " path ";
+constexpr const char kTraceStored[] = " stored ";
+constexpr const char kTraceEngineFound[] = "engine found, ";
 // Prefixed to each line the debugger is given, before the tag.
 constexpr const char kTraceDebuggerPrefix[] = "DynamicKelvara: ";
 

@@ -5,13 +5,12 @@
 #include "Classify.h"
 
 #include "EngineEntries.h"
-#include "ExportTable.h"
+#include "ProgramFile.h"
 #include "FileChecks.h"
 #include "LogFile.h"
-#include "ProgramImage.h"
+#include "TextLines.h"
 #include "TraceFile.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -20,8 +19,10 @@ namespace doctor {
 
 namespace {
 
-// A library is read whole for its exports; the others need their start.
-constexpr std::uint64_t kReadLimit = 64u * 1024u * 1024u;
+// A file is told by its first bytes; only a library is read further, whole,
+// for its exports.
+constexpr std::uint64_t kStartLimit = 64u * 1024u;
+constexpr std::uint64_t kLibraryLimit = 64u * 1024u * 1024u;
 
 bool startsWith(const std::vector<unsigned char>& data, const char* text, size_t at = 0)
 {
@@ -29,11 +30,13 @@ bool startsWith(const std::vector<unsigned char>& data, const char* text, size_t
     return data.size() >= at + length && std::memcmp(data.data() + at, text, length) == 0;
 }
 
-PathKind libraryKind(const std::vector<unsigned char>& data)
+PathKind libraryKind(const std::string& path, std::vector<unsigned char>& data, std::uint64_t size)
 {
+    std::string error;
+    if (size > data.size() && !ReadFileStart(path, kLibraryLimit, data, size, error))
+        return PathKind::OtherLibrary;
     ExportNames names;
     std::string kind;
-    std::string error;
     int bits = 0;
     if (!ReadExportTable(data.data(), data.size(), names, kind, bits, error))
         return PathKind::OtherLibrary;
@@ -54,24 +57,29 @@ PathKind ClassifyPath(const std::string& path, std::string& error)
         return PathKind::Folder;
     std::vector<unsigned char> data;
     std::uint64_t size = 0;
-    if (!ReadFileStart(path, kReadLimit, data, size, error))
+    if (!ReadFileStart(path, kStartLimit, data, size, error))
         return PathKind::Missing;
     WindowsImage image;
     if (ReadWindowsImage(data.data(), data.size(), image))
-        return image.library ? libraryKind(data) : PathKind::Program;
+        return image.library ? libraryKind(path, data, size) : PathKind::Program;
     if (startsWith(data, "\x7f" "ELF"))
-        return IsLinuxProgram(data.data(), data.size()) ? PathKind::Program : libraryKind(data);
+        return IsLinuxProgram(data.data(), data.size()) ? PathKind::Program
+                                                         : libraryKind(path, data, size);
     if (startsWith(data, "RIFF") && startsWith(data, "WAVE", 8))
         return PathKind::Wave;
-    const char* text = reinterpret_cast<const char*>(data.data());
-    Trace trace;
-    std::string notTrace;
-    // The first line decides; the rest of a large file need not be read.
-    const size_t firstLine = std::min<size_t>(data.size(), 4096);
-    if (ReadTrace(text, firstLine, trace, notTrace))
+    const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+    size_t start = 0;
+    if (!text.empty() && IsTraceStart(NextLine(text, start)))
         return PathKind::Trace;
-    if (LooksLikeLog(text, data.size()))
+    if (LooksLikeLog(text.data(), text.size()))
         return PathKind::Log;
+    // A file named as a wave file is judged as one, whatever it holds: the
+    // same verdict as when the folder check meets it.
+    std::string ending = path.size() >= 4 ? path.substr(path.size() - 4) : std::string();
+    for (char& c : ending)
+        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    if (ending == ".wav")
+        return PathKind::Wave;
     return PathKind::Unknown;
 }
 

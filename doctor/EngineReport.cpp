@@ -4,6 +4,7 @@
 
 #include "Connector.h"
 #include "EngineImage.h"
+#include "EngineEntries.h"
 #include "Report.h"
 #include "Reports.h"
 
@@ -42,12 +43,12 @@ void collectReport(const char* message)
 bool ReportEngine(const std::string& path, int libraryBits, bool brief, EngineSummary& summary,
                   std::string& error)
 {
-    MappedEngine engine;
-    if (!MapEngine(path, engine, error))
+    EngineImage engine;
+    if (!ReadEngine(path, engine, error))
         return false;
     summary.bits = engine.bits;
 
-    Say("Sound engine: %s\n", path.c_str());
+    Say("Sound engine: %s\n", Shown(path, 600).c_str());
     Say("  %s\n", engine.kind.c_str());
     // The engine runs in the simulator's process, and so does every add-on:
     // a library of another bitness never shares a process with it.
@@ -63,7 +64,7 @@ bool ReportEngine(const std::string& path, int libraryBits, bool brief, EngineSu
     bool present[connector::kEngineEntryCount] = {};
     for (const connector::EngineEntryInfo& entry : connector::kEngineEntries) {
         present[entry.number - 1] =
-            connector::FindModuleEntry(engine.module, entry.name) != nullptr;
+            connector::FindModuleEntry(engine.module(), entry.name) != nullptr;
         if (!present[entry.number - 1]) {
             missing += std::string(missing.empty() ? "" : ", ") + entry.name;
             without3d = without3d || entry.group == connector::EntryGroup::ThreeD;
@@ -71,11 +72,13 @@ bool ReportEngine(const std::string& path, int libraryBits, bool brief, EngineSu
     }
     connector::EngineEntryTable table{};
     reportedLines.clear();
-    summary.connects = connector::BindEngine(table, engine.module, collectReport);
-    UnmapEngine(engine);
+    summary.connects = connector::BindEngine(table, engine.module(), collectReport);
+    summary.has3d = !without3d;
+    summary.hasVersion = present[10];  // GetVersionKelvara3, entry 11
 
     if (brief && missing.empty()) {
-        Say("  It has all %d functions DynamicKelvara uses: vessels can connect to it.\n",
+        Say("  It has all %d functions DynamicKelvara uses: vessels can get their sound from "
+            "it.\n",
             connector::kEngineEntryCount);
         return true;
     }
@@ -96,10 +99,10 @@ bool ReportEngine(const std::string& path, int libraryBits, bool brief, EngineSu
     if (summary.connects) {
         Say("It would then call GetVesselSoundID3 and answer the vessel's sound ID.\n");
         if (without3d)
-            Find(FindingId::EngineWithout3d, path);
+            Find(FindingId::EngineWithout3d, "", "the sound engine " + Shown(path, 600));
     } else {
         Say("It would fail: ConnectToKelvaraDLL answers -1 and the vessel is silent.\n");
-        Find(FindingId::EngineLacksRequired, path);
+        Find(FindingId::EngineIncomplete, "", "the sound engine " + Shown(path, 600));
     }
     return true;
 }

@@ -1,10 +1,10 @@
-// File-system checks on Windows (Win32 calls) and on POSIX systems.
+// File-system checks on Windows (the wide-character Win32 API) and on POSIX
+// systems.
 
 #include "FileChecks.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 
 #if defined(_WIN32)
 #define WIN32_LEAN_AND_MEAN
@@ -13,6 +13,7 @@
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace doctor {
@@ -23,24 +24,62 @@ namespace {
 
 constexpr char kSeparator = '\\';
 
+DWORD attributesOf(const std::string& path)
+{
+    return GetFileAttributesW(Wide(path).c_str());
+}
+
 }  // namespace
+
+std::wstring Wide(const std::string& text)
+{
+    if (text.empty())
+        return std::wstring();
+    const int length =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(length > 0 ? length : 0), L'\0');
+    if (length > 0)
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0],
+                            length);
+    return wide;
+}
+
+std::string Utf8(const wchar_t* text, size_t length)
+{
+    if (length == 0)
+        return std::string();
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0,
+                                         nullptr, nullptr);
+    std::string utf8(static_cast<size_t>(size > 0 ? size : 0), '\0');
+    if (size > 0)
+        WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), &utf8[0], size, nullptr,
+                            nullptr);
+    return utf8;
+}
+
+std::string Utf8(const std::wstring& text)
+{
+    return Utf8(text.data(), text.size());
+}
 
 std::string WindowsErrorText(unsigned long code)
 {
-    char text[256] = "";
-    const DWORD length = FormatMessageA(
+    wchar_t text[512] = L"";
+    const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
-        sizeof text, nullptr);
-    std::string message(text, length);
+        sizeof text / sizeof text[0], nullptr);
+    std::string message = Utf8(text, length);
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
                                 message.back() == ' ' || message.back() == '.'))
         message.pop_back();
-    return message.empty() ? "error " + std::to_string(code) : message;
+    char number[32];
+    std::snprintf(number, sizeof number, "Windows error %lu", code);
+    return message.empty() ? std::string(number) : message;
 }
 
 bool CheckFolder(const std::string& path, std::string& error)
 {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = attributesOf(path);
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD code = GetLastError();
         if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
@@ -53,8 +92,8 @@ bool CheckFolder(const std::string& path, std::string& error)
         error = "not a folder";
         return false;
     }
-    WIN32_FIND_DATAA entry;
-    const HANDLE search = FindFirstFileA((path + "\\*").c_str(), &entry);
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = FindFirstFileW(Wide(PathUnder(path, "*")).c_str(), &entry);
     if (search == INVALID_HANDLE_VALUE) {
         error = "cannot read folder: " + WindowsErrorText(GetLastError());
         return false;
@@ -65,8 +104,43 @@ bool CheckFolder(const std::string& path, std::string& error)
 
 bool IsFile(const std::string& path)
 {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = attributesOf(path);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool IsFolder(const std::string& path)
+{
+    const DWORD attributes = attributesOf(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::FILE* OpenFile(const std::string& path, const char* mode)
+{
+    return _wfopen(Wide(path).c_str(), Wide(mode).c_str());
+}
+
+bool FileSize(std::FILE* file, std::uint64_t& size)
+{
+    if (_fseeki64(file, 0, SEEK_END) != 0)
+        return false;
+    const long long end = _ftelli64(file);
+    if (end < 0 || _fseeki64(file, 0, SEEK_SET) != 0)
+        return false;
+    size = static_cast<std::uint64_t>(end);
+    return true;
+}
+
+bool SeekTo(std::FILE* file, std::uint64_t offset)
+{
+    return _fseeki64(file, static_cast<long long>(offset), SEEK_SET) == 0;
+}
+
+bool RenameFile(const std::string& from, const std::string& to, std::string& error)
+{
+    if (MoveFileW(Wide(from).c_str(), Wide(to).c_str()))
+        return true;
+    error = "cannot rename it: " + WindowsErrorText(GetLastError());
+    return false;
 }
 
 std::string FindSimulatorFile(const std::string& folder, const std::string& relative)
@@ -75,27 +149,25 @@ std::string FindSimulatorFile(const std::string& folder, const std::string& rela
     return IsFile(path) ? path : std::string();
 }
 
-bool IsFolder(const std::string& path)
+bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries)
 {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-std::vector<FolderEntry> ListFolder(const std::string& folder)
-{
-    std::vector<FolderEntry> entries;
-    WIN32_FIND_DATAA entry;
-    const HANDLE search = FindFirstFileA(PathUnder(folder, "*").c_str(), &entry);
+    entries.clear();
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = FindFirstFileW(Wide(PathUnder(folder, "*")).c_str(), &entry);
     if (search == INVALID_HANDLE_VALUE)
-        return entries;
+        return GetLastError() == ERROR_FILE_NOT_FOUND;
     do {
-        const std::string name = entry.cFileName;
-        if (name != "." && name != "..")
-            entries.push_back(
-                FolderEntry{name, (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
-    } while (FindNextFileA(search, &entry));
+        const std::string name = Utf8(entry.cFileName, std::wcslen(entry.cFileName));
+        if (name == "." || name == "..")
+            continue;
+        FolderEntry found;
+        found.name = name;
+        found.folder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        found.link = (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        entries.push_back(found);
+    } while (FindNextFileW(search, &entry));
     FindClose(search);
-    return entries;
+    return true;
 }
 
 #else
@@ -161,24 +233,60 @@ bool IsFolder(const std::string& path)
     return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-std::vector<FolderEntry> ListFolder(const std::string& folder)
+std::FILE* OpenFile(const std::string& path, const char* mode)
 {
-    std::vector<FolderEntry> entries;
+    return std::fopen(path.c_str(), mode);
+}
+
+bool FileSize(std::FILE* file, std::uint64_t& size)
+{
+    if (fseeko(file, 0, SEEK_END) != 0)
+        return false;
+    const off_t end = ftello(file);
+    if (end < 0 || fseeko(file, 0, SEEK_SET) != 0)
+        return false;
+    size = static_cast<std::uint64_t>(end);
+    return true;
+}
+
+bool SeekTo(std::FILE* file, std::uint64_t offset)
+{
+    return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
+}
+
+bool RenameFile(const std::string& from, const std::string& to, std::string& error)
+{
+    if (std::rename(from.c_str(), to.c_str()) == 0)
+        return true;
+    error = std::string("cannot rename it: ") + std::strerror(errno);
+    return false;
+}
+
+bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries)
+{
+    entries.clear();
     DIR* listing = opendir(folder.empty() ? "." : folder.c_str());
     if (listing == nullptr)
-        return entries;
+        return false;
     while (const dirent* entry = readdir(listing)) {
         const std::string name = entry->d_name;
         if (name == "." || name == "..")
             continue;
+        FolderEntry found;
+        found.name = name;
         struct stat status;
-        // Links to folders are not followed: a loop of them would never end.
-        const bool isFolder = lstat(PathUnder(folder, name).c_str(), &status) == 0 &&
-                              S_ISDIR(status.st_mode);
-        entries.push_back(FolderEntry{name, isFolder});
+        if (lstat(PathUnder(folder, name).c_str(), &status) == 0) {
+            found.link = S_ISLNK(status.st_mode);
+            found.folder = S_ISDIR(status.st_mode);
+            // A link to a folder is a folder that is never followed.
+            struct stat target;
+            if (found.link && stat(PathUnder(folder, name).c_str(), &target) == 0)
+                found.folder = S_ISDIR(target.st_mode);
+        }
+        entries.push_back(found);
     }
     closedir(listing);
-    return entries;
+    return true;
 }
 
 std::string FindSimulatorFile(const std::string& folder, const std::string& relative)
@@ -209,6 +317,38 @@ std::string FindSimulatorFile(const std::string& folder, const std::string& rela
 
 #endif
 
+std::string NarrowPath(const std::string& folder, const std::string& name)
+{
+#if defined(_WIN32)
+    const std::wstring wide = Wide(folder);
+    BOOL lost = FALSE;
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, nullptr, 0, nullptr,
+                        &lost);
+    if (lost) {
+        wchar_t shortName[4096];
+        const DWORD length = GetShortPathNameW(wide.c_str(), shortName, 4096);
+        if (length > 0 && length < 4096)
+            return PathUnder(Utf8(shortName, length), name);
+    }
+#endif
+    return PathUnder(folder, name);
+}
+
+bool CanWriteIn(const std::string& folder)
+{
+    const std::string probe = PathUnder(folder, "kelvara-doctor-write-test.tmp");
+    std::FILE* file = OpenFile(probe, "wb");
+    if (file == nullptr)
+        return false;
+    std::fclose(file);
+#if defined(_WIN32)
+    DeleteFileW(Wide(probe).c_str());
+#else
+    std::remove(probe.c_str());
+#endif
+    return true;
+}
+
 bool SimulatorFileExists(const std::string& folder, const std::string& relative)
 {
     return !FindSimulatorFile(folder, relative).empty();
@@ -222,25 +362,25 @@ bool ReadFileStart(const std::string& path, std::uint64_t limit, std::vector<uns
         return false;
     }
     errno = 0;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    std::FILE* file = OpenFile(path, "rb");
+    if (file == nullptr) {
         const int code = errno;
         error = !IsFile(path) ? "no such file"
                               : std::string("cannot read: ") +
                                     (code != 0 ? std::strerror(code) : "open failed");
         return false;
     }
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
-    file.seekg(0, std::ios::beg);
-    if (size < 0 || !file) {
+    std::uint64_t size = 0;
+    if (!FileSize(file, size)) {
+        std::fclose(file);
         error = "cannot read: cannot tell its size";
         return false;
     }
-    fileSize = static_cast<std::uint64_t>(size);
-    data.resize(static_cast<size_t>(fileSize < limit ? fileSize : limit));
-    if (!data.empty() &&
-        !file.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()))) {
+    fileSize = size;
+    data.resize(static_cast<size_t>(size < limit ? size : limit));
+    const bool read = data.empty() || std::fread(data.data(), 1, data.size(), file) == data.size();
+    std::fclose(file);
+    if (!read) {
         error = "cannot read: read error";
         return false;
     }

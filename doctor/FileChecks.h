@@ -1,9 +1,12 @@
-// FileChecks.h - the few questions the doctor asks the file system.
+// FileChecks.h - the few questions the doctor asks the file system. Paths are
+// UTF-8 throughout the doctor; on Windows each is handed to the wide-character
+// API, so that names outside the ANSI code page are found as they are.
 
 #ifndef DOCTOR_FILECHECKS_H
 #define DOCTOR_FILECHECKS_H
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,23 @@ bool IsFile(const std::string& path);
 
 // True when `path` names an existing folder.
 bool IsFolder(const std::string& path);
+
+// The file at `path` opened with the C library's `mode` ("rb", "wb", ...);
+// null when it cannot be.
+std::FILE* OpenFile(const std::string& path, const char* mode);
+
+// The size of the open file `file`; false when it cannot be told. Leaves the
+// position at the start.
+bool FileSize(std::FILE* file, std::uint64_t& size);
+// Moves to `offset` bytes from the start of `file`.
+bool SeekTo(std::FILE* file, std::uint64_t offset);
+
+// Whether a new file can be made in `folder` (tried, then removed).
+bool CanWriteIn(const std::string& folder);
+
+// Renames `from` to `to`, which must not exist. False, with the reason in
+// `error`, when it cannot.
+bool RenameFile(const std::string& from, const std::string& to, std::string& error);
 
 // `relative`, a path as the simulator uses it (either slash), under `folder`
 // in the form this system's file functions take. An empty folder stands for
@@ -44,14 +64,28 @@ bool ReadFileStart(const std::string& path, std::uint64_t limit, std::vector<uns
 struct FolderEntry {
     std::string name;
     bool folder = false;
+    bool link = false;  // a symbolic link or junction: never followed
 };
 
-// The entries of `folder`, without "." and ".."; none when it cannot be read.
-std::vector<FolderEntry> ListFolder(const std::string& folder);
+// The entries of `folder`, without "." and "..". False when it cannot be read.
+bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries);
+
+// `name` under `folder`, spelt so that a program that opens files through
+// the ANSI code page finds it: on Windows, when the folder's name has
+// characters outside that code page, its short (8.3) name, where the system
+// keeps one. Elsewhere, and when no other spelling is needed, PathUnder.
+std::string NarrowPath(const std::string& folder, const std::string& name);
+
+// The longest path the system's file functions take without special forms.
+constexpr size_t kMaxPathLength = 259;
 
 #if defined(_WIN32)
 // The system's text for a Windows error code, on one line.
 std::string WindowsErrorText(unsigned long code);
+// UTF-8 and the wide form the Windows API takes.
+std::wstring Wide(const std::string& text);
+std::string Utf8(const wchar_t* text, size_t length);
+std::string Utf8(const std::wstring& text);
 #endif
 
 }  // namespace doctor

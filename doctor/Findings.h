@@ -1,6 +1,8 @@
 // Findings.h - what the doctor can find, each in plain words for a player
 // with the next step to take. The words stand in one table (Findings.cpp);
-// the checks only say which finding applies to what.
+// the checks only say which finding applies to what. One cause is one
+// finding, whether the folder, the log or the trace shows it: each of them
+// adds its evidence under it.
 
 #ifndef DOCTOR_FINDINGS_H
 #define DOCTOR_FINDINGS_H
@@ -10,48 +12,40 @@
 namespace doctor {
 
 enum class FindingId {
+    NotASimulatorFolder,
+    FoldersNotRead,
+    FoldersSkipped,
     EngineNotFound,
-    EngineLacksRequired,
+    EngineDamaged,
+    EngineIncomplete,
+    EngineRefusedVessel,
     EngineWithout3d,
-    EngineNotReadable,
-    VersionProbeMissing,
+    VersionFileMissing,
     CopyOtherBitness,
     CopyDebug,
     CopiesOfDifferentVersions,
     CopyNotReadable,
-    LogNotInstalled,
-    LogNullVessel,
-    LogRoutinesMissing,
-    LogSoundIdMissing,
-    LogWithout3d,
-    LogDirectoryRefused,
+    NullVessel,
+    DirectoryRefused,
     TraceMissing,
+    TraceNotWritten,
+    NoCopyLoaded,
     TraceNotInFormat,
     TraceStopped,
-    TraceEngineNotLoaded,
-    TraceEngineLacks,
-    TraceNullVessel,
-    TraceLoadRefused,
-    TraceCallRefused,
+    LoadRefused,
+    CallRefused,
     WaveMissing,
     WaveBroken,
     WaveNotLoadedByEngine,
-    DirectoryRefused,
     WavePathTooLong,
     Count  // not a finding: how many there are
 };
 
 enum class Severity {
-    Silences,  // some sound does not play: counts in the verdict and the exit status
-    Warning,   // may well cause trouble
-    Note,      // worth knowing
-};
-
-// One finding: which it is and what it is about. The subject takes the
-// place of "{}" in the finding's words and its next step.
-struct Finding {
-    FindingId id;
-    std::string subject;
+    Problem,  // some sound does not play, or the check could not be made:
+              // counts in the verdict and the exit status
+    Warning,  // may well cause trouble
+    Note,     // worth knowing
 };
 
 struct FindingWords {
@@ -59,7 +53,8 @@ struct FindingWords {
     Severity severity;
     const char* what;  // what was found and what it means for the player
     const char* next;  // what to do
-    // Both are wrapped to the window's width; a '\n' always breaks the line.
+    // Both are wrapped to the window's width; a '\n' always breaks the line,
+    // and each "{}" stands for the finding's subject.
 };
 
 const FindingWords& WordsOf(FindingId id);

@@ -16,7 +16,14 @@
 #include "Reports.h"
 #include "Trace.h"
 
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#include <shellapi.h>
+#endif
+
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -73,16 +80,18 @@ constexpr const char kHelp[] =
     "  -n, --last=N          show the last N log entries (default 5)\n"
     "  -b, --bits=N          the build of DynamicKelvara.dll to check the engine\n"
     "                          against, 32 or 64: warns when the engine's bitness\n"
-    "                          differs (on Windows the default is this doctor's\n"
-    "                          own, the build its ZIP holds)\n"
+    "                          differs, for ENGINE and for the engine of -s DIR\n"
+    "                          (for ENGINE on Windows the default is this\n"
+    "                          doctor's own, the build its ZIP holds)\n"
     "  -h, --help            display this help and exit\n"
     "      --version         output version information and exit\n"
     "\n"
     "Exit status:\n"
     " 0  nothing found that silences a vessel\n"
-    " 1  something does: the engine is missing or would refuse a connection, the\n"
-    "    log or the trace holds failed connections or refused loads, a directory\n"
-    "    would be refused, or a wave file is missing or broken\n"
+    " 1  a problem was found: the engine is missing, damaged or refuses a vessel,\n"
+    "    the log or the trace holds failed connections or refused loads, a\n"
+    "    directory would be refused, a wave file is missing or broken, or part of\n"
+    "    the folder could not be checked\n"
     " 2  bad input: a missing file, a file the doctor does not know, a folder\n"
     "    that cannot be read, a program that cannot be started, or a wrong option\n"
     "\n"
@@ -108,6 +117,7 @@ struct Options {
 #else
     int bits = 0;
 #endif
+    bool bitsGiven = false;
 };
 
 // Every end goes through here, so that a window the doctor owns stays open
@@ -121,14 +131,15 @@ struct Options {
 
 [[noreturn]] void fail(const std::string& message)
 {
-    std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
+    std::fflush(stdout);
+    const std::string text = std::string(kProgram) + ": " + message + "\n";
+    doctor::WriteText(stderr, text.data(), text.size());
     finish(kBadInput);
 }
 
 [[noreturn]] void usageError(const std::string& message)
 {
-    std::fprintf(stderr, "%s: %s (try '%s --help')\n", kProgram, message.c_str(), kProgram);
-    finish(kBadInput);
+    fail(message + " (try '" + kProgram + " --help')");
 }
 
 int parseCount(const std::string& text)
@@ -212,6 +223,7 @@ Options parseOptions(int argc, char** argv)
             if (value != "32" && value != "64")
                 usageError("--bits wants 32 or 64, not '" + value + "'");
             options.bits = value == "32" ? 32 : 64;
+            options.bitsGiven = true;
         } else
             options.logEntries = parseCount(value);
     }
@@ -224,7 +236,7 @@ void checkFolderOrFail(const std::string& folder)
 {
     std::string error;
     if (!doctor::CheckFolder(folder, error))
-        fail(folder + ": " + error);
+        fail(doctor::Shown(folder, 600) + ": " + error);
 }
 
 // Ends a report on a simulator folder: the findings and the verdict, then
@@ -233,14 +245,14 @@ void checkFolderOrFail(const std::string& folder)
 {
     const int status = doctor::FinishReport();
     const std::string path = doctor::PathUnder(folder, doctor::kReportFileName);
-    const std::string lastLine = "\nThis report is also in " + path + "\n";
+    const std::string lastLine = "\nThis report is also in " + doctor::Shown(path, 600) + "\n";
     std::string error;
     if (doctor::WriteReport(path, lastLine, error))
         doctor::Say("%s", lastLine.c_str());
     else
         doctor::Say("\nThe report could not be written to %s (%s): copy it from this window "
                     "instead.\n",
-                    path.c_str(), error.c_str());
+                    doctor::Shown(path, 600).c_str(), error.c_str());
     finish(status);
 }
 
@@ -257,32 +269,61 @@ void checkFolderOrFail(const std::string& folder)
 }
 
 // Launch mode: the simulator runs with the trace on in its own folder, then
-// that folder is checked with that trace.
+// that folder is checked with that trace. Only what the run added to the log
+// counts.
 [[noreturn]] void launch(const std::string& given, const std::vector<std::string>& arguments)
 {
     const std::string program = doctor::AbsolutePath(given);
+    if (doctor::IsThisProgram(program))
+        fail(doctor::Shown(program, 600) +
+             ": this is kelvara-doctor itself; drop the simulator's program, or its folder, "
+             "onto it");
     const std::string folder = doctor::FolderOf(program);
     const std::string trace = doctor::PathUnder(folder, doctor::kTraceFileName);
+    const std::string log = doctor::PathUnder(folder, connector::kLogFileName);
     std::string movedTo;
     std::string error;
-    if (!doctor::SetTraceAside(trace, movedTo, error))
-        fail("the earlier trace " + trace + " is in the way: " + error +
-             "; rename or move it, then try again");
-    if (!movedTo.empty())
-        std::printf("The earlier trace is now %s.\n", movedTo.c_str());
-    std::printf("Starting %s with the trace switched on.\n"
-                "The simulator is running. Use it as usual until a vessel is silent, then\n"
-                "close it: the report follows here once it is closed.\n\n",
-                program.c_str());
-    std::fflush(stdout);
-    unsigned long exitStatus = 0;
-    if (!doctor::RunProgram(program, arguments, folder, connector::kTraceVariable, trace,
-                            exitStatus, error))
-        fail("cannot start " + program + ": " + error);
+    // Once the program exists, and only then, the earlier trace is set aside
+    // and the log's length noted.
+    auto beforeRunning = [&]() {
+        if (!doctor::SetTraceAside(trace, movedTo, error)) {
+            error = "the earlier trace " + doctor::Shown(trace, 600) + " is in the way: " + error +
+                    "; rename or move it, then try again";
+            return false;
+        }
+        std::uint64_t logSize = 0;
+        if (std::FILE* file = doctor::OpenFile(log, "rb")) {
+            if (!doctor::FileSize(file, logSize))
+                logSize = 0;
+            std::fclose(file);
+        }
+        doctor::folderFacts.logStart = static_cast<std::int64_t>(logSize);
+        if (!movedTo.empty())
+            doctor::Say("The earlier trace is now %s.\n", doctor::Shown(movedTo, 600).c_str());
+        doctor::Say("Starting %s with the trace switched on.\n"
+                    "The simulator is running. Use it as usual until a vessel is silent, then\n"
+                    "close it: the report follows here once it is closed.\n\n",
+                    doctor::Shown(program, 600).c_str());
+        std::fflush(stdout);
+        return true;
+    };
+    doctor::ProgramEnd end;
+    if (!doctor::RunProgram(program, arguments, folder, connector::kTraceVariable,
+                            doctor::NarrowPath(folder, doctor::kTraceFileName),
+                            beforeRunning, end, error))
+        fail(movedTo.empty() && error.find("is in the way") == std::string::npos
+                 ? "cannot start " + doctor::Shown(program, 600) + ": " + error
+                 : error);
     doctor::Say("kelvara-doctor %s\n", DYNAMICKELVARA_VERSION);
-    doctor::Say("The simulator %s ended (exit status %lu).\n", program.c_str(), exitStatus);
-    doctor::ReportSimulatorFolder(folder, doctor::PathUnder(folder, connector::kLogFileName), trace,
-                                  kDefaultLogEntries);
+    doctor::Say("The simulator %s %s.\n", doctor::Shown(program, 600).c_str(), end.words.c_str());
+    doctor::folderFacts.launched = true;
+    if (!doctor::IsFile(trace)) {
+        if (!doctor::CanWriteIn(folder))
+            doctor::Find(doctor::FindingId::TraceNotWritten, doctor::Shown(folder, 600));
+        else
+            doctor::Find(doctor::FindingId::NoCopyLoaded);
+    }
+    doctor::ReportSimulatorFolder(folder, log, trace, kDefaultLogEntries);
     finishFolderReport(folder);
 }
 
@@ -300,25 +341,22 @@ void checkFolderOrFail(const std::string& folder)
         checkSimulatorFolder(path, "", kDefaultLogEntries);
     case doctor::PathKind::Program:  // started above
     case doctor::PathKind::Missing:
-        fail(path + ": " + error);
+        fail(doctor::Shown(path, 600) + ": " + error);
     case doctor::PathKind::Engine: {
         // Alone, an engine has no DynamicKelvara to be compared with: the
         // doctor's own bitness says nothing about the player's add-ons.
         doctor::EngineSummary summary;
         if (!doctor::ReportEngine(path, 0, false, summary, error))
-            fail(path + ": " + error);
+            fail(doctor::Shown(path, 600) + ": " + error);
         break;
     }
     case doctor::PathKind::LibraryCopy:
         doctor::ReportLibraryCopy(path);
         break;
-    case doctor::PathKind::Trace: {
-        doctor::Trace trace;
-        if (!doctor::LoadTrace(path, trace, error))
-            fail(error);
-        doctor::ReportTrace(path, trace, doctor::FolderOf(doctor::AbsolutePath(path)));
+    case doctor::PathKind::Trace:
+        // Its waves are looked for in the simulator folder its headers name.
+        doctor::ReportTrace(path, "");
         break;
-    }
     case doctor::PathKind::Log:
         doctor::ReportLog(path, kDefaultLogEntries);
         break;
@@ -327,7 +365,7 @@ void checkFolderOrFail(const std::string& folder)
         break;
     case doctor::PathKind::OtherLibrary:
     case doctor::PathKind::Unknown:
-        fail(path + ": " + doctor::KindName(kind) +
+        fail(doctor::Shown(path, 600) + ": " + doctor::KindName(kind) +
              "; the doctor checks a simulator folder, the simulator's program, the sound "
              "engine, a copy of DynamicKelvara, a trace, a log or a wave file");
     }
@@ -344,12 +382,13 @@ void checkFolderOrFail(const std::string& folder)
         checkFolderOrFail(options.simulator);
     if (!options.logFolder.empty())
         checkFolderOrFail(options.logFolder);
-    doctor::Trace trace;
     std::string traceError;
-    if (!options.trace.empty() && !doctor::LoadTrace(options.trace, trace, traceError)) {
+    if (!options.trace.empty() && !doctor::CheckTrace(options.trace, traceError)) {
         if (options.simulator.empty() || doctor::IsFile(options.trace))
-            fail(traceError);
+            fail(doctor::Shown(options.trace, 600) + ": " + traceError);
     }
+    if (options.bitsGiven)
+        doctor::folderFacts.libraryBits = options.bits;
     // A simulator folder is checked whole, with whatever else was asked.
     bool first = true;
     auto section = [&first]() {
@@ -362,7 +401,7 @@ void checkFolderOrFail(const std::string& folder)
         doctor::EngineSummary summary;
         std::string error;
         if (!doctor::ReportEngine(engine, options.bits, false, summary, error))
-            fail(engine + ": " + error);
+            fail(doctor::Shown(engine, 600) + ": " + error);
     }
     bool directoryRefused = false;
     if (options.hasDirectory) {
@@ -393,7 +432,7 @@ void checkFolderOrFail(const std::string& folder)
     }
     if (!options.trace.empty()) {
         section();
-        doctor::ReportTrace(options.trace, trace, options.simulator);
+        doctor::ReportTrace(options.trace, options.simulator);
     }
     finish(doctor::FinishReport());
 }
@@ -402,6 +441,24 @@ void checkFolderOrFail(const std::string& folder)
 
 int main(int argc, char** argv)
 {
+    std::vector<std::string> given(argv, argv + argc);
+#if defined(_WIN32)
+    // The command line as typed or dropped, in UTF-8: names outside the ANSI
+    // code page come through whole.
+    int count = 0;
+    if (wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
+        given.clear();
+        for (int i = 0; i < count; ++i)
+            given.push_back(doctor::Utf8(wide[i], std::wcslen(wide[i])));
+        LocalFree(wide);
+    }
+#endif
+    std::vector<char*> arguments;
+    for (std::string& argument : given)
+        arguments.push_back(&argument[0]);
+    argc = static_cast<int>(arguments.size());
+    arguments.push_back(nullptr);
+    argv = arguments.data();
     // A program given first takes everything after it as its own arguments.
     if (argc >= 2 && argv[1][0] != '-') {
         std::string error;

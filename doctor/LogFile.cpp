@@ -22,18 +22,51 @@ std::string_view firstLine(std::string_view text)
 
 }  // namespace
 
-LogFile ReadLog(const char* text, size_t size)
+LogFile ReadLog(const char* text, size_t size, bool fromStart)
 {
     LogFile log;
     const std::string_view all(text, size);
-    log.banner = firstLine(all) == kLogBanner;
     size_t start = 0;
+    if (!fromStart) {
+        const size_t end = all.find_first_of(std::string_view("\n\0", 2));
+        start = end == std::string_view::npos ? all.size() : end;
+    } else {
+        log.banner = firstLine(all) == kLogBanner;
+    }
+    bool entryOpen = false;
+    bool afterNuls = false;
     while (start < all.size()) {
-        const std::string_view line = NextLine(all, start);
-        if (isSeparatorLine(line))
+        if (all[start] == '\0') {
+            // A run of NULs: whatever follows starts an entry of its own.
+            while (start < all.size() && all[start] == '\0')
+                ++start;
+            entryOpen = false;
+            afterNuls = true;
+            continue;
+        }
+        size_t end = all.find_first_of(std::string_view("\n\0", 2), start);
+        if (end == std::string_view::npos)
+            end = all.size();
+        std::string_view line = all.substr(start, end - start);
+        start = end < all.size() && all[end] == '\n' ? end + 1 : end;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (isSeparatorLine(line)) {
             log.entries.emplace_back();
-        else if (!log.entries.empty() && !line.empty())
-            log.entries.back().emplace_back(line);
+            entryOpen = true;
+            continue;
+        }
+        if (line.empty())
+            continue;
+        // The banner, and what stands before the first entry (in a tail, the
+        // rest of an entry whose start was not read).
+        if (!entryOpen && log.entries.empty() && !afterNuls)
+            continue;
+        if (!entryOpen) {
+            log.entries.emplace_back();
+            entryOpen = true;
+        }
+        log.entries.back().emplace_back(line.substr(0, kMaxLogLine));
     }
     return log;
 }

@@ -5,8 +5,7 @@
 #ifndef DOCTOR_REPORTS_H
 #define DOCTOR_REPORTS_H
 
-#include "TraceFile.h"
-
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,8 +15,25 @@ namespace doctor {
 constexpr const char kTraceFileName[] = "DynamicKelvara_Trace.txt";
 constexpr const char kReportFileName[] = "kelvara-doctor-report.txt";
 
+// What the check of the folder found, against which the log and the trace
+// are read: an entry that today's folder contradicts is from an earlier run.
+struct FolderFacts {
+    bool checked = false;       // a simulator folder was checked
+    bool engineComplete = false;  // an engine with every entry a connection needs
+    bool engineHas3d = false;
+    // Launch mode: the log's length before the run. Only what was appended
+    // since counts; without it (-1) an entry the folder contradicts is old.
+    std::int64_t logStart = -1;
+    bool launched = false;  // launch mode: the trace is this run's, or was never written
+    bool notSimulator = false;  // the folder does not look like a simulator's
+    int libraryBits = 0;    // the DynamicKelvara build the engine is checked against; 0: none
+};
+extern FolderFacts folderFacts;
+
 struct EngineSummary {
     bool connects = false;  // a connection would answer a sound ID
+    bool has3d = false;
+    bool hasVersion = false;  // it answers the version query itself
     int bits = 0;
 };
 
@@ -49,17 +65,20 @@ bool ReportDirectory(const std::string& directory);
 bool ReportWaves(const std::vector<std::string>& waves, const std::string& folder,
                  bool directoryRefused);
 
-// The log file at `path`, its last `lastEntries` entries shown.
+// The log file at `path`: its newest part read, its last `lastEntries`
+// entries shown.
 void ReportLog(const std::string& path, int lastEntries);
 
-// Reads the trace file at `path` into `trace`. False, with a one-line
-// reason in `error`, when it is missing, unreadable or no trace.
-bool LoadTrace(const std::string& path, Trace& trace, std::string& error);
+// Whether the file at `path` is a trace: its first line is a header. False,
+// with a one-line reason in `error`, when it is missing, unreadable or no
+// trace.
+bool CheckTrace(const std::string& path, std::string& error);
 
-// The report on a trace read from `path`, copy by copy: its refusals grouped
-// by rule and every wave file it says went to the engine, checked under
-// `folder`. False when something in it silences a sound.
-bool ReportTrace(const std::string& path, const Trace& trace, const std::string& folder);
+// The report on the trace at `path`, read line by line, copy by copy: its
+// refusals grouped by rule and every wave file it says went to the engine,
+// checked under `folder` (empty: the simulator folder its headers name,
+// else the trace's own folder).
+void ReportTrace(const std::string& path, const std::string& folder);
 
 // The trace at `path` in a simulator's folder: reported when it is there,
 // explained when it is not.

@@ -1,15 +1,16 @@
-// The check of a simulator folder: see Reports.h. The sound engine is looked
-// for a few folders deep (it lives in Modules), the copies of DynamicKelvara
-// anywhere an add-on may have put one.
+// The check of a simulator folder: see Reports.h. One walk through it, which
+// never follows a link or junction, finds the sound engine a few folders deep
+// (it lives in Modules) and the copies of DynamicKelvara anywhere an add-on
+// may have put one, and counts what it had to leave out.
 
 #include "Connector.h"
-#include "ExportTable.h"
+#include "ProgramFile.h"
 #include "FileChecks.h"
-#include "ProgramImage.h"
 #include "Report.h"
 #include "Reports.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,12 @@ constexpr const char kCopySuffix[] = ".dll";
 constexpr int kEngineDepth = 3;
 constexpr int kCopyDepth = 8;
 constexpr std::uint64_t kLibraryReadLimit = 64u * 1024u * 1024u;
+
+}  // namespace
+
+FolderFacts folderFacts;
+
+namespace {
 
 bool equalIgnoringCase(const std::string& a, const std::string& b)
 {
@@ -49,20 +56,71 @@ bool isCopyName(const std::string& name)
            equalIgnoringCase(name.substr(name.size() - suffix), kCopySuffix);
 }
 
-// The files under `folder`, `depth` folders deep at most, whose names pass
-// `wanted`; as paths relative to `folder`, in the order found.
-template <typename Wanted>
-void findFiles(const std::string& folder, const std::string& relative, int depth, Wanted wanted,
-               std::vector<std::string>& found)
+// What one walk through the folder found and left out.
+struct Walk {
+    std::vector<std::string> engines;  // relative paths, in the order found
+    std::vector<std::string> copies;
+    bool modulesFolder = false;
+    bool program = false;
+    size_t folders = 0;
+    size_t links = 0;        // links and junctions, never followed
+    size_t tooDeep = 0;      // folders below the depth looked into
+    size_t tooLong = 0;      // files and folders whose paths are too long
+    size_t notRead = 0;      // folders that could not be read
+    std::string firstNotRead;
+};
+
+bool hasSuffix(const std::string& name, const char* suffix)
 {
-    for (const FolderEntry& entry : ListFolder(PathUnder(folder, relative))) {
+    const size_t length = std::strlen(suffix);
+    return name.size() >= length && equalIgnoringCase(name.substr(name.size() - length), suffix);
+}
+
+// The characters of a UTF-8 path, as the system counts a path's length.
+size_t pathLength(const std::string& path)
+{
+    size_t count = 0;
+    for (const char c : path)
+        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    return count;
+}
+
+// Walks `folder`/`relative`, `depth` levels deep, never through a link.
+void walk(const std::string& folder, const std::string& relative, int depth, Walk& found)
+{
+    std::vector<FolderEntry> entries;
+    const std::string here = relative.empty() ? folder : PathUnder(folder, relative);
+    ++found.folders;
+    if (!ListFolder(here, entries)) {
+        if (found.notRead++ == 0)
+            found.firstNotRead = relative.empty() ? here : relative;
+        return;
+    }
+    for (const FolderEntry& entry : entries) {
         const std::string path = relative.empty() ? entry.name : PathUnder(relative, entry.name);
-        if (entry.folder) {
-            if (depth > 0)
-                findFiles(folder, path, depth - 1, wanted, found);
-        } else if (wanted(entry.name)) {
-            found.push_back(path);
+        if (entry.link) {
+            ++found.links;
+            continue;
         }
+        if (pathLength(PathUnder(folder, path)) > kMaxPathLength) {
+            ++found.tooLong;
+            continue;
+        }
+        if (entry.folder) {
+            if (relative.empty() && equalIgnoringCase(entry.name, "Modules"))
+                found.modulesFolder = true;
+            if (depth > 0)
+                walk(folder, path, depth - 1, found);
+            else
+                ++found.tooDeep;
+            continue;
+        }
+        if (relative.empty() && hasSuffix(entry.name, ".exe"))
+            found.program = true;
+        if (equalIgnoringCase(entry.name, kEngineFileName) && kCopyDepth - depth <= kEngineDepth)
+            found.engines.push_back(path);
+        else if (isCopyName(entry.name))
+            found.copies.push_back(path);
     }
 }
 
@@ -112,10 +170,9 @@ std::string describeCopy(const Copy& copy)
 
 // The copies found, each with its version, bitness and build, and what they
 // mean together and beside an engine of `engineBits` (0: unknown).
-void reportCopies(const std::string& folder, int engineBits)
+void reportCopies(const std::string& folder, const std::vector<std::string>& paths,
+                  int engineBits)
 {
-    std::vector<std::string> paths;
-    findFiles(folder, "", kCopyDepth, isCopyName, paths);
     if (paths.empty()) {
         Say("Copies of DynamicKelvara: none in this folder\n");
         return;
@@ -124,16 +181,16 @@ void reportCopies(const std::string& folder, int engineBits)
     std::vector<std::string> versions;
     for (const std::string& path : paths) {
         const Copy copy = readCopy(PathUnder(folder, path));
-        Say("  %s: %s\n", path.c_str(), describeCopy(copy).c_str());
+        Say("  %s: %s\n", Shown(path, 600).c_str(), describeCopy(copy).c_str());
         if (!copy.read) {
-            Find(FindingId::CopyNotReadable, path);
+            Find(FindingId::CopyNotReadable, Shown(path, 600));
             continue;
         }
         if (copy.debug)
-            Find(FindingId::CopyDebug, path);
+            Find(FindingId::CopyDebug, Shown(path, 600));
         if (engineBits != 0 && copy.bits != 0 && copy.bits != engineBits)
             Find(FindingId::CopyOtherBitness,
-                 path + " is " + std::to_string(copy.bits) + "-bit, but the sound engine is " +
+                 Shown(path, 600) + " is " + std::to_string(copy.bits) + "-bit, but the sound engine is " +
                      std::to_string(engineBits) + "-bit");
         if (copy.version.empty())
             continue;
@@ -156,31 +213,66 @@ void reportCopies(const std::string& folder, int engineBits)
 void ReportSimulatorFolder(const std::string& folder, const std::string& logPath,
                            const std::string& tracePath, int lastEntries)
 {
-    Say("Simulator folder: %s\n\n", folder.c_str());
+    Say("Simulator folder: %s\n\n", Shown(folder, 600).c_str());
+    Walk found;
+    walk(folder, "", kCopyDepth, found);
+    folderFacts.checked = true;
 
-    std::vector<std::string> engines;
-    findFiles(folder, "", kEngineDepth,
-              [](const std::string& name) { return equalIgnoringCase(name, kEngineFileName); },
-              engines);
     int engineBits = 0;
-    if (engines.empty()) {
+    bool versionAnswered = false;
+    if (found.engines.empty()) {
         Say("Sound engine: %s is not in this folder nor in its subfolders\n", kEngineFileName);
-        Find(FindingId::EngineNotFound);
+        // A log or a trace says the simulator ran here all the same.
+        folderFacts.notSimulator =
+            !found.modulesFolder && !found.program && !IsFile(logPath) && !IsFile(tracePath);
+        if (folderFacts.notSimulator)
+            Find(FindingId::NotASimulatorFolder);
+        else
+            Find(FindingId::EngineNotFound, "", "this folder: no " + std::string(kEngineFileName));
     }
-    for (const std::string& engine : engines) {
+    for (const std::string& engine : found.engines) {
         EngineSummary summary;
         std::string error;
-        if (!ReportEngine(PathUnder(folder, engine), 0, true, summary, error)) {
-            Say("Sound engine: %s: %s\n", engine.c_str(), error.c_str());
-            Find(FindingId::EngineNotReadable, engine);
+        if (!ReportEngine(PathUnder(folder, engine), folderFacts.libraryBits, true, summary,
+                          error)) {
+            Say("Sound engine: %s: %s\n", Shown(engine, 600).c_str(), error.c_str());
+            Find(FindingId::EngineDamaged, Shown(engine, 600));
         }
+        folderFacts.engineComplete = folderFacts.engineComplete || summary.connects;
+        folderFacts.engineHas3d = folderFacts.engineHas3d || (summary.connects && summary.has3d);
+        versionAnswered = versionAnswered || summary.hasVersion;
         engineBits = engineBits != 0 ? engineBits : summary.bits;
         Say("\n");
     }
-    if (!engines.empty() && !SimulatorFileExists(folder, connector::kVersionProbeFile))
-        Find(FindingId::VersionProbeMissing);
+    if (folderFacts.engineComplete && !versionAnswered &&
+        !SimulatorFileExists(folder, connector::kVersionProbeFile))
+        Find(FindingId::VersionFileMissing);
 
-    reportCopies(folder, engineBits);
+    reportCopies(folder, found.copies, engineBits);
+    Say("Looked through %zu %s", found.folders, found.folders == 1 ? "folder" : "folders");
+    if (found.links > 0)
+        Say("; %zu %s to other places not followed", found.links,
+            found.links == 1 ? "link" : "links");
+    Say("\n");
+    if (found.tooDeep + found.tooLong > 0) {
+        std::string what;
+        if (found.tooDeep > 0)
+            what = std::to_string(found.tooDeep) + (found.tooDeep == 1 ? " folder" : " folders") +
+                   " more than " + std::to_string(kCopyDepth) + " levels down";
+        if (found.tooLong > 0)
+            what += (what.empty() ? "" : " and ") + std::to_string(found.tooLong) +
+                    (found.tooLong == 1 ? " file or folder" : " files or folders") +
+                    " with paths over " + std::to_string(kMaxPathLength) + " characters";
+        Say("  Not looked into: %s\n", what.c_str());
+        Find(FindingId::FoldersSkipped, what);
+    }
+    if (found.notRead > 0) {
+        const std::string what =
+            std::to_string(found.notRead) + (found.notRead == 1 ? " folder" : " folders") +
+            " (the first: " + Shown(found.firstNotRead, 300) + ")";
+        Say("  Could not be read: %s\n", what.c_str());
+        Find(FindingId::FoldersNotRead, what);
+    }
     Say("\n");
     ReportLog(logPath, lastEntries);
     Say("\n");
@@ -190,9 +282,10 @@ void ReportSimulatorFolder(const std::string& folder, const std::string& logPath
 void ReportLibraryCopy(const std::string& path)
 {
     const Copy copy = readCopy(path);
-    Say("Copy of DynamicKelvara: %s\n  %s\n", path.c_str(), describeCopy(copy).c_str());
+    Say("Copy of DynamicKelvara: %s\n  %s\n", Shown(path, 600).c_str(),
+        describeCopy(copy).c_str());
     if (copy.debug)
-        Find(FindingId::CopyDebug, path);
+        Find(FindingId::CopyDebug, Shown(path, 600));
 }
 
 }  // namespace doctor

@@ -1,27 +1,30 @@
 // Reading the trace: see TraceFile.h. The parser takes a line apart by the
-// format's own grammar, so that a line it accepts is exactly what its parts
-// spell when written out again.
+// format's own grammar, as the connector's Trace.h defines it, so that a line
+// it accepts is exactly what its parts spell when written out again.
 
 #include "TraceFile.h"
-#include "TextLines.h"
+
+#include "Trace.h"
 
 #include <cstdint>
-#include <functional>
-#include <map>
-#include <string_view>
 
 namespace doctor {
 
 namespace {
 
-constexpr std::string_view kStopped = "stopped after ";
-constexpr std::string_view kStoppedEnd = " lines";
-constexpr std::string_view kAnswer = ") -> ";
-constexpr std::string_view kRefused = "refused: ";
-constexpr std::string_view kPath = "path \"";
-constexpr std::string_view kStored = "stored \"";
-constexpr std::string_view kEngineFound = "engine found, ";
-constexpr std::string_view kCut = " (cut)";
+constexpr std::string_view kHeader = connector::kTraceHeader;
+constexpr std::string_view kStoppedBefore = connector::kTraceStoppedBefore;
+constexpr std::string_view kStoppedAfter = connector::kTraceStoppedAfter;
+constexpr std::string_view kAnswer = connector::kTraceAnswer;
+constexpr std::string_view kSeparator = connector::kTraceArgumentSeparator;
+constexpr std::string_view kCut = connector::kTraceCut;
+constexpr std::string_view kNull = connector::kTraceNull;
+constexpr std::string_view kVessel = connector::kTraceVessel;
+// The outcomes, each without the space that separates it from the answer.
+constexpr std::string_view kRefused = std::string_view(connector::kTraceRefused).substr(1);
+constexpr std::string_view kPath = std::string_view(connector::kTracePath).substr(1);
+constexpr std::string_view kStored = std::string_view(connector::kTraceStored).substr(1);
+constexpr std::string_view kEngineFound = connector::kTraceEngineFound;
 
 bool startsWith(std::string_view text, std::string_view start)
 {
@@ -85,25 +88,25 @@ bool readEvent(std::string_view line, TraceEvent& event)
                                 (line[at] >= 'A' && line[at] <= 'Z') ||
                                 (line[at] >= 'a' && line[at] <= 'z')))
         ++at;
-    if (at == 0 || at >= line.size() || line[at] != '(')
+    if (at == 0 || !startsWith(line.substr(at), connector::kTraceArgumentsOpen))
         return false;
-    event.operation = std::string(line.substr(0, at));
+    event.operation = line.substr(0, at);
     std::string_view rest = line.substr(at + 1);
 
     // Arguments: null, vessel, a number or a quoted text, perhaps cut.
     bool first = true;
     while (!startsWith(rest, kAnswer)) {
         if (!first) {
-            if (!startsWith(rest, ", "))
+            if (!startsWith(rest, kSeparator))
                 return false;
-            rest.remove_prefix(2);
+            rest.remove_prefix(kSeparator.size());
         }
         first = false;
         size_t length = 0;
-        if (startsWith(rest, "null"))
-            length = 4;
-        else if (startsWith(rest, "vessel"))
-            length = 6;
+        if (startsWith(rest, kNull))
+            length = kNull.size();
+        else if (startsWith(rest, kVessel))
+            length = kVessel.size();
         else if ((length = quotedLength(rest)) != 0) {
             if (startsWith(rest.substr(length), kCut))
                 length += kCut.size();
@@ -111,7 +114,7 @@ bool readEvent(std::string_view line, TraceEvent& event)
             length = integerLength(rest);
         if (length == 0)
             return false;
-        event.arguments.emplace_back(rest.substr(0, length));
+        event.arguments.push_back(rest.substr(0, length));
         rest.remove_prefix(length);
     }
     rest.remove_prefix(kAnswer.size());
@@ -126,16 +129,16 @@ bool readEvent(std::string_view line, TraceEvent& event)
     rest.remove_prefix(1);
 
     auto quotedTo = [&](std::string_view start, TraceOutcome outcome) {
-        const std::string_view quoted = rest.substr(start.size() - 1);
-        if (quotedLength(quoted) != quoted.size())
+        const std::string_view quoted = rest.substr(start.size());
+        if (quoted.empty() || quotedLength(quoted) != quoted.size())
             return false;
         event.outcome = outcome;
-        event.detail = std::string(quoted.substr(1, quoted.size() - 2));
+        event.detail = quoted.substr(1, quoted.size() - 2);
         return true;
     };
     if (startsWith(rest, kRefused) && rest.size() > kRefused.size()) {
         event.outcome = TraceOutcome::Refused;
-        event.detail = std::string(rest.substr(kRefused.size()));
+        event.detail = rest.substr(kRefused.size());
         return true;
     }
     if (startsWith(rest, kPath))
@@ -144,7 +147,7 @@ bool readEvent(std::string_view line, TraceEvent& event)
         return quotedTo(kStored, TraceOutcome::Stored);
     if (startsWith(rest, kEngineFound) && rest.size() > kEngineFound.size()) {
         event.outcome = TraceOutcome::EngineFound;
-        event.detail = std::string(rest.substr(kEngineFound.size()));
+        event.detail = rest.substr(kEngineFound.size());
         return true;
     }
     return false;
@@ -154,104 +157,135 @@ bool readEvent(std::string_view line, TraceEvent& event)
 // lowercase hexadecimal digits, as the library writes a copy's tag.
 size_t tagLength(std::string_view line)
 {
-    if (line.empty() || line[0] != '[')
+    const std::string_view open = connector::kTraceTagOpen;
+    const std::string_view close = connector::kTraceTagClose;
+    if (!startsWith(line, open))
         return 0;
-    size_t at = 1;
-    while (at < line.size() && at <= 16 &&
+    size_t at = open.size();
+    while (at < line.size() && at - open.size() < connector::kTraceTagMaxDigits &&
            (isDigit(line[at]) || (line[at] >= 'a' && line[at] <= 'f')))
         ++at;
-    return at > 1 && line.substr(at, 2) == "] " ? at + 2 : 0;
+    return at > open.size() && startsWith(line.substr(at), close) ? at + close.size() : 0;
 }
-
-// Which copy wrote each tag's lines, as the headers so far say.
-struct CopiesByTag {
-    std::map<std::string, size_t, std::less<>> copyOfTag;
-
-    size_t copyFor(std::string_view tag, Trace& trace)
-    {
-        const auto found = copyOfTag.find(tag);
-        if (found != copyOfTag.end())
-            return found->second;
-        // Lines whose header is not in this file: a copy of their own.
-        trace.copies.emplace_back();
-        return copyOfTag[std::string(tag)] = trace.copies.size() - 1;
-    }
-
-    void readHeader(std::string_view tag, std::string_view text, Trace& trace)
-    {
-        ++trace.headerLines;
-        if (startsWith(text, kStopped) && text.size() > kStopped.size() + kStoppedEnd.size() &&
-            text.substr(text.size() - kStoppedEnd.size()) == kStoppedEnd &&
-            isInteger(text.substr(kStopped.size(),
-                                  text.size() - kStopped.size() - kStoppedEnd.size()))) {
-            trace.stopped = true;
-            trace.copies[copyFor(tag, trace)].stopped = true;
-            return;
-        }
-        size_t copy = 0;
-        while (copy < trace.copies.size() && trace.copies[copy].library != text)
-            ++copy;
-        if (copy == trace.copies.size())
-            trace.copies.push_back(TraceCopy{std::string(text), false});
-        copyOfTag[std::string(tag)] = copy;
-    }
-};
 
 }  // namespace
 
-bool ReadTrace(const char* text, size_t size, Trace& trace, std::string& error)
+bool IsTraceStart(std::string_view line)
 {
-    const std::string_view all(text, size);
-    const std::string_view header = kTraceHeader;
-    CopiesByTag copies;
-    size_t start = 0;
-    size_t lineNumber = 0;
-    while (start < all.size()) {
-        std::string_view line = NextLine(all, start);
-        ++lineNumber;
-        const size_t tagged = tagLength(line);
-        const std::string_view tag = tagged == 0 ? std::string_view() : line.substr(1, tagged - 3);
-        line.remove_prefix(tagged);
-        if (lineNumber == 1 && !startsWith(line, header)) {
-            error = "not a DynamicKelvara trace (its first line is not a \"DynamicKelvara trace: \" header)";
-            return false;
-        }
-        if (line.empty())
-            continue;
-        if (startsWith(line, header)) {
-            copies.readHeader(tag, line.substr(header.size()), trace);
-            continue;
-        }
-        TraceEvent event;
-        event.lineNumber = lineNumber;
-        event.line = std::string(line);
-        if (readEvent(line, event)) {
-            event.tag = std::string(tag);
-            event.copy = copies.copyFor(tag, trace);
-            trace.events.push_back(std::move(event));
-        } else if (trace.unreadableLines++ == 0) {
-            trace.firstUnreadableLine = lineNumber;
-            trace.firstUnreadable = std::string(line);
-        }
-    }
-    if (lineNumber == 0) {
-        error = "not a DynamicKelvara trace (it is empty)";
-        return false;
-    }
-    return true;
+    return startsWith(line.substr(tagLength(line)), kHeader);
 }
 
-std::string ReasonRule(const std::string& reason)
+namespace {
+
+// A tag's number: its hexadecimal digits, at most 16.
+std::uint64_t tagNumber(std::string_view tag)
+{
+    std::uint64_t number = 0;
+    for (const char c : tag)
+        number = (number << 4) | static_cast<std::uint64_t>(isDigit(c) ? c - '0' : c - 'a' + 10);
+    return number;
+}
+
+// FNV-1a: a library's name stands for the copy by this hash.
+std::uint64_t nameHash(std::string_view name)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : name) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+}  // namespace
+
+size_t TraceReader::copyFor(std::string_view tag)
+{
+    if (tag.empty() && untagged_)
+        return untaggedCopy_;
+    if (!tag.empty()) {
+        const auto found = copyOfTag_.find(tagNumber(tag));
+        if (found != copyOfTag_.end())
+            return found->second;
+    }
+    // Lines whose header is not in this file: a copy of their own.
+    const auto copy = static_cast<std::uint32_t>(copies_.size());
+    copies_.emplace_back();
+    if (tag.empty()) {
+        untagged_ = true;
+        untaggedCopy_ = copy;
+    } else {
+        copyOfTag_[tagNumber(tag)] = copy;
+    }
+    return copy;
+}
+
+void TraceReader::readHeader(std::string_view tag, std::string_view text, size_t number)
+{
+    const std::string_view stoppedAfter = kStoppedBefore.substr(kHeader.size());
+    if (startsWith(text, stoppedAfter) &&
+        text.size() > stoppedAfter.size() + kStoppedAfter.size() &&
+        text.substr(text.size() - kStoppedAfter.size()) == kStoppedAfter &&
+        isInteger(text.substr(stoppedAfter.size(),
+                              text.size() - stoppedAfter.size() - kStoppedAfter.size()))) {
+        copies_[copyFor(tag)].stopped = true;
+        return;
+    }
+    const auto placed = copyOfLibrary_.emplace(nameHash(text),
+                                               static_cast<std::uint32_t>(copies_.size()));
+    const std::uint32_t copy = placed.first->second;
+    if (placed.second) {
+        copies_.push_back(TraceCopy{number, false});
+        if (copy < kNamedCopies) {
+            names_.resize(copy + 1);
+            names_[copy] = std::string(text);
+        }
+    }
+    if (tag.empty()) {
+        untagged_ = true;
+        untaggedCopy_ = copy;
+    } else {
+        copyOfTag_[tagNumber(tag)] = copy;
+    }
+}
+
+std::string_view TraceReader::Library(size_t copy) const
+{
+    return copy < names_.size() ? std::string_view(names_[copy]) : std::string_view();
+}
+
+TraceReader::Line TraceReader::Read(std::string_view line, size_t number, TraceEvent& event)
+{
+    const size_t tagged = tagLength(line);
+    const std::string_view tag =
+        tagged == 0 ? std::string_view()
+                    : line.substr(1, tagged - 1 - std::string_view(connector::kTraceTagClose).size());
+    line.remove_prefix(tagged);
+    if (line.empty())
+        return Line::Empty;
+    if (startsWith(line, kHeader)) {
+        readHeader(tag, line.substr(kHeader.size()), number);
+        return Line::Header;
+    }
+    event = TraceEvent();
+    event.line = line;
+    if (!readEvent(line, event))
+        return Line::Unreadable;
+    event.tag = tag;
+    event.copy = copyFor(tag);
+    return Line::Event;
+}
+
+std::string ReasonRule(std::string_view reason)
 {
     std::string rule;
     size_t start = 0;
     while (start <= reason.size()) {
         size_t end = reason.find(' ', start);
-        if (end == std::string::npos)
+        if (end == std::string_view::npos)
             end = reason.size();
-        const std::string_view word = std::string_view(reason).substr(start, end - start);
-        const bool offending =
-            isInteger(word) && std::string_view(reason).substr(end, 4) == " is ";
+        const std::string_view word = reason.substr(start, end - start);
+        const bool offending = isInteger(word) && reason.substr(end, 4) == " is ";
         if (start != 0)
             rule += ' ';
         rule += offending ? std::string_view("N") : word;

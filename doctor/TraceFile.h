@@ -1,5 +1,6 @@
 // TraceFile.h - the trace that DynamicKelvara appends to when the variable
-// DYNAMICKELVARA_TRACE names a file, read back. One event a line:
+// DYNAMICKELVARA_TRACE names a file, read back line by line, in the format
+// the connector's Trace.h defines:
 //
 //   [<tag>] <Operation>(<arguments>) -> <answer>[ <outcome>]
 //
@@ -15,13 +16,13 @@
 #define DOCTOR_TRACEFILE_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace doctor {
-
-// Every line that is no event begins with this.
-constexpr const char kTraceHeader[] = "DynamicKelvara trace: ";
 
 enum class TraceOutcome {
     None,         // the call went through; nothing more to say
@@ -32,44 +33,61 @@ enum class TraceOutcome {
 };
 
 struct TraceEvent {
-    size_t lineNumber = 0;
-    size_t copy = 0;                     // the index in Trace::copies of the copy that wrote it
-    std::string tag;                     // as written, without its brackets; empty for none
-    std::string line;                    // as written, without its tag and line end
-    std::string operation;
-    std::vector<std::string> arguments;  // each as written: null, vessel, a number or a quoted text
+    size_t copy = 0;  // the index in TraceReader::copies of the copy that wrote it
+    std::string_view tag;                // as written, without its brackets; empty for none
+    std::string_view line;               // as written, without its tag and line end
+    std::string_view operation;
+    std::vector<std::string_view> arguments;  // each as written: null, vessel, a number or a quoted text
     int answer = 0;
     TraceOutcome outcome = TraceOutcome::None;
     // Refused: the reason. Path, Stored: the text inside the quotes.
     // EngineFound: what follows "engine found, ".
-    std::string detail;
+    std::string_view detail;
 };
 
 // A copy of the library, by what its headers name; each once, however many
 // runs it wrote in.
 struct TraceCopy {
-    std::string library;   // file and flavour; empty when no header of its tag is in the file
-    bool stopped = false;  // it reached its line cap
+    size_t headerLine = 0;  // the line of its first header; 0 when none is in the file
+    bool stopped = false;   // it reached its line cap
 };
 
-struct Trace {
-    std::vector<TraceCopy> copies;       // in the order of their first line
-    size_t headerLines = 0;              // headers and stop lines
-    bool stopped = false;                // a copy reached its line cap
-    std::vector<TraceEvent> events;
-    size_t unreadableLines = 0;
-    size_t firstUnreadableLine = 0;
-    std::string firstUnreadable;
-};
+// Whether `line`, a file's first line, is a trace's header.
+bool IsTraceStart(std::string_view line);
 
-// Reads the trace in text[0, size). False, with a one-line reason in
-// `error`, when it is not a trace: its first line is no header.
-bool ReadTrace(const char* text, size_t size, Trace& trace, std::string& error);
+// Reads a trace line by line. Its memory grows with the copies, by a few
+// dozen bytes each: a copy's library is known by a hash of its name, and the
+// name itself is kept for the first kNamedCopies copies only.
+class TraceReader {
+public:
+    enum class Line { Empty, Header, Event, Unreadable };
+    static constexpr size_t kNamedCopies = 256;
+
+    // Reads line number `number` of the file, without its line end. For an
+    // event, `event` holds its parts, which point into `line`.
+    Line Read(std::string_view line, size_t number, TraceEvent& event);
+
+    const std::vector<TraceCopy>& copies() const { return copies_; }
+    // The library file and flavour its header names; empty when no header of
+    // it is in the file, or it is past the first kNamedCopies.
+    std::string_view Library(size_t copy) const;
+
+private:
+    size_t copyFor(std::string_view tag);
+    void readHeader(std::string_view tag, std::string_view text, size_t number);
+
+    std::vector<TraceCopy> copies_;
+    std::vector<std::string> names_;
+    std::unordered_map<std::uint64_t, std::uint32_t> copyOfTag_;
+    std::unordered_map<std::uint64_t, std::uint32_t> copyOfLibrary_;
+    bool untagged_ = false;  // lines without a tag have a copy
+    std::uint32_t untaggedCopy_ = 0;
+};
 
 // The rule a refusal's reason states, for grouping: the offending number,
 // the one the reason says "is" outside its range, becomes N.
 // "wave number 61 is outside 1-60" -> "wave number N is outside 1-60".
-std::string ReasonRule(const std::string& reason);
+std::string ReasonRule(std::string_view reason);
 
 }  // namespace doctor
 

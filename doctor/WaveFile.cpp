@@ -26,11 +26,13 @@ constexpr std::uint32_t kShortestFormat = 16;
 constexpr std::uint32_t kSubFormatOffset = 24;
 constexpr std::uint32_t kExtensibleFormat = 40;
 
-constexpr const char kNotWave[] = "not a RIFF/WAVE file";
-constexpr const char kNoFormat[] = "no fmt chunk";
-constexpr const char kNoData[] = "no data chunk";
-constexpr const char kNoSamples[] = "no samples: the data chunk is empty";
-constexpr const char kFormatCut[] = "the fmt chunk runs past the end of the file";
+constexpr const char kNotWave[] = "not a wave file at all (no RIFF/WAVE header)";
+constexpr const char kNoFormat[] = "it does not say how its sound is stored (no fmt chunk)";
+constexpr const char kNoData[] = "it holds no sound (no data chunk)";
+constexpr const char kNoSamples[] = "it holds no sound (the data chunk is empty)";
+constexpr const char kFormatCut[] =
+    "it is cut short before it says how its sound is stored (the fmt chunk runs past the "
+    "end of the file)";
 constexpr const char kNotPcm[] = "not plain PCM: whether it plays is up to the engine";
 
 const char* formatName(unsigned tag)
@@ -115,7 +117,7 @@ void measureSamples(const unsigned char* format, WaveInspection& wave)
             return;  // the fmt chunk's problem is reported already
         const std::uint64_t frames = wave.dataSize / frameSize;
         if (frames == 0) {
-            wave.problems.push_back("no samples: the data chunk holds " +
+            wave.problems.push_back("it holds no sound: the data chunk holds " +
                                     std::to_string(wave.dataSize) + " bytes, less than one frame");
             return;
         }
@@ -191,9 +193,9 @@ WaveInspection InspectWave(const unsigned char* data, size_t size, std::uint64_t
             if (!fits) {
                 truncated = true;
                 wave.problems.push_back(
-                    "the data chunk runs past the end of the file (truncated): " +
-                    std::to_string(chunkSize) + " bytes of samples promised, " +
-                    std::to_string(fileSize - body) + " present");
+                    "it is cut short: " + std::to_string(chunkSize) + " bytes of sound promised, " +
+                    std::to_string(fileSize - body) +
+                    " present (the data chunk runs past the end of the file)");
                 break;
             }
         } else if (!fits) {

@@ -15,16 +15,17 @@ namespace {
 
 // The chunks that matter lie at the start of a wave file; a longer one is
 // inspected from this much of it.
-constexpr std::uint64_t kWaveReadLimit = 16u * 1024u * 1024u;
+constexpr std::uint64_t kWaveReadLimit = 1024u * 1024u;
 
 // What follows an entry's first line stands under its path.
 constexpr const char kDetailIndent[] = "           ";
 
 // The entry of the wave file `file` (empty: missing), shown as `shownPath`,
 // its lines starting with `indent`.
-bool reportWave(const std::string& file, const std::string& shownPath, const std::string& remark,
+bool reportWave(const std::string& file, const std::string& path, const std::string& remark,
                 std::vector<std::string> problems, const char* indent)
 {
+    const std::string shownPath = Shown(path, 600);
     if (file.empty()) {
         Say("%sMISSING  %s%s\n", indent, shownPath.c_str(), remark.c_str());
         for (const std::string& problem : problems)
@@ -76,11 +77,11 @@ bool ReportWaveAlone(const std::string& path)
 
 bool ReportDirectory(const std::string& directory)
 {
-    Say("Default directory: %s\n", directory.c_str());
+    Say("Default directory: %s\n", Shown(directory, 600).c_str());
     if (const char* refusal = connector::DirectoryRefusal(directory.c_str())) {
         Say("  refused; SetMyDefaultWaveDirectory answers 0 and the log says:\n");
         Say("  %s\n", refusal);
-        Find(FindingId::DirectoryRefused, directory + " (" + refusal + ")");
+        Find(FindingId::DirectoryRefused, Shown(directory, 600) + " (" + refusal + ")");
         return false;
     }
     // Accepted, so this stores it without writing to the log.
@@ -92,14 +93,15 @@ bool ReportDirectory(const std::string& directory)
 bool ReportWaves(const std::vector<std::string>& waves, const std::string& folder,
                  bool directoryRefused)
 {
-    Say("Wave files (under %s%s):\n", folder.empty() ? "the current directory" : folder.c_str(),
+    Say("Wave files (under %s%s):\n",
+        folder.empty() ? "the current directory" : Shown(folder, 600).c_str(),
         directoryRefused ? "; no default directory in force, it was refused" : "");
     bool allPlay = true;
     for (const std::string& wave : waves) {
         if (!connector::ComposeWavePath(wave.c_str())) {
             Say("  refused  %s: directory and name exceed %d characters; the load answers 0\n",
-                wave.c_str(), connector::kMaxTextLength);
-            Find(FindingId::WavePathTooLong, wave);
+                Shown(wave, 600).c_str(), connector::kMaxTextLength);
+            Find(FindingId::WavePathTooLong, Shown(wave, 600));
             allPlay = false;
             continue;
         }

@@ -1,21 +1,34 @@
-// SampleHost - how a vessel add-on uses DynamicKelvara, from loading the
-// library to freeing it. Copy from here into your add-on.
+// SampleHost - a test program that stands in for the host simulator, so you
+// can try DynamicKelvara without the simulator:
 //
 //   SampleHost [PATH-TO-Kelvara.dll]
+//   SampleHost standin-engine\Kelvara.dll     (in the ZIP's examples folder)
 //
-// The library is loaded from this program's own folder with
-// DynamicKelvara_Loader.h, as an add-on loads it from the folder of its own
-// DLL: ship DynamicKelvara.dll beside your module.
+// It does two jobs that in real life belong to two different programs:
+//   - the simulator's: it loads the sound engine (loadEngine below). Here that
+//     is the stand-in engine shipped in standin-engine/ (source and DLL),
+//     which tells on standard output what each call handed it when
+//     DYNAMICKELVARA_STANDIN_NARRATE is set. Never do this in an add-on: the
+//     player's simulator loads the real Kelvara.dll, and an add-on never
+//     loads, ships or frees it.
+//   - the add-on's: everything from "1. Load the library" to "5. Free the
+//     library", and useSound. Copy from there into your add-on.
+// Without an engine the connection fails and the program goes on without
+// sound, as an add-on must.
 //
-// In the host simulator the sound engine Kelvara.dll is already loaded when
-// an add-on starts, and the add-on never loads it. This program is not inside
-// the simulator, so when it is given an engine it loads it first to play the
-// simulator's part. Without one, the connection fails and the program goes on
-// without sound, as an add-on must.
-//
-// The program needs nothing but the two headers DynamicKelvara_DLL.h and
-// DynamicKelvara_Loader.h. It builds for Windows (MSVC or MinGW) and, for
-// trying it out, on POSIX systems, where the loader uses dlopen.
+// The library is loaded with DynamicKelvara_Loader.h, from the folder of the
+// module that calls it: in an add-on, the folder of the add-on's DLL; here,
+// this program's folder. The program needs nothing but the two headers
+// DynamicKelvara_DLL.h and DynamicKelvara_Loader.h. It builds for Windows
+// (MSVC or MinGW) and, for trying it out, on POSIX systems, where the loader
+// uses dlopen.
+
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>  // the simulator's part only: loading the engine
+#else
+#include <dlfcn.h>
+#endif
 
 #include "DynamicKelvara_Loader.h"  // includes DynamicKelvara_DLL.h
 
@@ -85,9 +98,9 @@ static void useSound(DynamicKelvara_DLL* sound, int soundId)
     showAnswer(refused, refused == 0 ? " (refused: no wave 0; nothing reached the engine)" : "");
 }
 
-// The simulator's part, not an add-on's: its sound engine is loaded before
-// any vessel starts, and freed after the last. The project's stand-in engine
-// answers every call with a marker value, 70009 for a sound ID, unless told
+// The simulator's part, never an add-on's: its sound engine is loaded before
+// any vessel starts, and freed after the last. The stand-in engine answers
+// every call with a marker value, 70009 for a sound ID, unless told
 // otherwise; it is told to hand out 4, a sound ID as a real engine would. A
 // real engine has no such export.
 #if defined(_WIN32)

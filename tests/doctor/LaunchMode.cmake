@@ -18,11 +18,15 @@ if(ZIP)
     file(MAKE_DIRECTORY "${unpacked}")
     execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf "${ZIP}" WORKING_DIRECTORY "${unpacked}"
         RESULT_VARIABLE failed)
+    # One folder, named as the ZIP is, holds everything.
+    get_filename_component(top "${ZIP}" NAME)
+    string(REGEX REPLACE "\\.zip$" "" top "${top}")
     file(GLOB_RECURSE held RELATIVE "${unpacked}" "${unpacked}/*")
     list(SORT held)
-    if(failed OR NOT held STREQUAL "LICENSE;README.txt;kelvara-doctor.exe")
-        string(APPEND failures "the players' ZIP holds '${held}', not LICENSE, README.txt and kelvara-doctor.exe\n")
+    if(failed OR NOT held STREQUAL "${top}/LICENSE;${top}/README.txt;${top}/kelvara-doctor.exe")
+        string(APPEND failures "the players' ZIP holds '${held}', not ${top}/ with LICENSE, README.txt and kelvara-doctor.exe\n")
     endif()
+    set(unpacked "${unpacked}/${top}")
     # file(READ) drops carriage returns: the line ends are checked byte by byte.
     file(READ "${unpacked}/README.txt" readme)
     file(READ "${unpacked}/README.txt" bytes HEX)
@@ -79,13 +83,13 @@ if(ZIP)
 endif()
 foreach(text
         "The simulator is running"
-        "It has all 14 functions DynamicKelvara uses: vessels can connect to it."
+        "It has all 14 functions DynamicKelvara uses: vessels can get their sound from"
         ${expected_copy}
-        "connections: 1 answered a sound ID, 0 failed"
+        "vessels connected to the sound engine: 1, failed: 0"
         "MISSING  Sound\\_CustomVesselsSounds\\MyShip\\rcs.wav"
-        "Problem: The wave file Sound\\_CustomVesselsSounds\\MyShip\\rcs.wav is missing"
-        "refused PlayVesselWave(4, 0, 1, 255, 0) because wave number 0 is outside 1-60. Such a request does nothing"
-        "Verdict: 1 problem found that silences sounds")
+        "Problem: The sound file Sound\\_CustomVesselsSounds\\MyShip\\rcs.wav is missing"
+        "request PlayVesselWave(4, 0, 1, 255, 0) was refused because wave number 0 is outside 1-60. Such a request does nothing"
+        "Verdict: 1 problem found")
     string(FIND "${flat}" "${text}" at)
     if(at EQUAL -1)
         string(APPEND failures "missing from the output: ${text}\n")

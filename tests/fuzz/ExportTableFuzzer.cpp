@@ -3,7 +3,7 @@
 // every one without reading outside it (the sanitizers watch), and what it
 // reports must make sense.
 
-#include "ExportTable.h"
+#include "ProgramFile.h"
 #include "ReaderCheck.h"
 
 #include <cstdint>

@@ -1,44 +1,47 @@
 // A libFuzzer target for the doctor's trace reader: its input is a trace
-// file, as the library writes it or not. Besides the sanitizers' checks:
-// every line is an event, a header or counted as not understood, and an
-// event is exactly what its parts spell when written out again, so the
-// reader neither drops nor invents a part of a line; and every event belongs
-// to a copy of the library the trace knows, by a tag the library could write.
+// file, as the library writes it or not, read line by line as the doctor
+// reads it. Besides the sanitizers' checks: an event is exactly what its
+// parts spell when written out again, so the reader neither drops nor
+// invents a part of a line; every event belongs to a copy of the library the
+// trace knows, by a tag the library could write; and a refusal's rule is its
+// reason with a number taken out.
 
 #include "ReaderCheck.h"
 #include "TraceFile.h"
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace {
 
 std::string spelled(const doctor::TraceEvent& event)
 {
-    std::string line = event.operation + "(";
+    std::string line = std::string(event.operation) + "(";
     for (size_t i = 0; i < event.arguments.size(); ++i)
-        line += (i == 0 ? "" : ", ") + event.arguments[i];
+        line += std::string(i == 0 ? "" : ", ") + std::string(event.arguments[i]);
     line += ") -> " + std::to_string(event.answer);
+    const std::string detail(event.detail);
     switch (event.outcome) {
     case doctor::TraceOutcome::None:
         break;
     case doctor::TraceOutcome::Refused:
-        line += " refused: " + event.detail;
+        line += " refused: " + detail;
         break;
     case doctor::TraceOutcome::Path:
-        line += " path \"" + event.detail + "\"";
+        line += " path \"" + detail + "\"";
         break;
     case doctor::TraceOutcome::Stored:
-        line += " stored \"" + event.detail + "\"";
+        line += " stored \"" + detail + "\"";
         break;
     case doctor::TraceOutcome::EngineFound:
-        line += " engine found, " + event.detail;
+        line += " engine found, " + detail;
         break;
     }
     return line;
 }
 
-size_t words(const std::string& text)
+size_t words(std::string_view text)
 {
     size_t count = 1;
     for (const char c : text)
@@ -50,29 +53,26 @@ size_t words(const std::string& text)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    doctor::Trace trace;
-    std::string error;
-    if (!doctor::ReadTrace(reinterpret_cast<const char*>(data), size, trace, error)) {
-        READER_REQUIRE(!error.empty(), "a refusal without its reason");
-        return 0;
-    }
-    size_t lines = 0;
-    for (size_t i = 0; i < size; ++i)
-        lines += data[i] == '\n' ? 1 : 0;
-    lines += size > 0 && data[size - 1] != '\n' ? 1 : 0;
-    READER_REQUIRE(trace.events.size() + trace.headerLines + trace.unreadableLines <= lines,
-                   "more lines read than the file has");
-    READER_REQUIRE(trace.headerLines >= 1, "a trace read without its header");
-    size_t previous = 0;
-    for (const doctor::TraceEvent& event : trace.events) {
+    const std::string_view all(reinterpret_cast<const char*>(data), size);
+    doctor::TraceReader reader;
+    size_t start = 0;
+    size_t number = 0;
+    while (start < all.size()) {
+        size_t end = all.find('\n', start);
+        if (end == std::string_view::npos)
+            end = all.size();
+        std::string_view line = all.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        doctor::TraceEvent event;
+        if (reader.Read(line, ++number, event) != doctor::TraceReader::Line::Event)
+            continue;
         READER_REQUIRE(spelled(event) == event.line, "an event that does not spell its line");
-        READER_REQUIRE(event.copy < trace.copies.size(), "an event of no copy");
+        READER_REQUIRE(event.copy < reader.copies().size(), "an event of no copy");
         READER_REQUIRE(event.tag.size() <= 16 &&
                            event.tag.find_first_not_of("0123456789abcdef") == std::string::npos,
                        "a tag the library never writes");
-        READER_REQUIRE(event.lineNumber > previous && event.lineNumber <= lines,
-                       "events out of order");
-        previous = event.lineNumber;
         if (event.outcome == doctor::TraceOutcome::Refused)
             READER_REQUIRE(words(doctor::ReasonRule(event.detail)) == words(event.detail),
                            "a rule that is not its reason with a number taken out");

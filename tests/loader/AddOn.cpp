@@ -5,6 +5,8 @@
 
 #include "DynamicKelvara_Loader.h"
 
+#include <new>
+
 #if defined(_WIN32)
 #define ADDON_EXPORT extern "C" __declspec(dllexport)
 #else
@@ -32,11 +34,29 @@ ADDON_EXPORT int AddOnStart()
     return 1;
 }
 
-// Loads the library under another name, for the names the loader must turn
-// away without touching memory it does not own.
+// Loads the library by the name given, without making an instance: for the
+// names the loader must turn away without touching memory it does not own,
+// and for loading twice into one DynamicKelvaraLibrary.
 ADDON_EXPORT int AddOnStartNamed(const char* fileName)
 {
     return DynamicKelvaraLoad(&library, fileName);
+}
+
+// A DynamicKelvaraLibrary made without an initialiser in memory full of
+// leftovers, as a local variable is: 1 when it starts empty, and unloading it
+// then is harmless.
+ADDON_EXPORT int AddOnFreshLibraryIsEmpty()
+{
+    alignas(DynamicKelvaraLibrary) unsigned char memory[sizeof(DynamicKelvaraLibrary)];
+    for (unsigned char& byte : memory)
+        byte = 0xA5;
+    DynamicKelvaraLibrary* fresh = new (memory) DynamicKelvaraLibrary;
+    const int empty = fresh->module == nullptr && fresh->createInstance == nullptr &&
+                      fresh->destroyInstance == nullptr && fresh->path[0] == '\0';
+    if (empty)
+        DynamicKelvaraUnload(fresh);
+    fresh->~DynamicKelvaraLibrary();
+    return empty;
 }
 
 ADDON_EXPORT const char* AddOnLibraryPath()

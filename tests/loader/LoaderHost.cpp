@@ -5,12 +5,14 @@
 //   LoaderHost ROOT ENGINE CASE
 //
 // ROOT holds the simulator's layout the tests build (tests/loader/CMakeLists.txt):
-//   Host/        this program and a copy of the library
+//   Host/        this program and a copy of the library (the program's folder)
 //   Modules/A/   AddOnA and its own copy;  Modules/B/  AddOnB and its own copy
 //   Modules/C/   AddOnC alone, which falls back to the copy in Host/
 //   Modules/D/   AddOnD beside a library of that name that is not DynamicKelvara
 //   Modules/E/   AddOnE beside a file of that name that is no library at all
-// Case bad-names has AddOnA try names the loader must turn away.
+//   Modules/F/   (Windows) AddOnF beside a DLL of that name of the other bitness
+//   Modules/<name outside the ANSI code page>/  AddOnU and its own copy, one
+//                folder per name in kWideFolders
 //
 // Exit code 0 when every check of CASE holds; each failed check is printed.
 
@@ -47,11 +49,98 @@ bool endsWith(const std::string& text, const std::string& end)
 const std::string kLibrary = LOADER_TEST_LIBRARY_FILE;
 const std::string kSounds = "Sound\\_CustomVesselsSounds\\";
 
+// Folder names the ANSI code page cannot spell (or spells as another name),
+// as UTF-8; the layout makes one folder of each under Modules/.
+const char* const kWideFolders[] = {
+    "\xce\xa9mega",                      // Omega, Greek
+    "\xe8\x88\xb9",                      // a ship, Chinese
+    "Statek-\xc5\x81\xc3\xb3\x64\xc5\xba",  // Polish: L with stroke, o acute, z acute
+};
+
+// A path of the operating system's own, as the host compares it.
+#if defined(_WIN32)
+using SystemPath = std::wstring;
+
+SystemPath systemPath(const std::string& utf8)
+{
+    const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+    SystemPath wide(static_cast<size_t>(size > 0 ? size : 1), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, &wide[0], size);
+    wide.resize(wide.size() - 1);
+    for (wchar_t& c : wide)
+        if (c == L'/')
+            c = L'\\';
+    return wide;
+}
+
+std::string shown(const SystemPath& path)
+{
+    std::string text;
+    for (wchar_t c : path)
+        text += c < 128 ? static_cast<char>(c) : '?';
+    return text;
+}
+
+// The file a loaded module was loaded from, as Windows names it.
+SystemPath moduleFile(void* module)
+{
+    wchar_t file[2048];
+    const DWORD length = GetModuleFileNameW(static_cast<HMODULE>(module), file, 2048);
+    return length > 0 && length < 2048 ? SystemPath(file, length) : SystemPath();
+}
+
+bool stillLoaded(const SystemPath& file)
+{
+    return GetModuleHandleW(file.c_str()) != nullptr;
+}
+
+void* openWide(const SystemPath& path)
+{
+    return LoadLibraryW(path.c_str());
+}
+#else
+using SystemPath = std::string;
+
+SystemPath systemPath(const std::string& utf8)
+{
+    return utf8;
+}
+
+std::string shown(const SystemPath& path)
+{
+    return path;
+}
+
+SystemPath moduleFile(void* module)
+{
+    // The library's own export lies in the file it was loaded from.
+    void* create = dlsym(module, "CreateInstance");
+    Dl_info info;
+    return create != nullptr && dladdr(create, &info) != 0 && info.dli_fname != nullptr
+               ? SystemPath(info.dli_fname)
+               : SystemPath();
+}
+
+bool stillLoaded(const SystemPath& file)
+{
+    void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (module != nullptr)
+        dlclose(module);
+    return module != nullptr;
+}
+
+void* openWide(const SystemPath& path)
+{
+    return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+#endif
+
 // One add-on module, as the host simulator loads it: by its full path.
 struct AddOn {
     std::string name;
     int (*start)() = nullptr;
     int (*startNamed)(const char*) = nullptr;
+    int (*freshLibraryIsEmpty)() = nullptr;
     const char* (*libraryPath)() = nullptr;
     void* (*libraryModule)() = nullptr;
     int (*setDirectory)(const char*) = nullptr;
@@ -63,16 +152,29 @@ struct AddOn {
     bool open(const std::string& root, const std::string& letter)
     {
         name = "AddOn" + letter;
-        if (!module.open(root + "/Modules/" + letter + "/" + name + LOADER_TEST_MODULE_SUFFIX))
-            return false;
+        return module.open(root + "/Modules/" + letter + "/" + name + LOADER_TEST_MODULE_SUFFIX) &&
+               bind();
+    }
+
+    // The way a host whose folders may be named in any script loads it.
+    bool openWide(const SystemPath& path, const std::string& shownName)
+    {
+        name = shownName;
+        return module.adopt(::openWide(path)) && bind();
+    }
+
+    bool bind()
+    {
         start = module.find<int (*)()>("AddOnStart");
         startNamed = module.find<int (*)(const char*)>("AddOnStartNamed");
+        freshLibraryIsEmpty = module.find<int (*)()>("AddOnFreshLibraryIsEmpty");
         libraryPath = module.find<const char* (*)()>("AddOnLibraryPath");
         libraryModule = module.find<void* (*)()>("AddOnLibraryModule");
         setDirectory = module.find<int (*)(const char*)>("AddOnSetDirectory");
         loadWave = module.find<int (*)(const char*)>("AddOnLoadWave");
         stop = module.find<void (*)()>("AddOnStop");
-        return start && startNamed && libraryPath && libraryModule && setDirectory && loadWave && stop;
+        return start && startNamed && freshLibraryIsEmpty && libraryPath && libraryModule &&
+               setDirectory && loadWave && stop;
     }
 
     std::string path() const { return withSlashes(libraryPath()); }
@@ -124,29 +226,93 @@ void ownCopies(AddOn& a, AddOn& b)
     b.stop();
 }
 
-void fallback(AddOn& c, AddOn& a)
+// An add-on without a copy of its own gets the program folder's, whichever
+// of the two add-ons starts first; the other keeps its own copy and paths.
+void fallback(AddOn& c, AddOn& a, bool ownCopyFirst)
 {
+    if (ownCopyFirst) {
+        checkStart(a, 1, "loads the library before AddOnC");
+        check(a.setDirectory((kSounds + "A").c_str()) == 1, "AddOnA sets its directory");
+    }
     checkStart(c, 1, "loads the library with no copy beside it");
     checkOwnCopy(c, "Host");
     check(c.setDirectory((kSounds + "C").c_str()) == 1, "AddOnC sets its directory");
     checkLoad(c, "c.wav", kSounds + "C");
-    // A copy of that name is now loaded; an add-on with its own still gets its own.
-    checkStart(a, 1, "loads the library after AddOnC");
+    if (!ownCopyFirst) {
+        checkStart(a, 1, "loads the library after AddOnC");
+        check(a.setDirectory((kSounds + "A").c_str()) == 1, "AddOnA sets its directory");
+    }
     checkOwnCopy(a, "Modules/A");
     check(a.libraryModule() != c.libraryModule(), "AddOnA and AddOnC hold different modules");
+    checkLoad(a, "a.wav", kSounds + "A");
+    checkLoad(c, "c2.wav", kSounds + "C");
     c.stop();
     a.stop();
 }
 
-void refused(AddOn& addOn, const std::string& folder, const std::string& reason)
+// Each add-on in a folder named outside the ANSI code page, loaded by the
+// host with the wide API, gets the copy beside it, not the program folder's.
+void wideFolders(const std::string& root)
 {
-    checkStart(addOn, 0, "reports a failure");
+    for (const char* folder : kWideFolders) {
+        const std::string modules = root + "/Modules/" + folder + "/";
+        AddOn addOn;
+        if (!addOn.openWide(systemPath(modules + "AddOnU" + LOADER_TEST_MODULE_SUFFIX),
+                            "the add-on in Modules/" + shown(systemPath(folder)))) {
+            check(false, "the host loads the add-on in Modules/" + shown(systemPath(folder)) +
+                             ": " + LoadedLibrary::lastError());
+            continue;
+        }
+        checkStart(addOn, 1, "loads the library");
+        const SystemPath loaded = moduleFile(addOn.libraryModule());
+        const SystemPath expected = systemPath(std::string("/Modules/") + folder + "/" + kLibrary);
+        check(loaded.size() >= expected.size() &&
+                  loaded.compare(loaded.size() - expected.size(), expected.size(), expected) == 0,
+              addOn.name + " got " + shown(loaded) + ", expected the copy beside it");
+        check(addOn.setDirectory((kSounds + "U").c_str()) == 1, addOn.name + " sets its directory");
+        checkLoad(addOn, "u.wav", kSounds + "U");
+        addOn.stop();
+    }
+}
+
+// Loading twice into one DynamicKelvaraLibrary, then unloading, leaves the
+// library unloaded; a library made without an initialiser starts empty.
+void reload(AddOn& a)
+{
+    check(a.freshLibraryIsEmpty() == 1, "a DynamicKelvaraLibrary without an initialiser starts empty");
+    check(a.startNamed(kLibrary.c_str()) == 1, "AddOnA loads the library: " + a.path());
+    const SystemPath file = moduleFile(a.libraryModule());
+    check(a.startNamed(kLibrary.c_str()) == 1, "AddOnA loads it again into the same library");
+    check(moduleFile(a.libraryModule()) == file, "the second load is of the same file");
+    a.stop();
+    check(!file.empty() && !stillLoaded(file),
+          "after the unload " + shown(file) + " is no longer loaded");
+}
+
+// A failed load: no module, and a message that names what was tried, says
+// why, and ends with the next step.
+void refused(AddOn& addOn, const char* fileName, const std::string& folders, const std::string& why,
+             const std::string& nextStep)
+{
+    const int answer = fileName != nullptr ? addOn.startNamed(fileName) : addOn.start();
     const std::string message = addOn.path();
-    check(addOn.libraryModule() == nullptr, addOn.name + " holds no module");
-    check(message.find(folder + "/" + kLibrary) != std::string::npos &&
-              message.find(reason) != std::string::npos,
-          addOn.name + " says what it tried and why: \"" + message + "\", expected the copy in " +
-              folder + " and \"" + reason + "\"");
+    check(answer == 0 && addOn.libraryModule() == nullptr, addOn.name + " fails and holds no module");
+    // The folders in the order tried, separated by anything.
+    std::string::size_type at = 0;
+    bool inOrder = true;
+    for (std::string::size_type start = 0; start < folders.size();) {
+        std::string::size_type end = folders.find('|', start);
+        if (end == std::string::npos)
+            end = folders.size();
+        at = message.find(folders.substr(start, end - start), at);
+        inOrder = inOrder && at != std::string::npos;
+        if (!inOrder)
+            break;
+        start = end + 1;
+    }
+    check(inOrder && message.find(why) != std::string::npos && endsWith(message, nextStep),
+          addOn.name + " says what it tried, why and what to do: \"" + message + "\", expected \"" +
+              folders + "\", \"" + why + "\" and at the end \"" + nextStep + "\"");
     addOn.stop();
 }
 
@@ -161,6 +327,11 @@ void badNames(AddOn& addOn)
         {nullptr, "no file name given"},
         {"", "no file name given"},
         {tooLong.c_str(), "the path is too long"},
+#if defined(_WIN32)
+        // On the current drive, or in its current folder: not a full path.
+        {"C:DynamicKelvara.dll", "neither a full path nor a name relative to your DLL's folder"},
+        {"\\DynamicKelvara.dll", "neither a full path nor a name relative to your DLL's folder"},
+#endif
     };
     for (const auto& c : cases) {
         const int answer = addOn.startNamed(c.name);
@@ -168,7 +339,7 @@ void badNames(AddOn& addOn)
         check(answer == 0 && addOn.libraryModule() == nullptr &&
                   message.find(c.reason) != std::string::npos && message.size() < 1024,
               std::string("a name of ") + std::to_string(c.name ? std::string(c.name).size() : 0) +
-                  " characters: \"" + message.substr(0, 80) + "\"");
+                  " characters: \"" + message.substr(0, 100) + "\"");
     }
     addOn.stop();
 }
@@ -178,7 +349,7 @@ void badNames(AddOn& addOn)
 int main(int argc, char** argv)
 {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: LoaderHost ROOT ENGINE own-copies|fallback|not-dynamickelvara|not-a-library|bad-names\n");
+        std::fprintf(stderr, "usage: LoaderHost ROOT ENGINE CASE\n");
         return 2;
     }
     const std::string root = argv[1];
@@ -192,19 +363,36 @@ int main(int argc, char** argv)
     }
     setResult(9, 4);
 
+    const std::string suffix = LOADER_TEST_MODULE_SUFFIX;
+    const std::string replace = ". Put " + kLibrary + LOADER_TEST_ZIP + " in its place.";
     AddOn first;
     AddOn second;
     bool opened = false;
     if (which == "own-copies" && (opened = first.open(root, "A") && second.open(root, "B")))
         ownCopies(first, second);
     else if (which == "fallback" && (opened = first.open(root, "C") && second.open(root, "A")))
-        fallback(first, second);
+        fallback(first, second, false);
+    else if (which == "fallback-after-own-copy" &&
+             (opened = first.open(root, "C") && second.open(root, "A")))
+        fallback(first, second, true);
+    else if (which == "wide-folders" && (opened = true))
+        wideFolders(root);
+    else if (which == "reload" && (opened = first.open(root, "A")))
+        reload(first);
+    else if (which == "not-found" && (opened = first.open(root, "A")))
+        refused(first, "Missing.dll", "Modules/A/ (the folder of AddOnA" + suffix + ")|Host/ (the program's folder)",
+                "Missing.dll: not in", ". Put Missing.dll" LOADER_TEST_ZIP " beside AddOnA" + suffix + ".");
     else if (which == "not-dynamickelvara" && (opened = first.open(root, "D")))
-        refused(first, "Modules/D", "not DynamicKelvara");
+        refused(first, nullptr, "Modules/D/" + kLibrary, "loads, but is not DynamicKelvara", replace);
+    else if (which == "not-a-library" && (opened = first.open(root, "E")))
+        refused(first, nullptr, "Modules/E/" + kLibrary, LOADER_TEST_NOT_A_LIBRARY, replace);
+    else if (which == "other-bitness" && (opened = first.open(root, "F")))
+        refused(first, nullptr, "Modules/F/" + kLibrary, LOADER_TEST_OTHER_BITNESS, replace);
+    else if (which == "fallback-not-a-library" && (opened = first.open(root, "C")))
+        refused(first, "Text.dll", "Modules/C/ (the folder of AddOnC" + suffix + ")|Host/Text.dll",
+                LOADER_TEST_NOT_A_LIBRARY, ". Put " + kLibrary + LOADER_TEST_ZIP + " in its place.");
     else if (which == "bad-names" && (opened = first.open(root, "A")))
         badNames(first);
-    else if (which == "not-a-library" && (opened = first.open(root, "E")))
-        refused(first, "Modules/E", LOADER_TEST_BAD_FILE_REASON);
     if (!opened) {
         std::fprintf(stderr, "LoaderHost: no case %s, or its add-ons would not load\n", which.c_str());
         return 1;

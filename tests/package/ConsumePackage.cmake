@@ -41,9 +41,19 @@ file(READ ${AUTHORS_GUIDE} guide)
 if(NOT readme STREQUAL guide)
     message(FATAL_ERROR "the package's README.md is not the add-on authors' guide")
 endif()
-if(readme MATCHES "tools/run-tests|--preset")
-    message(FATAL_ERROR "the package's README.md speaks of the repository's tests or presets")
-endif()
+# It and the CHANGELOG name only files the ZIP holds: nothing of the
+# repository's guides, scripts, tests or presets.
+file(READ ${root}/CHANGELOG.md changelog)
+foreach(text README.md CHANGELOG.md)
+    if(text STREQUAL "README.md")
+        set(content "${readme}")
+    else()
+        set(content "${changelog}")
+    endif()
+    if(content MATCHES "(docs|tools|tests|\\.ci)/[A-Za-z]|--preset|DYNAMICKELVARA_TESTS")
+        message(FATAL_ERROR "the package's ${text} names \"${CMAKE_MATCH_0}\", which the ZIP does not hold")
+    endif()
+endforeach()
 
 # 3. The release library and the doctor without symbols, the debug library
 #    with them. The release library carries no run-time library and no
@@ -103,10 +113,11 @@ if(OTHER_TOOLCHAIN)
     endif()
 endif()
 
-# 6. It runs: loads the shipped library from beside itself, connects to the
-#    stand-in engine, loads and plays through it.
+# 6. It runs as the guide says: loads the shipped library from beside itself,
+#    connects to the stand-in engine the ZIP ships, loads and plays through it.
+set(engine ${root}/examples/standin-engine/Kelvara.dll)
 execute_process(COMMAND ${CMAKE_COMMAND}
-    "-DCOMMAND=${EMULATOR};${host};${ENGINE}"
+    "-DCOMMAND=${EMULATOR};${host};${engine}"
     -DEXIT=0
     "-DEXPECT=ConnectToKelvaraDLL(vessel)\n  -> 4\n;LoadVesselWave(id, 1, \"engine.wav\", 1)\n  -> 70001\n;PlayVesselWave(id, 1, 1, 255, 0)\n  -> 70002\n"
     -DWORKDIR=${WORK}/run
@@ -114,5 +125,35 @@ execute_process(COMMAND ${CMAKE_COMMAND}
     RESULT_VARIABLE failed)
 if(failed)
     message(FATAL_ERROR "the consumer did not run as it should")
+endif()
+# 7. Windows: the property sheet is well-formed MSBuild XML naming only files
+#    the ZIP holds; and the classic link through the package's
+#    DynamicKelvara::Classic, found with DynamicKelvara_DIR under the leg's
+#    toolchain file, which confines find_package to its sysroot: the program
+#    calls CreateInstance directly and Windows loads the DLL from its folder.
+if(CLASSIC_CONSUMER)
+    include(${CHECK_PROPERTY_SHEET})
+    check_property_sheet(${root}/DynamicKelvara.props ${root})
+
+    set(classic ${WORK}/classic)
+    set(configure ${CMAKE_COMMAND} -S ${CLASSIC_CONSUMER} -B ${classic} -G ${GENERATOR}
+        -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM} -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
+        -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}
+        -DDynamicKelvara_DIR=${root}/lib/cmake/DynamicKelvara)
+    run("configuring the classic consumer" ${configure})
+    run("building the classic consumer" ${CMAKE_COMMAND} --build ${classic})
+    if(NOT EXISTS ${classic}/${RELEASE})
+        message(FATAL_ERROR "the classic consumer has no ${RELEASE} beside its program")
+    endif()
+    execute_process(COMMAND ${CMAKE_COMMAND}
+        "-DCOMMAND=${EMULATOR};${classic}/ClassicProgram.exe;${engine}"
+        -DEXIT=0
+        "-DEXPECT=classic link: ConnectToKelvaraDLL -> 4\nclassic link: SetMyDefaultWaveDirectory -> 1\nclassic link: LoadVesselWave -> 70001\n"
+        -DWORKDIR=${WORK}/classic-run
+        -P ${EXPECT_OUTPUT}
+        RESULT_VARIABLE failed)
+    if(failed)
+        message(FATAL_ERROR "the classic consumer did not run as it should")
+    endif()
 endif()
 message("${PACKAGE}.zip: ${found}")

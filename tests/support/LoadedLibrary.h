@@ -32,6 +32,14 @@ public:
         return handle_ != nullptr;
     }
 
+    // Takes over a module the caller loaded; false when it is null.
+    bool adopt(void* handle)
+    {
+        close();
+        handle_ = handle;
+        return handle_ != nullptr;
+    }
+
     void close()
     {
         if (handle_ == nullptr)

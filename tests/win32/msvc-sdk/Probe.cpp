@@ -1,11 +1,20 @@
 // An add-on's source file as Microsoft's compiler sees it: both public
 // headers, every function of the loader used, at the warning level add-on
-// projects commonly build with, warnings as errors.
+// projects commonly build with, warnings as errors. PROBE_WINDOWS_H puts
+// <windows.h> before (1) or after (2) the loader, as add-ons do both.
+#if PROBE_WINDOWS_H == 1
+#include <windows.h>
+#endif
 #include "DynamicKelvara_Loader.h"
+#if PROBE_WINDOWS_H == 2
+#include <windows.h>
+#endif
 
 int ProbeLoad(void* vesselHandle)
 {
-    DynamicKelvaraLibrary library = {};
+    DynamicKelvaraLibrary library;
+    DynamicKelvaraLibrary emptied = {};
+    DynamicKelvaraUnload(&emptied);
     if (!DynamicKelvaraLoad(&library, "DynamicKelvara.dll"))
         return library.path[0];
     DynamicKelvara_DLL* sound = library.createInstance();

@@ -1,0 +1,415 @@
+// Reading program and library files: see ProgramFile.h.
+
+#include "ProgramFile.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace doctor {
+
+namespace {
+
+// Bounds-checked little-endian reads from the file's bytes: the reads that
+// answer a value give 0 out of bounds (callers check `has` for the ranges
+// they rely on), the others answer false.
+class Bytes {
+public:
+    Bytes(const unsigned char* data, size_t size) : data_(data), size_(size) {}
+
+    size_t size() const { return size_; }
+
+    bool has(std::uint64_t offset, std::uint64_t length) const
+    {
+        return offset <= size_ && length <= size_ - offset;
+    }
+
+    std::uint64_t read(std::uint64_t offset, int width) const
+    {
+        if (!has(offset, static_cast<std::uint64_t>(width)))
+            return 0;
+        std::uint64_t value = 0;
+        for (int i = width - 1; i >= 0; --i)
+            value = (value << 8) | data_[static_cast<size_t>(offset) + static_cast<size_t>(i)];
+        return value;
+    }
+
+    bool u16(std::uint64_t offset, std::uint32_t& value) const
+    {
+        value = static_cast<std::uint32_t>(read(offset, 2));
+        return has(offset, 2);
+    }
+
+    bool u32(std::uint64_t offset, std::uint32_t& value) const
+    {
+        value = static_cast<std::uint32_t>(read(offset, 4));
+        return has(offset, 4);
+    }
+
+    bool u64(std::uint64_t offset, std::uint64_t& value) const
+    {
+        value = read(offset, 8);
+        return has(offset, 8);
+    }
+
+    // The NUL-terminated text at `offset`, if it ends before `limit`.
+    bool text(std::uint64_t offset, std::uint64_t limit, std::string& out) const
+    {
+        if (limit > size_)
+            limit = size_;
+        for (std::uint64_t end = offset; end < limit; ++end) {
+            if (data_[static_cast<size_t>(end)] == 0) {
+                out.assign(reinterpret_cast<const char*>(data_) + offset,
+                           static_cast<size_t>(end - offset));
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool startsWith(const char* magic, size_t length) const
+    {
+        return has(0, length) && std::memcmp(data_, magic, length) == 0;
+    }
+
+private:
+    const unsigned char* data_;
+    size_t size_;
+};
+
+constexpr std::uint32_t kDllFlag = 0x2000;           // IMAGE_FILE_DLL
+constexpr std::uint32_t kExportDirectory = 0;        // the data directories' indexes
+constexpr std::uint32_t kResourceDirectory = 2;
+constexpr std::uint32_t kVersionType = 16;           // RT_VERSION
+constexpr std::uint32_t kFixedInfoSignature = 0xFEEF04BD;
+constexpr std::uint32_t kDebugFlag = 0x1;            // VS_FF_DEBUG
+constexpr std::uint32_t kSubdirectory = 0x80000000u;
+// The fixed information follows the resource's key within its first bytes.
+constexpr std::uint32_t kFixedInfoSearch = 128;
+
+// The headers of a Windows file, as the one parse below reads them.
+struct PeHeaders {
+    std::uint64_t machine = 0;
+    std::uint64_t sectionCount = 0;
+    std::uint64_t optionalSize = 0;
+    std::uint64_t characteristics = 0;
+    std::uint64_t optional = 0;  // where the optional header starts
+    std::uint64_t sections = 0;  // where the section table starts
+    bool is64 = false;           // PE32+ (magic 0x20b), not PE32 (0x10b)
+
+    int bits() const
+    {
+        return is64 && machine == 0x8664 ? 64 : !is64 && machine == 0x14c ? 32 : 0;
+    }
+
+    // The address of data directory `index`, 0 when the header has none.
+    std::uint64_t directory(const Bytes& file, std::uint32_t index) const
+    {
+        const std::uint64_t count = file.read(optional + (is64 ? 108 : 92), 4);
+        const std::uint64_t at = optional + (is64 ? 112 : 96) + 8u * index;
+        if (count <= index || at + 8 > optional + optionalSize)
+            return 0;
+        return file.read(at, 4);
+    }
+
+    // Where the section table puts an address of the loaded image in the file.
+    bool fileOffset(const Bytes& file, std::uint64_t address, std::uint64_t& offset) const
+    {
+        for (std::uint64_t i = 0; i < sectionCount; ++i) {
+            const std::uint64_t entry = sections + i * 40;
+            if (!file.has(entry, 40))
+                return false;
+            const std::uint64_t start = file.read(entry + 12, 4);
+            const std::uint64_t rawSize = file.read(entry + 16, 4);
+            if (address >= start && address - start < rawSize) {
+                offset = file.read(entry + 20, 4) + (address - start);
+                return file.has(offset, 0);
+            }
+        }
+        return false;
+    }
+};
+
+// The "MZ" and "PE" headers. False when there are none, or damaged ones.
+bool readPeHeaders(const Bytes& file, PeHeaders& pe)
+{
+    if (!file.startsWith("MZ", 2))
+        return false;
+    const std::uint64_t header = file.read(0x3c, 4);
+    if (!file.has(header, 26) || file.read(header, 4) != 0x00004550)  // "PE\0\0"
+        return false;
+    pe.machine = file.read(header + 4, 2);
+    pe.sectionCount = file.read(header + 6, 2);
+    pe.optionalSize = file.read(header + 20, 2);
+    pe.characteristics = file.read(header + 22, 2);
+    pe.optional = header + 24;
+    const std::uint64_t magic = file.read(pe.optional, 2);
+    if (magic != 0x10b && magic != 0x20b)
+        return false;
+    pe.is64 = magic == 0x20b;
+    pe.sections = pe.optional + pe.optionalSize;
+    return true;
+}
+
+// ELF: the defined, visible symbols of the dynamic symbol table, as dlsym
+// would find them.
+bool readElfExports(const Bytes& file, ExportNames& names, std::string& kind, int& bits,
+                    std::string& error)
+{
+    constexpr int kClass32 = 1, kClass64 = 2, kLittleEndian = 1;
+    constexpr std::uint64_t kSharedObject = 3;
+    constexpr std::uint64_t kDynamicSymbols = 11;
+    const std::uint64_t elfClass = file.read(4, 1);
+    if ((elfClass != kClass32 && elfClass != kClass64) || file.read(5, 1) != kLittleEndian) {
+        error = "not a library this tool can read (a Linux file of another kind)";
+        return false;
+    }
+    const bool is64 = elfClass == kClass64;
+    const int word = is64 ? 8 : 4;
+    if (file.read(16, 2) != kSharedObject) {
+        error = "not a library (a Linux program or object file)";
+        return false;
+    }
+    kind = is64 ? "64-bit Linux library" : "32-bit Linux library";
+    bits = is64 ? 64 : 32;
+
+    const std::uint64_t sectionTable = file.read(is64 ? 40 : 32, word);
+    const std::uint64_t sectionSize = file.read(is64 ? 58 : 46, 2);
+    const std::uint64_t sectionCount = file.read(is64 ? 60 : 48, 2);
+    if (sectionSize < (is64 ? 64u : 40u) || !file.has(sectionTable, sectionSize * sectionCount)) {
+        error = "not a library (a damaged Linux library)";
+        return false;
+    }
+    auto section = [&](std::uint64_t index, int field64, int field32, int width64, int width32) {
+        const int field = is64 ? field64 : field32;
+        return file.read(sectionTable + index * sectionSize + static_cast<std::uint64_t>(field),
+                         is64 ? width64 : width32);
+    };
+    for (std::uint64_t i = 0; i < sectionCount; ++i) {
+        if (section(i, 4, 4, 4, 4) != kDynamicSymbols)
+            continue;
+        const std::uint64_t symbols = section(i, 24, 16, 8, 4);
+        const std::uint64_t symbolsSize = section(i, 32, 20, 8, 4);
+        const std::uint64_t stringIndex = section(i, 40, 24, 4, 4);
+        const std::uint64_t symbolSize = section(i, 56, 36, 8, 4);
+        if (stringIndex >= sectionCount || symbolSize < (is64 ? 24u : 16u) ||
+            !file.has(symbols, symbolsSize)) {
+            error = "not a library (a damaged Linux library)";
+            return false;
+        }
+        const std::uint64_t strings = section(stringIndex, 24, 16, 8, 4);
+        const std::uint64_t stringsEnd = strings + section(stringIndex, 32, 20, 8, 4);
+        for (std::uint64_t symbol = symbols; symbol + symbolSize <= symbols + symbolsSize;
+             symbol += symbolSize) {
+            const std::uint64_t nameOffset = file.read(symbol, 4);
+            const std::uint64_t info = file.read(symbol + (is64 ? 4 : 12), 1);
+            const std::uint64_t other = file.read(symbol + (is64 ? 5 : 13), 1);
+            const std::uint64_t sectionIndex = file.read(symbol + (is64 ? 6 : 14), 2);
+            const std::uint64_t binding = info >> 4;
+            const bool visible = (other & 3) == 0 || (other & 3) == 3;  // default or protected
+            const bool global = binding == 1 || binding == 2 || binding == 10;  // global, weak, unique
+            std::string name;
+            if (sectionIndex != 0 && visible && global &&
+                file.text(strings + nameOffset, stringsEnd, name) && !name.empty())
+                names.insert(name);
+        }
+    }
+    return true;
+}
+
+// PE: the names of the export directory, as GetProcAddress would find them.
+bool readPeExports(const Bytes& file, ExportNames& names, std::string& kind, int& bits,
+                   std::string& error)
+{
+    PeHeaders pe;
+    if (!readPeHeaders(file, pe)) {
+        error = "not a library (a DOS program or a damaged Windows file)";
+        return false;
+    }
+    const bool isDll = (pe.characteristics & kDllFlag) != 0;
+    bits = pe.bits();
+    kind = std::string(bits == 64 ? "64-bit" : bits == 32 ? "32-bit" : "other") + " Windows " +
+           (isDll ? "DLL" : "program");
+
+    // The loader refuses an image whose headers or sections the file cuts short.
+    if (!file.has(pe.optional, pe.optionalSize) || !file.has(pe.sections, pe.sectionCount * 40)) {
+        error = "not a library (a damaged Windows file)";
+        return false;
+    }
+    for (std::uint64_t i = 0; i < pe.sectionCount; ++i) {
+        const std::uint64_t entry = pe.sections + i * 40;
+        if (!file.has(file.read(entry + 20, 4), file.read(entry + 16, 4))) {
+            error = "not a library (a Windows DLL cut short)";
+            return false;
+        }
+    }
+
+    const std::uint64_t exportAddress = pe.directory(file, kExportDirectory);
+    if (exportAddress == 0)
+        return true;  // no export directory
+    std::uint64_t directory = 0;
+    if (!pe.fileOffset(file, exportAddress, directory) || !file.has(directory, 40)) {
+        error = "not a library (a damaged Windows DLL)";
+        return false;
+    }
+    const std::uint64_t nameCount = file.read(directory + 24, 4);
+    std::uint64_t nameTable = 0;
+    if (nameCount > 0 && (!pe.fileOffset(file, file.read(directory + 32, 4), nameTable) ||
+                          !file.has(nameTable, nameCount * 4))) {
+        error = "not a library (a damaged Windows DLL)";
+        return false;
+    }
+    for (std::uint64_t i = 0; i < nameCount; ++i) {
+        std::uint64_t name = 0;
+        std::string text;
+        if (pe.fileOffset(file, file.read(nameTable + i * 4, 4), name) &&
+            file.text(name, name + 4096, text) && !text.empty())
+            names.insert(text);
+    }
+    return true;
+}
+
+// The first entry of the resource directory at file offset `directory` whose
+// id is `id`, or the first entry at all
+// when `id` is 0. Its offset field in `target`.
+bool resourceEntry(const Bytes& file, std::uint64_t directory, std::uint32_t id,
+                   std::uint32_t& target)
+{
+    std::uint32_t named = 0;
+    std::uint32_t numbered = 0;
+    if (!file.u16(directory + 12, named) || !file.u16(directory + 14, numbered))
+        return false;
+    for (std::uint32_t i = 0; i < named + numbered; ++i) {
+        const std::uint64_t entry = directory + 16 + std::uint64_t{i} * 8;
+        std::uint32_t name = 0;
+        if (!file.u32(entry, name) || !file.u32(entry + 4, target))
+            return false;
+        if (id == 0 || (i >= named && name == id))
+            return true;
+    }
+    return false;
+}
+
+void readVersion(const Bytes& file, const PeHeaders& pe, std::uint64_t resourceAddress,
+                 WindowsImage& image)
+{
+    std::uint64_t base = 0;
+    if (resourceAddress == 0 || !pe.fileOffset(file, resourceAddress, base))
+        return;
+    // Type, then name, then language: two directories, then the data entry.
+    std::uint32_t target = 0;
+    if (!resourceEntry(file, base, kVersionType, target) || (target & kSubdirectory) == 0)
+        return;
+    if (!resourceEntry(file, base + (target & ~kSubdirectory), 0, target) ||
+        (target & kSubdirectory) == 0)
+        return;
+    if (!resourceEntry(file, base + (target & ~kSubdirectory), 0, target) ||
+        (target & kSubdirectory) != 0)
+        return;
+    const std::uint64_t directory = base + target;
+    std::uint32_t dataAddress = 0;
+    std::uint32_t dataSize = 0;
+    if (!file.u32(directory, dataAddress) || !file.u32(directory + 4, dataSize))
+        return;
+    std::uint64_t data = 0;
+    if (!pe.fileOffset(file, dataAddress, data))
+        return;
+    const std::uint32_t searched = dataSize < kFixedInfoSearch ? dataSize : kFixedInfoSearch;
+    for (std::uint32_t at = 0; at + 52 <= searched; at += 4) {
+        std::uint32_t signature = 0;
+        if (!file.u32(data + at, signature))
+            return;
+        if (signature != kFixedInfoSignature)
+            continue;
+        std::uint32_t major = 0;
+        std::uint32_t minor = 0;
+        std::uint32_t mask = 0;
+        std::uint32_t flags = 0;
+        if (!file.u32(data + at + 8, major) || !file.u32(data + at + 12, minor) ||
+            !file.u32(data + at + 24, mask) || !file.u32(data + at + 28, flags))
+            return;
+        image.hasVersion = true;
+        image.version[0] = major >> 16;
+        image.version[1] = major & 0xFFFF;
+        image.version[2] = minor >> 16;
+        image.version[3] = minor & 0xFFFF;
+        image.debugBuild = (flags & mask & kDebugFlag) != 0;
+        return;
+    }
+}
+
+}  // namespace
+
+bool ReadExportTable(const unsigned char* data, size_t size, ExportNames& names,
+                     std::string& kind, int& bits, std::string& error)
+{
+    const Bytes file(data, size);
+    bits = 0;
+    if (file.startsWith("\x7f" "ELF", 4))
+        return readElfExports(file, names, kind, bits, error);
+    if (file.startsWith("MZ", 2))
+        return readPeExports(file, names, kind, bits, error);
+    error = "not a library (neither a Windows DLL nor a Linux library)";
+    return false;
+}
+
+bool ReadWindowsImage(const unsigned char* data, size_t size, WindowsImage& image)
+{
+    image = WindowsImage();
+    const Bytes file(data, size);
+    PeHeaders pe;
+    if (!readPeHeaders(file, pe))
+        return false;
+    image.bits = pe.machine == 0x14c ? 32 : pe.machine == 0x8664 ? 64 : 0;
+    image.library = (pe.characteristics & kDllFlag) != 0;
+    readVersion(file, pe, pe.directory(file, kResourceDirectory), image);
+    return true;
+}
+
+std::string VersionText(const WindowsImage& image)
+{
+    std::string text = std::to_string(image.version[0]) + "." + std::to_string(image.version[1]) +
+                       "." + std::to_string(image.version[2]);
+    if (image.version[3] != 0)
+        text += "." + std::to_string(image.version[3]);
+    return text;
+}
+
+bool IsLinuxProgram(const unsigned char* data, size_t size)
+{
+    const Bytes file(data, size);
+    if (size < 20 || data[0] != 0x7f || data[1] != 'E' || data[2] != 'L' || data[3] != 'F' ||
+        data[5] != 1)  // little-endian only, as x86 is
+        return false;
+    const bool is64 = data[4] == 2;
+    std::uint32_t type = 0;
+    if (!file.u16(16, type))
+        return false;
+    if (type == 2)  // ET_EXEC
+        return true;
+    if (type != 3)  // ET_DYN: a program only with an interpreter
+        return false;
+    std::uint64_t headers = 0;
+    std::uint32_t headerSize = 0;
+    std::uint32_t headerCount = 0;
+    if (is64) {
+        if (!file.u64(32, headers) || !file.u16(54, headerSize) || !file.u16(56, headerCount))
+            return false;
+    } else {
+        std::uint32_t headers32 = 0;
+        if (!file.u32(28, headers32) || !file.u16(42, headerSize) || !file.u16(44, headerCount))
+            return false;
+        headers = headers32;
+    }
+    if (headerSize < 4)
+        return false;
+    for (std::uint32_t i = 0; i < headerCount; ++i) {
+        std::uint32_t kind = 0;
+        if (headers > size || !file.u32(headers + std::uint64_t{i} * headerSize, kind))
+            return false;
+        if (kind == 3)  // PT_INTERP
+            return true;
+    }
+    return false;
+}
+
+}  // namespace doctor

@@ -1,0 +1,52 @@
+// ProgramFile.h - what a program or library file is, read from its bytes
+// alone: ELF files (the stand-in engines of a native build) and Windows
+// programs and DLLs, 32-bit (PE32) and 64-bit (PE32+). One bounds-checked
+// byte reader and one parse of the headers serve every question below. The
+// files are outside input (anything a player drops on the doctor), so every
+// offset is checked against the bytes given, a damaged file is reported and
+// never read past its end, and the resource tree is walked to a fixed depth.
+
+#ifndef DOCTOR_PROGRAMFILE_H
+#define DOCTOR_PROGRAMFILE_H
+
+#include <cstddef>
+#include <set>
+#include <string>
+
+namespace doctor {
+
+using ExportNames = std::set<std::string>;
+
+// Collects into `names` what dlsym or GetProcAddress would find in the
+// library held in data[0, size), says in `kind` what it is, e.g.
+// "32-bit Windows DLL", and in `bits` whether its code is x86 (32) or x86-64
+// (64), 0 for other code. False, with a one-line reason in `error`, when it
+// is not a library, or one the system's loader would refuse: its tables are
+// damaged or the file is cut short.
+bool ReadExportTable(const unsigned char* data, size_t size, ExportNames& names,
+                     std::string& kind, int& bits, std::string& error);
+
+struct WindowsImage {
+    int bits = 0;         // 32 (x86) or 64 (x86-64); 0 for other code
+    bool library = false; // a DLL, not a program
+    // From the version resource, when it has one.
+    bool hasVersion = false;
+    unsigned version[4] = {0, 0, 0, 0};
+    bool debugBuild = false;  // its version resource marks a debug build
+};
+
+// Reads the Windows program or DLL in data[0, size). False when it is none
+// (no "MZ" and "PE" headers, or damaged ones). A damaged or missing version
+// resource leaves hasVersion false.
+bool ReadWindowsImage(const unsigned char* data, size_t size, WindowsImage& image);
+
+// "1.2.0": the first three parts of the version, and the fourth when not 0.
+std::string VersionText(const WindowsImage& image);
+
+// Whether data[0, size) begins a Linux program: an ELF executable, or a
+// position-independent one (a shared object with an interpreter).
+bool IsLinuxProgram(const unsigned char* data, size_t size);
+
+}  // namespace doctor
+
+#endif
