@@ -114,6 +114,21 @@ public:
             add(kTraceCut);
     }
 
+    // A UTF-16 file name, for the debugger's notice: as a host's text, with
+    // each character outside ASCII shown as '?' too.
+    void addQuoted(const wchar_t* name)
+    {
+        add('"');
+        int i = 0;
+        for (; name[i] != L'\0' && i < kMaxTextLength; ++i) {
+            const wchar_t c = name[i];
+            add(c < 0x20 || c == L'"' || c >= 0x7f ? '?' : static_cast<char>(c));
+        }
+        add('"');
+        if (name[i] != L'\0')
+            add(kTraceCut);
+    }
+
     // Ends the line; the texts below are then ready.
     void finish()
     {
@@ -211,7 +226,7 @@ bool headerSent()
 CONNECTOR_COLD bool appendToFile(const TraceLine& line, bool& headerWritten)
 {
     headerWritten = false;
-    std::FILE* file = std::fopen(traceState.fileName, "at");
+    std::FILE* file = OpenForAppending(traceState.fileName);
     if (file == nullptr)
         return false;
     bool written = true;
@@ -233,7 +248,7 @@ CONNECTOR_COLD bool appendToFile(const TraceLine& line, bool& headerWritten)
 // each would pay for another failed open. The debug flavour tells the
 // debugger once and goes on writing to it; with nothing else to write to,
 // the trace is then off.
-CONNECTOR_COLD void giveUpFile(const char* fileName)
+CONNECTOR_COLD void giveUpFile(const FileNameChar* fileName)
 {
     if (kTraceToDebugger) {
         TraceLine notice;
@@ -245,7 +260,7 @@ CONNECTOR_COLD void giveUpFile(const char* fileName)
     } else {
         traceState.status = kTraceOff;
     }
-    traceState.fileName[0] = '\0';
+    traceState.fileName[0] = 0;
 }
 
 // Hands the line to the debugger and to the file. False when it reached
@@ -264,7 +279,7 @@ CONNECTOR_COLD bool deliver(const TraceLine& line)
         SendToDebugger(line.forDebugger());
         delivered = true;
     }
-    if (traceState.fileName[0] != '\0') {
+    if (traceState.fileName[0] != 0) {
         bool headerWritten = false;
         if (appendToFile(line, headerWritten)) {
             delivered = true;
@@ -310,12 +325,12 @@ bool TraceWanted()
 #if defined(DYNAMICKELVARA_WITH_TRACE)
         // The name is made absolute now, once: a host that changes its
         // current directory later, as file dialogs do, keeps one trace.
-        char name[kTraceFileNameSize];
-        traceState.fileName[0] = '\0';
+        FileNameChar name[kTraceFileNameSize];
+        traceState.fileName[0] = 0;
         if (ReadEnvironmentVariable(kTraceVariable, name, kTraceFileNameSize) &&
             !MakeAbsolutePath(name, traceState.fileName, kTraceFileNameSize))
             giveUpFile(name);
-        const bool wanted = traceState.fileName[0] != '\0' || kTraceToDebugger;
+        const bool wanted = traceState.fileName[0] != 0 || kTraceToDebugger;
 #else
         const bool wanted = false;
 #endif

@@ -32,6 +32,7 @@
 #define CONNECTOR_TRACE_H
 
 #include "Connector.h"
+#include "TraceEnvironment.h"
 
 #include <cassert>
 #include <cstddef>
@@ -244,7 +245,7 @@ struct TraceState {
     int headerInFile;    // the header reached the file
     int headerInDebugger;
     int stopped;         // the last line is out: nothing more is written
-    char fileName[kTraceFileNameSize];  // the trace file; empty for none
+    FileNameChar fileName[kTraceFileNameSize];  // the trace file, absolute; empty for none
 };
 extern CONNECTOR_MODULE_LOCAL TraceState traceState;
 

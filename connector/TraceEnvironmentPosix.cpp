@@ -1,6 +1,6 @@
 // The trace's platform on POSIX systems: getenv, getcwd for the absolute
-// form of the trace's file name, and dladdr for the file the library was
-// loaded from. There is no debugger channel.
+// form of the trace's file name, fopen, and dladdr for the file the library
+// was loaded from. There is no debugger channel.
 
 #include "TraceEnvironment.h"
 
@@ -47,6 +47,11 @@ bool MakeAbsolutePath(const char* name, char* buffer, int size)
         return false;
     std::memcpy(buffer + used, name, nameLength + 1);
     return true;
+}
+
+std::FILE* OpenForAppending(const FileNameChar* name)
+{
+    return std::fopen(name, "at");
 }
 
 bool FindOwnFile(char* buffer, int size)

@@ -1,10 +1,12 @@
-// The trace's platform on Windows: the process's environment block, the
-// system's own path rules, the module that holds this code, and
+// The trace's platform on Windows: the process's environment block and the
+// system's own path rules through the wide functions, so the trace file's
+// name keeps every character it has; the module that holds this code; and
 // OutputDebugStringA in the debug flavour.
 
 #include "TraceEnvironment.h"
 
 #define WIN32_LEAN_AND_MEAN
+#include <stdio.h>  // _wfopen
 #include <windows.h>
 
 namespace connector {
@@ -16,20 +18,31 @@ const char ownAddress = 0;
 
 }  // namespace
 
-bool ReadEnvironmentVariable(const char* name, char* buffer, int size)
+bool ReadEnvironmentVariable(const char* name, FileNameChar* buffer, int size)
 {
+    // The variable's name is ASCII and short.
+    wchar_t wideName[64];
+    int i = 0;
+    for (; name[i] != '\0' && i < 63; ++i)
+        wideName[i] = static_cast<wchar_t>(static_cast<unsigned char>(name[i]));
+    wideName[i] = L'\0';
     // The answer counts the characters copied, or the room needed (with the
     // NUL) when they did not fit; 0 when the variable is unset or empty.
-    const DWORD length = GetEnvironmentVariableA(name, buffer, static_cast<DWORD>(size));
+    const DWORD length = GetEnvironmentVariableW(wideName, buffer, static_cast<DWORD>(size));
     return length != 0 && length < static_cast<DWORD>(size);
 }
 
-bool MakeAbsolutePath(const char* name, char* buffer, int size)
+bool MakeAbsolutePath(const FileNameChar* name, FileNameChar* buffer, int size)
 {
     // The answer counts the characters written, or the room needed (with the
     // NUL) when they did not fit; 0 on failure.
-    const DWORD length = GetFullPathNameA(name, static_cast<DWORD>(size), buffer, nullptr);
+    const DWORD length = GetFullPathNameW(name, static_cast<DWORD>(size), buffer, nullptr);
     return length != 0 && length < static_cast<DWORD>(size);
+}
+
+std::FILE* OpenForAppending(const FileNameChar* name)
+{
+    return _wfopen(name, L"at");
 }
 
 bool FindOwnFile(char* buffer, int size)

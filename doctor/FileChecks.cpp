@@ -317,23 +317,6 @@ std::string FindSimulatorFile(const std::string& folder, const std::string& rela
 
 #endif
 
-std::string NarrowPath(const std::string& folder, const std::string& name)
-{
-#if defined(_WIN32)
-    const std::wstring wide = Wide(folder);
-    BOOL lost = FALSE;
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, nullptr, 0, nullptr,
-                        &lost);
-    if (lost) {
-        wchar_t shortName[4096];
-        const DWORD length = GetShortPathNameW(wide.c_str(), shortName, 4096);
-        if (length > 0 && length < 4096)
-            return PathUnder(Utf8(shortName, length), name);
-    }
-#endif
-    return PathUnder(folder, name);
-}
-
 bool CanWriteIn(const std::string& folder)
 {
     const std::string probe = PathUnder(folder, "kelvara-doctor-write-test.tmp");

@@ -70,12 +70,6 @@ struct FolderEntry {
 // The entries of `folder`, without "." and "..". False when it cannot be read.
 bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries);
 
-// `name` under `folder`, spelt so that a program that opens files through
-// the ANSI code page finds it: on Windows, when the folder's name has
-// characters outside that code page, its short (8.3) name, where the system
-// keeps one. Elsewhere, and when no other spelling is needed, PathUnder.
-std::string NarrowPath(const std::string& folder, const std::string& name);
-
 // The longest path the system's file functions take without special forms.
 constexpr size_t kMaxPathLength = 259;
 

@@ -308,8 +308,9 @@ void checkFolderOrFail(const std::string& folder)
         return true;
     };
     doctor::ProgramEnd end;
-    if (!doctor::RunProgram(program, arguments, folder, connector::kTraceVariable,
-                            doctor::NarrowPath(folder, doctor::kTraceFileName),
+    // The trace's full name, in UTF-16 through the environment: the library
+    // opens it by that name, whatever script the folder's name is in.
+    if (!doctor::RunProgram(program, arguments, folder, connector::kTraceVariable, trace,
                             beforeRunning, end, error))
         fail(movedTo.empty() && error.find("is in the way") == std::string::npos
                  ? "cannot start " + doctor::Shown(program, 600) + ": " + error

@@ -147,7 +147,7 @@ void HostTest::setTraceVariable(const char* value)
 #endif
 }
 
-std::vector<std::string> HostTest::readTrace(const std::string& fileName)
+std::vector<std::string> HostTest::readTrace(const std::filesystem::path& fileName)
 {
     std::ifstream file(fileName, std::ios::binary);
     std::ostringstream content;

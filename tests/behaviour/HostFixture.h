@@ -91,7 +91,7 @@ protected:
     // The trace file's lines, without their line ends and without the tag
     // that starts each; each must end in the platform's line end, and all
     // must carry the one tag of the one library loaded.
-    static std::vector<std::string> readTrace(const std::string& fileName);
+    static std::vector<std::string> readTrace(const std::filesystem::path& fileName);
     // `line` without its leading "[<tag>] ", the tag in lowercase
     // hexadecimal; a test failure and the whole line when it has none.
     static std::string withoutTag(const std::string& line, std::string* tag = nullptr);

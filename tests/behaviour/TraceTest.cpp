@@ -1,8 +1,9 @@
 // The trace: off without its variable; with it, one line per connection,
 // directory, load or replace and per refused call, after a header; the log
 // untouched; at most 10,000 lines; one file whatever the current directory
-// later; a file that cannot be written changes no answer and is not tried
-// again. On Windows the debug flavour also tells the debugger.
+// later, and whatever script its folder's name is in; a file that cannot be
+// written changes no answer and is not tried again. On Windows the debug
+// flavour also tells the debugger.
 
 #include "HostFixture.h"
 
@@ -284,6 +285,54 @@ TEST_F(Trace, StaysInOneFileWhenTheHostChangesDirectory)
     EXPECT_EQ(lines[1], "ConnectToKelvaraDLL(null) -> -1 refused: the vessel handle is null");
     EXPECT_EQ(lines[2], "StopVesselWave(4, 61) -> 0 refused: StopVesselWave3 is not bound");
 }
+
+// A trace named in a folder whose name lies outside the ANSI code page, as
+// players' folders are (a Windows user name, a simulator copied into a folder
+// named in their own script), is written there: on Windows the library
+// keeps the name in UTF-16 from the environment to the open, where the
+// narrow functions would have made '?' of those characters.
+struct ForeignTraceName {
+    const char* name;
+    const char* relative;  // UTF-8, below the test's directory
+    bool absolute;         // the variable gives the absolute name
+};
+
+void PrintTo(const ForeignTraceName& n, std::ostream* out)
+{
+    *out << n.name;
+}
+
+const ForeignTraceName kForeignTraceNames[] = {
+    {"LatinAndGreek", u8"Sïm Ωmega/trace.txt", false},
+    {"Cyrillic", u8"Корабль/trace.txt", false},
+    {"HanFolderAndFile", u8"船/航海日志.txt", false},
+    {"AbsoluteName", u8"Sïm Ωmega/trace.txt", true},
+};
+
+class TraceForeignNames : public HostTest,
+                          public ::testing::WithParamInterface<ForeignTraceName> {};
+
+TEST_P(TraceForeignNames, TheTraceIsWrittenThere)
+{
+    const fs::path name = fs::u8path(GetParam().relative);
+    fs::create_directory(name.parent_path());
+    const fs::path given = GetParam().absolute ? fs::absolute(name) : name;
+#if defined(_WIN32)
+    SetEnvironmentVariableW(L"DYNAMICKELVARA_TRACE", given.wstring().c_str());
+#else
+    setTraceVariable(given.string().c_str());
+#endif
+    EXPECT_EQ(host().ConnectToKelvaraDLL(nullptr), -1);
+    const std::vector<std::string> lines = readTrace(name);
+    ASSERT_EQ(lines.size(), 2u);
+    expectHeader(lines[0]);
+    EXPECT_EQ(lines[1], "ConnectToKelvaraDLL(null) -> -1 refused: the vessel handle is null");
+}
+
+INSTANTIATE_TEST_SUITE_P(Trace, TraceForeignNames, ::testing::ValuesIn(kForeignTraceNames),
+                         [](const ::testing::TestParamInfo<ForeignTraceName>& test) {
+                             return std::string(test.param.name);
+                         });
 
 #if defined(_WIN32)
 // What a debugger is told: OutputDebugStringA raises this exception for it,

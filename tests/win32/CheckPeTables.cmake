@@ -26,14 +26,15 @@ set(allowed_imports "KERNEL32.dll;msvcrt.dll")
 set(allowed_KERNEL32.dll
     GetModuleHandleA         # ModuleLookupWin32.cpp: the loaded engine
     GetProcAddress           # ModuleLookupWin32.cpp: the engine's entries
-    GetEnvironmentVariableA  # TraceEnvironmentWin32.cpp: the trace's switch
-    GetFullPathNameA         # TraceEnvironmentWin32.cpp: the trace file's absolute name
+    GetEnvironmentVariableW  # TraceEnvironmentWin32.cpp: the trace's switch
+    GetFullPathNameW         # TraceEnvironmentWin32.cpp: the trace file's absolute name
     GetModuleHandleExA       # TraceEnvironmentWin32.cpp: the library's own module
     GetModuleFileNameA       # TraceEnvironmentWin32.cpp: its file, in the trace's header
     OutputDebugStringA)      # TraceEnvironmentWin32.cpp: the debug DLL's debugger output
 set(allowed_msvcrt.dll
     malloc free              # DynamicKelvara.cpp: the instance's operator new and delete
-    fopen fclose             # ConnectorLog.cpp, Trace.cpp, Version.cpp: the log, the trace, the probe
+    fopen fclose             # ConnectorLog.cpp, Version.cpp: the log, the probe; fclose: Trace.cpp
+    _wfopen                  # TraceEnvironmentWin32.cpp: the trace file, by its UTF-16 name
     fseek ftell              # ConnectorLog.cpp: whether the log is empty, for its banner
     fputs fputc fwrite       # ConnectorLog.cpp, Trace.cpp: their lines (fwrite: the compiler's
                              # form of fputs with a text of known length)
