@@ -7,6 +7,7 @@
 // reason with a number taken out.
 
 #include "ReaderCheck.h"
+#include "TextLines.h"
 #include "TraceFile.h"
 
 #include <cstdint>
@@ -58,13 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t start = 0;
     size_t number = 0;
     while (start < all.size()) {
-        size_t end = all.find('\n', start);
-        if (end == std::string_view::npos)
-            end = all.size();
-        std::string_view line = all.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+        const std::string_view line = doctor::NextLine(all, start);
         doctor::TraceEvent event;
         if (reader.Read(line, ++number, event) != doctor::TraceReader::Line::Event)
             continue;
