@@ -17,6 +17,7 @@
 // Exit code 0 when every check of CASE holds; each failed check is printed.
 
 #include "../standin/StandInEngine.h"
+#include "../support/Check.h"
 #include "../support/LoadedLibrary.h"
 
 #include <cstdio>
@@ -24,14 +25,8 @@
 
 namespace {
 
-int failures = 0;
-
-void check(bool holds, const std::string& what)
-{
-    std::printf("%s: %s\n", holds ? "ok  " : "FAIL", what.c_str());
-    if (!holds)
-        ++failures;
-}
+using testsupport::check;
+using testsupport::failures;
 
 std::string withSlashes(std::string path)
 {
