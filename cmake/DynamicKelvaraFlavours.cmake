@@ -95,7 +95,8 @@ function(dynamickelvara_add_library target flavour)
         target_compile_options(${target} PRIVATE -fno-sanitize=function)
     endif()
     target_include_directories(${target} PUBLIC
-        $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/boundary>)
+        $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>)
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/boundary)
     set_target_properties(${target} PROPERTIES
         PREFIX ""
         CXX_VISIBILITY_PRESET hidden

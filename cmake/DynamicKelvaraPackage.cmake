@@ -43,7 +43,7 @@ endif()
 add_library(DynamicKelvaraHeader INTERFACE)
 add_library(DynamicKelvara::DynamicKelvara ALIAS DynamicKelvaraHeader)
 target_include_directories(DynamicKelvaraHeader INTERFACE
-    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/boundary>
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
     $<INSTALL_INTERFACE:${DYNAMICKELVARA_INSTALL_INCLUDE}>)
 set_target_properties(DynamicKelvaraHeader PROPERTIES EXPORT_NAME DynamicKelvara)
 
@@ -119,8 +119,8 @@ if(WIN32)
 endif()
 
 install(FILES
-    ${PROJECT_SOURCE_DIR}/boundary/DynamicKelvara_DLL.h
-    ${PROJECT_SOURCE_DIR}/boundary/DynamicKelvara_Loader.h
+    ${PROJECT_SOURCE_DIR}/include/DynamicKelvara_DLL.h
+    ${PROJECT_SOURCE_DIR}/include/DynamicKelvara_Loader.h
     DESTINATION ${DYNAMICKELVARA_INSTALL_INCLUDE})
 
 install(TARGETS DynamicKelvaraHeader EXPORT DynamicKelvaraTargets)
@@ -173,7 +173,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/examples/package/CMakeLists.txt DESTINATION 
 # runs as the guide says. Its DLL is named as the real engine is, which is how
 # the library finds it; it is for trying things out, never for shipping. Built
 # here, not by the tests, so a build without the tests ships it too.
-add_library(examples_standin_engine SHARED ${PROJECT_SOURCE_DIR}/tests/standin/StandInEngine.cpp)
+add_library(examples_standin_engine SHARED ${PROJECT_SOURCE_DIR}/examples/standin-engine/StandInEngine.cpp)
 set_target_properties(examples_standin_engine PROPERTIES
     OUTPUT_NAME Kelvara PREFIX "" SUFFIX ".dll"
     CXX_VISIBILITY_PRESET hidden
@@ -183,8 +183,8 @@ set_target_properties(examples_standin_engine PROPERTIES
 if(WIN32)
     target_link_options(examples_standin_engine PRIVATE -static-libgcc -static-libstdc++)
 endif()
-install(FILES ${PROJECT_SOURCE_DIR}/tests/standin/StandInEngine.cpp
-    ${PROJECT_SOURCE_DIR}/tests/standin/StandInEngine.h
+install(FILES ${PROJECT_SOURCE_DIR}/examples/standin-engine/StandInEngine.cpp
+    ${PROJECT_SOURCE_DIR}/examples/standin-engine/StandInEngine.h
     DESTINATION examples/standin-engine)
 install(PROGRAMS $<TARGET_FILE:examples_standin_engine> DESTINATION examples/standin-engine)
 if(CMAKE_STRIP)

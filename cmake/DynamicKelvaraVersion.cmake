@@ -9,13 +9,13 @@ endif()
 
 # The public header is shipped as written, so it states the version itself:
 # its DYNAMICKELVARA_VERSION_* must be the project's.
-file(STRINGS ${PROJECT_SOURCE_DIR}/boundary/DynamicKelvara_DLL.h header_version
+file(STRINGS ${PROJECT_SOURCE_DIR}/include/DynamicKelvara_DLL.h header_version
     REGEX "^#define DYNAMICKELVARA_VERSION_(MAJOR|MINOR|PATCH) ")
 string(REGEX REPLACE "#define DYNAMICKELVARA_VERSION_[A-Z]+ ([0-9]+)" "\\1" header_version
     "${header_version}")
 string(REPLACE ";" "." header_version "${header_version}")
 if(NOT header_version STREQUAL PROJECT_VERSION)
-    message(FATAL_ERROR "boundary/DynamicKelvara_DLL.h says version ${header_version}, "
+    message(FATAL_ERROR "include/DynamicKelvara_DLL.h says version ${header_version}, "
         "the project ${PROJECT_VERSION}: update DYNAMICKELVARA_VERSION_* in the header")
 endif()
 

@@ -7,7 +7,7 @@
 #define TESTS_BEHAVIOUR_HOSTFIXTURE_H
 
 #include "DynamicKelvara_DLL.h"
-#include "../standin/StandInEngine.h"
+#include "../../examples/standin-engine/StandInEngine.h"
 #include "../support/LoadedLibrary.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 // add-on's directory, and every add-on must share the program folder's copy.
 // Exit code 0 when every check holds; each failed check is printed.
 
-#include "../standin/StandInEngine.h"
+#include "../../examples/standin-engine/StandInEngine.h"
 #include "../support/Check.h"
 #include "../support/LoadedLibrary.h"
 

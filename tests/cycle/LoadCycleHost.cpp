@@ -28,7 +28,7 @@
 
 #include "DynamicKelvara_DLL.h"
 
-#include "../standin/StandInEngine.h"
+#include "../../examples/standin-engine/StandInEngine.h"
 
 #include <cstdio>
 #include <cstdlib>

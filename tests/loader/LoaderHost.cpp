@@ -16,7 +16,7 @@
 //
 // Exit code 0 when every check of CASE holds; each failed check is printed.
 
-#include "../standin/StandInEngine.h"
+#include "../../examples/standin-engine/StandInEngine.h"
 #include "../support/Check.h"
 #include "../support/LoadedLibrary.h"
 

@@ -13,7 +13,7 @@
 
 #include "DynamicKelvara_DLL.h"
 
-#include "../standin/StandInEngine.h"
+#include "../../examples/standin-engine/StandInEngine.h"
 
 // ---------------------------------------------------------------------------
 // The operating system, declared by hand: no SDK, no C run-time library.
