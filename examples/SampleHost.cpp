@@ -19,26 +19,20 @@
 // The library is loaded with DynamicKelvara_Loader.h, from the folder of the
 // module that calls it: in an add-on, the folder of the add-on's DLL; here,
 // this program's folder. The program needs nothing but the two headers
-// DynamicKelvara_DLL.h and DynamicKelvara_Loader.h. It builds for Windows
-// (MSVC or MinGW) and, for trying it out, on POSIX systems, where the loader
-// uses dlopen.
+// DynamicKelvara_DLL.h and DynamicKelvara_Loader.h, and builds with Visual
+// Studio, clang-cl or MinGW.
 
-#if defined(_WIN32)
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>  // the simulator's part only: loading the engine
-#else
-#include <dlfcn.h>
-#endif
 
 #include "DynamicKelvara_Loader.h"  // includes DynamicKelvara_DLL.h
 
 #include <cstdio>
 
-#if defined(_WIN32)
+// The copy beside this program. An add-on ships it under a name of its own,
+// such as "DynamicKelvara_MyShip.dll", so that no add-on linked the classic
+// way binds to it (README.md, "Two ways to get the DLL").
 static const char kLibraryFile[] = "DynamicKelvara.dll";
-#else
-static const char kLibraryFile[] = "DynamicKelvara.so";  // the POSIX build, for trying it out
-#endif
 
 // Each call is shown before it is made and its answer after it, so that
 // whatever happens during the call shows in between. Run against the
@@ -103,7 +97,6 @@ static void useSound(DynamicKelvara_DLL* sound, int soundId)
 // every call with a marker value, 70009 for a sound ID, unless told
 // otherwise; it is told to hand out 4, a sound ID as a real engine would. A
 // real engine has no such export.
-#if defined(_WIN32)
 static HMODULE engine;
 static bool loadEngine(const char* path)
 {
@@ -118,22 +111,6 @@ static void freeEngine()
     if (engine != nullptr)
         FreeLibrary(engine);
 }
-#else
-static void* engine;
-static bool loadEngine(const char* path)
-{
-    engine = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-    void* setResult = engine != nullptr ? dlsym(engine, "StandInSetResult") : nullptr;
-    if (setResult != nullptr)
-        reinterpret_cast<void (*)(int, int)>(setResult)(9, 4);
-    return engine != nullptr;
-}
-static void freeEngine()
-{
-    if (engine != nullptr)
-        dlclose(engine);
-}
-#endif
 
 int main(int argc, char** argv)
 {

@@ -28,3 +28,14 @@ extern "C" __declspec(dllexport) int ClassicAddOnRun(void* vessel, const char* d
     DestroyInstance(sound);
     return answer;
 }
+
+// The table of operations of an instance this add-on gets: it lies in the
+// copy of DynamicKelvara.dll that Windows bound the add-on's imports to, so
+// the host can tell which copy that is.
+extern "C" __declspec(dllexport) const void* ClassicAddOnInstanceTable()
+{
+    DynamicKelvara_DLL* sound = CreateInstance();
+    const void* table = sound != nullptr ? *reinterpret_cast<const void* const*>(sound) : nullptr;
+    DestroyInstance(sound);
+    return table;
+}

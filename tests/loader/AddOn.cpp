@@ -21,17 +21,24 @@ int soundId = -1;
 
 }  // namespace
 
-// Loads the library and connects a vessel. Answers what DynamicKelvaraLoad
-// answered; AddOnLibraryPath then tells what was loaded, or tried and why not.
-ADDON_EXPORT int AddOnStart()
+// Loads the library under the name given and connects a vessel. Answers
+// what DynamicKelvaraLoad answered; AddOnLibraryPath then tells what was
+// loaded, or tried and why not.
+ADDON_EXPORT int AddOnStartWith(const char* fileName)
 {
-    if (!DynamicKelvaraLoad(&library, LOADER_TEST_LIBRARY_FILE))
+    if (!DynamicKelvaraLoad(&library, fileName))
         return 0;
     sound = library.createInstance();
     static int vessel;
     if (sound != nullptr)
         soundId = sound->ConnectToKelvaraDLL(&vessel);
     return 1;
+}
+
+// The same with the name the tests' layout gives every add-on's copy.
+ADDON_EXPORT int AddOnStart()
+{
+    return AddOnStartWith(LOADER_TEST_LIBRARY_FILE);
 }
 
 // Loads the library by the name given, without making an instance: for the
@@ -62,6 +69,11 @@ ADDON_EXPORT int AddOnFreshLibraryIsEmpty()
 ADDON_EXPORT const char* AddOnLibraryPath()
 {
     return library.path;
+}
+
+ADDON_EXPORT const char* AddOnLibraryPathUtf8()
+{
+    return library.pathUtf8;
 }
 
 ADDON_EXPORT void* AddOnLibraryModule()

@@ -13,6 +13,10 @@
 //   Modules/F/   (Windows) AddOnF beside a DLL of that name of the other bitness
 //   Modules/<name outside the ANSI code page>/  AddOnU and its own copy, one
 //                folder per name in kWideFolders
+//   Modules/P/   (Windows) AddOnP and its own copy under a name of its own,
+//                DynamicKelvara_AddOnP.dll
+//   Modules/K/   (Windows) ClassicK, an add-on linked the classic way, with
+//                no copy beside it
 //
 // Exit code 0 when every check of CASE holds; each failed check is printed.
 
@@ -134,9 +138,11 @@ void* openWide(const SystemPath& path)
 struct AddOn {
     std::string name;
     int (*start)() = nullptr;
+    int (*startWith)(const char*) = nullptr;
     int (*startNamed)(const char*) = nullptr;
     int (*freshLibraryIsEmpty)() = nullptr;
     const char* (*libraryPath)() = nullptr;
+    const char* (*libraryPathUtf8)() = nullptr;
     void* (*libraryModule)() = nullptr;
     int (*setDirectory)(const char*) = nullptr;
     int (*loadWave)(const char*) = nullptr;
@@ -161,15 +167,17 @@ struct AddOn {
     bool bind()
     {
         start = module.find<int (*)()>("AddOnStart");
+        startWith = module.find<int (*)(const char*)>("AddOnStartWith");
         startNamed = module.find<int (*)(const char*)>("AddOnStartNamed");
         freshLibraryIsEmpty = module.find<int (*)()>("AddOnFreshLibraryIsEmpty");
         libraryPath = module.find<const char* (*)()>("AddOnLibraryPath");
+        libraryPathUtf8 = module.find<const char* (*)()>("AddOnLibraryPathUtf8");
         libraryModule = module.find<void* (*)()>("AddOnLibraryModule");
         setDirectory = module.find<int (*)(const char*)>("AddOnSetDirectory");
         loadWave = module.find<int (*)(const char*)>("AddOnLoadWave");
         stop = module.find<void (*)()>("AddOnStop");
-        return start && startNamed && freshLibraryIsEmpty && libraryPath && libraryModule &&
-               setDirectory && loadWave && stop;
+        return start && startWith && startNamed && freshLibraryIsEmpty && libraryPath &&
+               libraryPathUtf8 && libraryModule && setDirectory && loadWave && stop;
     }
 
     std::string path() const { return withSlashes(libraryPath()); }
@@ -264,8 +272,22 @@ void wideFolders(const std::string& root)
         check(loaded.size() >= expected.size() &&
                   loaded.compare(loaded.size() - expected.size(), expected.size(), expected) == 0,
               addOn.name + " got " + shown(loaded) + ", expected the copy beside it");
+        // The message keeps the folder's name: every character in UTF-8, and
+        // in the ANSI text a '?' for each the code page lacks, never a
+        // best-fit letter that names another folder.
+        const std::string utf8 = withSlashes(addOn.libraryPathUtf8());
+        const std::string tail = std::string("/Modules/") + folder + "/" + kLibrary;
+        check(endsWith(utf8, tail), addOn.name + ": pathUtf8 \"" + utf8 + "\" ends with the folder's true name");
+        check(addOn.path().find("/Modules/") != std::string::npos &&
+                  addOn.path().find("Statek-L") == std::string::npos,
+              addOn.name + ": path \"" + addOn.path() + "\" has no best-fit spelling");
         check(addOn.setDirectory((kSounds + "U").c_str()) == 1, addOn.name + " sets its directory");
         checkLoad(addOn, "u.wav", kSounds + "U");
+        addOn.stop();
+        const std::string missing = std::string("Missing") + LOADER_TEST_MODULE_SUFFIX;
+        check(addOn.startNamed(missing.c_str()) == 0 &&
+                  withSlashes(addOn.libraryPathUtf8()).find(std::string("/Modules/") + folder + "/ (the folder of AddOnU") != std::string::npos,
+              addOn.name + ": a failure's pathUtf8 names the folder truly: \"" + addOn.libraryPathUtf8() + "\"");
         addOn.stop();
     }
 }
@@ -322,10 +344,20 @@ void badNames(AddOn& addOn)
         {nullptr, "no file name given"},
         {"", "no file name given"},
         {tooLong.c_str(), "the path is too long"},
+        // Out of the add-on's folder: another add-on's copy, or any file.
+        {"../A/DynamicKelvara.dll", "climbs out of your DLL's folder (..)"},
+        {"lib/../../A/DynamicKelvara.dll", "climbs out of your DLL's folder (..)"},
+        {"..", "climbs out of your DLL's folder (..)"},
+        {"/tmp/DynamicKelvara.dll", "a full path, or one that depends on the current drive or folder"},
 #if defined(_WIN32)
-        // On the current drive, or in its current folder: not a full path.
-        {"C:DynamicKelvara.dll", "neither a full path nor a name relative to your DLL's folder"},
-        {"\\DynamicKelvara.dll", "neither a full path nor a name relative to your DLL's folder"},
+        {"..\\A\\DynamicKelvara.dll", "climbs out of your DLL's folder (..)"},
+        {"lib\\..\\..\\A\\DynamicKelvara.dll", "climbs out of your DLL's folder (..)"},
+        {"C:\\Sim\\DynamicKelvara.dll", "a full path, or one that depends on the current drive or folder"},
+        {"\\\\server\\share\\DynamicKelvara.dll", "a full path, or one that depends on the current drive or folder"},
+        {"\\\\?\\C:\\DynamicKelvara.dll", "a full path, or one that depends on the current drive or folder"},
+        // On the current drive, or in its current folder.
+        {"C:DynamicKelvara.dll", "a full path, or one that depends on the current drive or folder"},
+        {"\\DynamicKelvara.dll", "a full path, or one that depends on the current drive or folder"},
 #endif
     };
     for (const auto& c : cases) {
@@ -338,6 +370,72 @@ void badNames(AddOn& addOn)
     }
     addOn.stop();
 }
+
+#if defined(_WIN32)
+// The file of the module that holds `address`.
+SystemPath moduleFileAt(const void* address)
+{
+    HMODULE module = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            static_cast<LPCWSTR>(address), &module))
+        return SystemPath();
+    return moduleFile(module);
+}
+
+// Which copy each of two add-ons in one process gets: AddOn `loader` loads
+// `fileName` beside it with the loader, ClassicK is linked the classic way
+// and Windows binds its imports; `loaderFirst` says which starts first.
+// Windows binds an import of "DynamicKelvara.dll" to a module of that name
+// already loaded, from any folder: so a classic add-on that starts after a
+// loader add-on whose copy has that name shares that copy, its connection
+// and directory; a copy under a name of its own is nobody else's. Each line
+// "copy:" is a row of the table of which copy each add-on gets.
+void mixed(AddOn& loader, const std::string& root, const std::string& letter,
+           const std::string& fileName, bool loaderFirst)
+{
+    const std::string ownCopy = "Modules/" + letter + "/" + fileName;
+    const bool shared = fileName == "DynamicKelvara.dll" && loaderFirst;
+    const std::string classicCopy = shared ? ownCopy : "Host/DynamicKelvara.dll";
+    LoadedLibrary classic;
+    static int vessel;
+    const auto startLoader = [&] {
+        check(loader.startWith(fileName.c_str()) == 1, loader.name + " loads " + fileName + ": " + loader.path());
+        check(loader.setDirectory((kSounds + letter).c_str()) == 1, loader.name + " sets its directory");
+    };
+    const auto startClassic = [&] {
+        check(classic.open(root + "/Modules/K/ClassicK.dll"),
+              "ClassicK loads, its import of DynamicKelvara.dll resolved: " + LoadedLibrary::lastError());
+        const auto run = classic.find<int (*)(void*, const char*, const char*)>("ClassicAddOnRun");
+        check(run != nullptr && run(&vessel, (kSounds + "K").c_str(), "k.wav") == 4,
+              "ClassicK connects, sets its directory, plays and loads");
+        check(std::string(lastCall()->path) == kSounds + "K\\k.wav",
+              "ClassicK's wave reached the engine as \"" + std::string(lastCall()->path) + "\"");
+    };
+    if (loaderFirst) {
+        startLoader();
+        startClassic();
+    } else {
+        startClassic();
+        startLoader();
+    }
+    const auto table = classic.find<const void* (*)()>("ClassicAddOnInstanceTable");
+    const std::string loaderGot = withSlashes(shown(moduleFile(loader.libraryModule())));
+    const std::string classicGot = table != nullptr ? withSlashes(shown(moduleFileAt(table()))) : "";
+    const char* order = loaderFirst ? "loader add-on first" : "classic add-on first";
+    std::printf("copy: %s, loader add-on loads \"%s\": %s gets %s\n", order, fileName.c_str(),
+                loader.name.c_str(), loaderGot.c_str());
+    std::printf("copy: %s, loader add-on loads \"%s\": ClassicK gets %s\n", order, fileName.c_str(),
+                classicGot.c_str());
+    check(endsWith(loaderGot, "/" + ownCopy), loader.name + " has its own copy " + ownCopy);
+    check(endsWith(classicGot, "/" + classicCopy), "ClassicK has " + classicCopy);
+    // What sharing means: the classic add-on's connection emptied the shared
+    // copy's directory and set its own, so the loader add-on's next load goes
+    // to the classic add-on's folder. A copy of its own keeps its directory.
+    checkLoad(loader, "own.wav", kSounds + (shared ? "K" : letter));
+    loader.stop();
+}
+#endif
 
 }  // namespace
 
@@ -376,7 +474,7 @@ int main(int argc, char** argv)
         reload(first);
     else if (which == "not-found" && (opened = first.open(root, "A")))
         refused(first, "Missing.dll", "Modules/A/ (the folder of AddOnA" + suffix + ")|Host/ (the program's folder)",
-                "Missing.dll: not in", ". Put Missing.dll" LOADER_TEST_ZIP " beside AddOnA" + suffix + ".");
+                "Missing.dll: not in", ". Put " + kLibrary + LOADER_TEST_ZIP " beside AddOnA" + suffix + ", renamed Missing.dll.");
     else if (which == "not-dynamickelvara" && (opened = first.open(root, "D")))
         refused(first, nullptr, "Modules/D/" + kLibrary, "loads, but is not DynamicKelvara", replace);
     else if (which == "not-a-library" && (opened = first.open(root, "E")))
@@ -385,9 +483,19 @@ int main(int argc, char** argv)
         refused(first, nullptr, "Modules/F/" + kLibrary, LOADER_TEST_OTHER_BITNESS, replace);
     else if (which == "fallback-not-a-library" && (opened = first.open(root, "C")))
         refused(first, "Text.dll", "Modules/C/ (the folder of AddOnC" + suffix + ")|Host/Text.dll",
-                LOADER_TEST_NOT_A_LIBRARY, ". Put " + kLibrary + LOADER_TEST_ZIP + " in its place.");
+                LOADER_TEST_NOT_A_LIBRARY, ". Put " + kLibrary + LOADER_TEST_ZIP + " in its place, renamed Text.dll.");
     else if (which == "bad-names" && (opened = first.open(root, "A")))
         badNames(first);
+#if defined(_WIN32)
+    else if (which == "mixed-loader-first" && (opened = first.open(root, "A")))
+        mixed(first, root, "A", "DynamicKelvara.dll", true);
+    else if (which == "mixed-classic-first" && (opened = first.open(root, "A")))
+        mixed(first, root, "A", "DynamicKelvara.dll", false);
+    else if (which == "mixed-private-loader-first" && (opened = first.open(root, "P")))
+        mixed(first, root, "P", "DynamicKelvara_AddOnP.dll", true);
+    else if (which == "mixed-private-classic-first" && (opened = first.open(root, "P")))
+        mixed(first, root, "P", "DynamicKelvara_AddOnP.dll", false);
+#endif
     if (!opened) {
         std::fprintf(stderr, "LoaderHost: no case %s, or its add-ons would not load\n", which.c_str());
         return 1;
