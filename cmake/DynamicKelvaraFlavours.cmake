@@ -123,6 +123,16 @@ function(dynamickelvara_add_library target flavour)
             -Wl,--disable-runtime-pseudo-reloc -Wl,--disable-auto-import -Wl,--kill-at
             -Wl,--exclude-all-symbols)
         target_link_libraries(${target} PRIVATE msvcrt kernel32 gcc)
+        if(flavour STREQUAL "debug" AND DYNAMICKELVARA_DEBUG_PDB)
+            # clang and lld in GCC's place, for the PDB (DynamicKelvaraWin32.cmake).
+            set(script -P ${PROJECT_SOURCE_DIR}/cmake/ClangForMinGW.cmake --)
+            set_target_properties(${target} PROPERTIES
+                C_COMPILER_LAUNCHER "${DYNAMICKELVARA_PDB_LAUNCHER};${script}"
+                CXX_COMPILER_LAUNCHER "${DYNAMICKELVARA_PDB_LAUNCHER};${script}"
+                C_LINKER_LAUNCHER "${DYNAMICKELVARA_PDB_LAUNCHER};-DLINK=ON;${script}")
+            set_property(TARGET ${target} APPEND PROPERTY
+                LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/ClangForMinGW.cmake)
+        endif()
     else()
         target_link_libraries(${target} PRIVATE ${CMAKE_DL_LIBS})
         target_link_options(${target} PRIVATE

@@ -68,3 +68,34 @@ if(DYNAMICKELVARA_UNDER_WINE AND DYNAMICKELVARA_TESTS)
         COMMENT "Creating the Wine prefix (once per build folder)")
     add_custom_target(wine-prefix ALL DEPENDS ${DYNAMICKELVARA_WINEPREFIX}.state/created)
 endif()
+
+# The debug DLL's PDB. GCC writes DWARF, which neither Visual Studio nor
+# WinDbg reads; clang for the same MinGW target writes CodeView and LLVM's
+# linker a PDB (cmake/ClangForMinGW.cmake), from the same sources with the
+# same link: DynamicKelvaraD.pdb beside DynamicKelvaraD.dll, named in its
+# CodeView debug directory. Only the debug DLL is built so; the release DLLs
+# stay GCC's. Without clang and lld the debug DLL is GCC's, with DWARF only,
+# and the ZIPs, which always carry the PDB, cannot be made.
+if(WIN32)
+    find_program(DYNAMICKELVARA_CLANG NAMES clang-14 clang HINTS /usr/lib/llvm-14/bin)
+    find_program(DYNAMICKELVARA_LD_LLD NAMES ld.lld-14 ld.lld HINTS /usr/lib/llvm-14/bin)
+    if(DYNAMICKELVARA_CLANG AND DYNAMICKELVARA_LD_LLD)
+        set(pdb_default ON)
+    else()
+        set(pdb_default OFF)
+    endif()
+    option(DYNAMICKELVARA_DEBUG_PDB
+        "Build the debug DLL with clang and lld, with a PDB (on when both are found)" ${pdb_default})
+    if(DYNAMICKELVARA_DEBUG_PDB)
+        if(NOT DYNAMICKELVARA_CLANG OR NOT DYNAMICKELVARA_LD_LLD)
+            message(FATAL_ERROR "DYNAMICKELVARA_DEBUG_PDB needs clang and ld.lld (packages clang-14, lld-14)")
+        endif()
+        execute_process(COMMAND ${CMAKE_C_COMPILER} -print-libgcc-file-name
+            OUTPUT_VARIABLE libgcc OUTPUT_STRIP_TRAILING_WHITESPACE)
+        get_filename_component(libgcc_dir "${libgcc}" DIRECTORY)
+        set(DYNAMICKELVARA_PDB_LAUNCHER ${CMAKE_COMMAND} -DCLANG=${DYNAMICKELVARA_CLANG}
+            -DTARGET=${DYNAMICKELVARA_MINGW_PREFIX} -DGCC_DIR=${libgcc_dir})
+    else()
+        message(STATUS "The debug DLL is built without a PDB: clang and lld (clang-14, lld-14) were not found")
+    endif()
+endif()

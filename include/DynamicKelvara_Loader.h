@@ -163,24 +163,22 @@ typedef HINSTANCE__* Module;
 const size_t kPathSize = DYNAMICKELVARA_LOADER_PATH_SIZE;
 
 // The Windows constants used, under their <windows.h> names.
-enum : unsigned long {
-    kFromAddress = 0x4,              // GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS
-    kUnchangedRefcount = 0x2,        // GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT
-    kInvalidAttributes = 0xFFFFFFFFul,  // INVALID_FILE_ATTRIBUTES
-    kAlteredSearchPath = 0x8,        // LOAD_WITH_ALTERED_SEARCH_PATH
-    kFileNotFound = 2,               // ERROR_FILE_NOT_FOUND
-    kPathNotFound = 3,               // ERROR_PATH_NOT_FOUND
-    kModNotFound = 126,              // ERROR_MOD_NOT_FOUND
-    kBadExeFormat = 193,             // ERROR_BAD_EXE_FORMAT
-    kNameTooLong = 206,              // ERROR_FILENAME_EXCED_RANGE
-    kAnsiCodePage = 0,               // CP_ACP
-    kUtf8 = 65001,                   // CP_UTF8
-    kInvalidChars = 0x8,             // MB_ERR_INVALID_CHARS
-    kNoBestFit = 0x400,              // WC_NO_BEST_FIT_CHARS
-    kGenericRead = 0x80000000ul,     // GENERIC_READ
-    kShareAll = 0x7,                 // FILE_SHARE_READ | _WRITE | _DELETE
-    kOpenExisting = 3                // OPEN_EXISTING
-};
+const unsigned long kFromAddress = 0x4;  // GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS
+const unsigned long kUnchangedRefcount = 0x2;  // GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT
+const unsigned long kInvalidAttributes = 0xFFFFFFFFul;  // INVALID_FILE_ATTRIBUTES
+const unsigned long kAlteredSearchPath = 0x8;  // LOAD_WITH_ALTERED_SEARCH_PATH
+const unsigned long kFileNotFound = 2;  // ERROR_FILE_NOT_FOUND
+const unsigned long kPathNotFound = 3;  // ERROR_PATH_NOT_FOUND
+const unsigned long kModNotFound = 126;  // ERROR_MOD_NOT_FOUND
+const unsigned long kBadExeFormat = 193;  // ERROR_BAD_EXE_FORMAT
+const unsigned long kNameTooLong = 206;  // ERROR_FILENAME_EXCED_RANGE
+const unsigned long kAnsiCodePage = 0;  // CP_ACP
+const unsigned long kUtf8 = 65001;  // CP_UTF8
+const unsigned long kInvalidChars = 0x8;  // MB_ERR_INVALID_CHARS
+const unsigned long kNoBestFit = 0x400;  // WC_NO_BEST_FIT_CHARS
+const unsigned long kGenericRead = 0x80000000ul;  // GENERIC_READ
+const unsigned long kShareAll = 0x7;  // FILE_SHARE_READ | _WRITE | _DELETE
+const unsigned long kOpenExisting = 3;  // OPEN_EXISTING
 
 // The message is composed in UTF-16, so that every path keeps its characters;
 // it becomes library->path and library->pathUtf8 at the end.
