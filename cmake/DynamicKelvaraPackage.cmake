@@ -50,8 +50,29 @@ set_target_properties(DynamicKelvaraHeader PROPERTIES EXPORT_NAME DynamicKelvara
 install(PROGRAMS $<TARGET_FILE:DynamicKelvara> $<TARGET_FILE:DynamicKelvaraD>
     DESTINATION ${DYNAMICKELVARA_INSTALL_BIN})
 install(TARGETS kelvara-doctor RUNTIME DESTINATION ${DYNAMICKELVARA_INSTALL_BIN})
+# The debug DLL's PDB, which Visual Studio and WinDbg read
+# (cmake/DynamicKelvaraWin32.cmake): the ZIPs always carry it.
+if(WIN32)
+    if(DYNAMICKELVARA_DEBUG_PDB)
+        install(FILES $<TARGET_FILE_DIR:DynamicKelvaraD>/$<TARGET_FILE_BASE_NAME:DynamicKelvaraD>.pdb
+            DESTINATION ${DYNAMICKELVARA_INSTALL_BIN})
+    else()
+        install(CODE "message(FATAL_ERROR \"The ZIP carries the debug DLL's PDB, which needs clang and lld (clang-14, lld-14): install them and configure again\")")
+    endif()
+    # A toolchain file for MinGW-w64 of the ZIP's bitness, which also finds
+    # the ZIP's package (the authors' guide, "CMake").
+    set(DYNAMICKELVARA_AUTHORS_BITS 32)
+    if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+        set(DYNAMICKELVARA_AUTHORS_BITS 64)
+    endif()
+    set(DYNAMICKELVARA_AUTHORS_TOOLCHAIN
+        ${CMAKE_BINARY_DIR}/package/toolchain-${DYNAMICKELVARA_MINGW_PREFIX}.cmake)
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/AuthorsToolchain.cmake.in
+        ${DYNAMICKELVARA_AUTHORS_TOOLCHAIN} @ONLY)
+    install(FILES ${DYNAMICKELVARA_AUTHORS_TOOLCHAIN} DESTINATION cmake)
+endif()
 # The release library and the doctor ship without symbols; the debug library
-# keeps its debug information.
+# keeps its debug information (on Windows in its PDB).
 if(CMAKE_STRIP)
     install(CODE "
         foreach(file $<TARGET_FILE_NAME:DynamicKelvara> $<TARGET_FILE_NAME:kelvara-doctor>)
@@ -199,7 +220,17 @@ endif()
 # The ZIP speaks to add-on authors: its README is their guide, not the
 # repository's front page.
 install(FILES ${PROJECT_SOURCE_DIR}/docs/add-on-authors.md DESTINATION . RENAME README.md)
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md DESTINATION .)
+# Its CHANGELOG.md leaves out each release's part for contributors, which
+# names what only the repository holds (cmake/DynamicKelvaraChangelog.cmake).
+set(DYNAMICKELVARA_ZIP_CHANGELOG ${CMAKE_BINARY_DIR}/package/CHANGELOG.md)
+add_custom_command(OUTPUT ${DYNAMICKELVARA_ZIP_CHANGELOG}
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/CHANGELOG.md
+        -DOUTPUT=${DYNAMICKELVARA_ZIP_CHANGELOG}
+        -P ${PROJECT_SOURCE_DIR}/cmake/DynamicKelvaraChangelog.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/cmake/DynamicKelvaraChangelog.cmake
+    COMMENT "The ZIP's CHANGELOG.md, without the parts for contributors")
+add_custom_target(zip-changelog ALL DEPENDS ${DYNAMICKELVARA_ZIP_CHANGELOG})
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${DYNAMICKELVARA_ZIP_CHANGELOG} DESTINATION .)
 
 # The ZIP: DynamicKelvara-<version>-win32.zip from the 32-bit Windows build,
 # DynamicKelvara-<version>-win64.zip from the 64-bit one.

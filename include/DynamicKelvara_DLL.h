@@ -150,11 +150,15 @@ public:
 
 protected:
     // Last slot. Protected: instances are given back through DestroyInstance,
-    // which frees them inside the library that allocated them.
+    // which frees them inside the library that allocated them. `delete` is
+    // not offered: the slot has the shape Microsoft's C++ gives a virtual
+    // destructor (one member that frees the object), while MinGW's g++ puts
+    // two destructors in a table and calls the second, so a delete compiled
+    // by g++ would call a slot that is not there and crash.
 #if defined(DYNAMICKELVARA_BUILDING)
     // The library's own build only: the slot spelt out in the shape
-    // Microsoft's C++ gives a virtual destructor (boundary/DynamicKelvara.cpp),
-    // which other compilers would split in two. Add-ons never see this branch.
+    // Microsoft's C++ gives a virtual destructor, which other compilers would
+    // split in two. Add-ons never see this branch.
     virtual void* ScalarDeletingDestructor(unsigned flags) = 0;
     ~DynamicKelvara_DLL() = default;
 #else
