@@ -65,8 +65,7 @@ if(WIN32)
     if(CMAKE_SIZEOF_VOID_P EQUAL 8)
         set(DYNAMICKELVARA_AUTHORS_BITS 64)
     endif()
-    set(DYNAMICKELVARA_AUTHORS_TOOLCHAIN
-        ${CMAKE_BINARY_DIR}/package/toolchain-${DYNAMICKELVARA_MINGW_PREFIX}.cmake)
+    set(DYNAMICKELVARA_AUTHORS_TOOLCHAIN ${CMAKE_BINARY_DIR}/package/MinGW-toolchain.cmake)
     configure_file(${PROJECT_SOURCE_DIR}/cmake/AuthorsToolchain.cmake.in
         ${DYNAMICKELVARA_AUTHORS_TOOLCHAIN} @ONLY)
     install(FILES ${DYNAMICKELVARA_AUTHORS_TOOLCHAIN} DESTINATION cmake)
@@ -186,6 +185,7 @@ ${version_rule}")
 install(FILES
     ${CMAKE_BINARY_DIR}/package/DynamicKelvaraConfig.cmake
     ${CMAKE_BINARY_DIR}/package/DynamicKelvaraConfigVersion.cmake
+    ${PROJECT_SOURCE_DIR}/cmake/DynamicKelvaraCopyBeside.cmake
     DESTINATION ${DYNAMICKELVARA_INSTALL_CMAKE})
 
 install(FILES ${PROJECT_SOURCE_DIR}/examples/SampleHost.cpp DESTINATION examples)

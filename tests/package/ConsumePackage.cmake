@@ -41,19 +41,13 @@ file(READ ${AUTHORS_GUIDE} guide)
 if(NOT readme STREQUAL guide)
     message(FATAL_ERROR "the package's README.md is not the add-on authors' guide")
 endif()
-# It and the CHANGELOG name only files the ZIP holds: nothing of the
-# repository's guides, scripts, tests or presets.
-file(READ ${root}/CHANGELOG.md changelog)
-foreach(text README.md CHANGELOG.md)
-    if(text STREQUAL "README.md")
-        set(content "${readme}")
-    else()
-        set(content "${changelog}")
-    endif()
-    if(content MATCHES "(docs|tools|tests|\\.ci)/[A-Za-z]|--preset|DYNAMICKELVARA_TESTS")
-        message(FATAL_ERROR "the package's ${text} names \"${CMAKE_MATCH_0}\", which the ZIP does not hold")
-    endif()
-endforeach()
+# It, the CHANGELOG, the headers and the examples name only what the ZIP
+# holds: no file, folder, target, test or option of the repository's own.
+execute_process(COMMAND ${CTEST} -N --test-dir ${BUILD_DIR} OUTPUT_VARIABLE listing)
+string(REGEX MATCHALL "Test +#[0-9]+: [^\n]+" test_names "${listing}")
+list(TRANSFORM test_names REPLACE "^Test +#[0-9]+: " "")
+include(${CHECK_ZIP_NAMES})
+check_zip_names(${root} ${SOURCE_DIR} "${test_names}")
 
 # 3. The release library and the doctor without symbols, the debug library
 #    with them. The release library carries no run-time library and no
@@ -66,9 +60,19 @@ if(OBJDUMP)
             message(FATAL_ERROR "${file} in the package is not stripped")
         endif()
     endforeach()
-    run("objdump of the debug library" ${OBJDUMP} -t ${root}/bin/${DEBUG})
-    if(output MATCHES "no symbols")
-        message(FATAL_ERROR "${DEBUG} in the package lost its symbols")
+    # The debug library keeps its debug information: on Windows in its PDB,
+    # which its CodeView debug directory names; elsewhere in its symbols.
+    if(CLASSIC_CONSUMER)
+        run("objdump of the debug library" ${OBJDUMP} -p ${root}/bin/${DEBUG})
+        get_filename_component(debug_stem ${DEBUG} NAME_WE)
+        if(NOT output MATCHES "pdb ${debug_stem}\\.pdb\\)" OR NOT EXISTS ${root}/bin/${debug_stem}.pdb)
+            message(FATAL_ERROR "${DEBUG} in the package names no ${debug_stem}.pdb beside it")
+        endif()
+    else()
+        run("objdump of the debug library" ${OBJDUMP} -t ${root}/bin/${DEBUG})
+        if(output MATCHES "no symbols")
+            message(FATAL_ERROR "${DEBUG} in the package lost its symbols")
+        endif()
     endif()
 endif()
 file(SIZE ${root}/bin/${RELEASE} release_size)
@@ -86,6 +90,10 @@ set(configure ${CMAKE_COMMAND} -S ${root}/examples -B ${build} -G ${GENERATOR}
     -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
 if(TOOLCHAIN)
     list(APPEND configure -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN})
+else()
+    # Natively the shipped loader, which is for Windows, gives way to its
+    # POSIX twin, and <windows.h> to the sample's few calls on dlopen.
+    list(APPEND configure -DCMAKE_PROJECT_INCLUDE=${NATIVE_CONSUMER})
 endif()
 run("configuring the consumer" ${configure})
 file(STRINGS ${build}/CMakeCache.txt found_at REGEX "^DynamicKelvara_DIR:")
@@ -128,18 +136,18 @@ if(failed)
 endif()
 # 7. Windows: the property sheet is well-formed MSBuild XML naming only files
 #    the ZIP holds; and the classic link through the package's
-#    DynamicKelvara::Classic, found with DynamicKelvara_DIR under the leg's
-#    toolchain file, which confines find_package to its sysroot: the program
-#    calls CreateInstance directly and Windows loads the DLL from its folder.
+#    DynamicKelvara::Classic, found under the ZIP's own MinGW toolchain file:
+#    the program calls CreateInstance directly and Windows loads the DLL from
+#    its folder.
 if(CLASSIC_CONSUMER)
     include(${CHECK_PROPERTY_SHEET})
     check_property_sheet(${root}/DynamicKelvara.props ${root})
 
+    # The ZIP's own toolchain file, which also finds the ZIP's package.
     set(classic ${WORK}/classic)
     set(configure ${CMAKE_COMMAND} -S ${CLASSIC_CONSUMER} -B ${classic} -G ${GENERATOR}
         -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM} -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
-        -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}
-        -DDynamicKelvara_DIR=${root}/lib/cmake/DynamicKelvara)
+        -DCMAKE_TOOLCHAIN_FILE=${root}/cmake/MinGW-toolchain.cmake)
     run("configuring the classic consumer" ${configure})
     run("building the classic consumer" ${CMAKE_COMMAND} --build ${classic})
     if(NOT EXISTS ${classic}/${RELEASE})
