@@ -38,6 +38,9 @@ function(check_zip_names root source_dir test_names)
             list(APPEND all_texts ${text})
         endif()
     endforeach()
+    if(NOT "README.md" IN_LIST all_texts OR NOT "CHANGELOG.md" IN_LIST all_texts)
+        message(FATAL_ERROR "no README.md and CHANGELOG.md in ${root}")
+    endif()
 
     # What the repository has: its files and folders (not its build
     # folders), its targets and options.
@@ -83,6 +86,16 @@ function(check_zip_names root source_dir test_names)
         if(content MATCHES "--preset")
             list(APPEND problems "${text} names a preset (--preset)")
         endif()
+        # A shared object of another system's build, such as a POSIX branch
+        # would load.
+        string(REGEX MATCHALL "[A-Za-z0-9_]+\\.so([^A-Za-z0-9_.]|$)" objects "${content}")
+        list(TRANSFORM objects REPLACE "[^A-Za-z0-9_]$" "")
+        foreach(object IN LISTS objects)
+            string(REGEX REPLACE "[^A-Za-z0-9_.]$" "" object "${object}")
+            if(NOT object IN_LIST zip_names)
+                list(APPEND problems "${text} names ${object}")
+            endif()
+        endforeach()
         # Paths, folders with their trailing slash.
         foreach(path IN LISTS repo_paths)
             if(IS_DIRECTORY ${source_dir}/${path})
@@ -107,7 +120,7 @@ function(check_zip_names root source_dir test_names)
         endforeach()
         foreach(word IN LISTS words)
             string(REPLACE "." "\\." pattern "${word}")
-            if(NOT content MATCHES "(^|[^A-Za-z0-9_.-])${pattern}([^A-Za-z0-9_-]|$)" OR
+            if(NOT content MATCHES "(^|[^A-Za-z0-9_.-]|-D)${pattern}([^A-Za-z0-9_-]|$)" OR
                     word IN_LIST zip_stems)
                 continue()
             endif()
