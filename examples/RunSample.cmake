@@ -4,8 +4,9 @@
 #
 #   cmake -P RunSample.cmake -- [EMULATOR...] SampleHost [ENGINE]
 #
-# Runs in the current directory, where the trace (trace.txt) and the log are
-# written; a trace left by an earlier run is removed first.
+# Runs in the current directory, where the trace (DynamicKelvara_Trace.txt,
+# the name kelvara-doctor looks for) and the log are written; a trace left by
+# an earlier run is removed first.
 
 set(command "")
 set(after_dashes FALSE)
@@ -21,7 +22,7 @@ if(NOT command)
     message(FATAL_ERROR "usage: cmake -P RunSample.cmake -- [EMULATOR...] SampleHost [ENGINE]")
 endif()
 
-set(trace trace.txt)
+set(trace DynamicKelvara_Trace.txt)
 file(REMOVE ${trace})
 set(ENV{DYNAMICKELVARA_TRACE} ${trace})
 set(ENV{DYNAMICKELVARA_STANDIN_NARRATE} 1)

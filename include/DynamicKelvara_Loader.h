@@ -61,6 +61,11 @@
 // lacks shows as '?'; library.pathUtf8 is the same text in UTF-8, every
 // character as it is.
 //
+// Where to include it. The functions are static inline: each source file
+// that includes the header has its own copy, inside the module it is linked
+// into, and the loader finds "its" folder from an address in that copy.
+// Include it in your add-on's DLL, not in a helper DLL of your own.
+//
 // State per loaded copy. Every instance made from one loaded copy shares
 // that copy's connection and default wave directory: set the directory
 // right before each vessel's batch of loads. One thread at a time: neither
