@@ -16,6 +16,13 @@
 
 cmake_policy(VERSION 3.25)
 
+# `text` with every character that means something in a regular expression
+# escaped, into `variable`.
+function(escape variable text)
+    string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" escaped "${text}")
+    set(${variable} "${escaped}" PARENT_SCOPE)
+endfunction()
+
 function(check_zip_names root source_dir test_names)
     # What the ZIP holds.
     file(GLOB_RECURSE zip_files LIST_DIRECTORIES true RELATIVE ${root} ${root}/*)
@@ -103,7 +110,7 @@ function(check_zip_names root source_dir test_names)
             else()
                 set(named "${path}")
             endif()
-            string(REPLACE "." "\\." pattern "${named}")
+            escape(pattern "${named}")
             if(content MATCHES "(^|[^A-Za-z0-9_./-])${pattern}([^A-Za-z0-9_-]|$)")
                 get_filename_component(here ${text} DIRECTORY)
                 if(NOT EXISTS ${root}/${path} AND NOT EXISTS ${root}/${here}/${path})
@@ -112,14 +119,14 @@ function(check_zip_names root source_dir test_names)
             endif()
         endforeach()
         foreach(name IN LISTS repo_files)
-            string(REPLACE "." "\\." pattern "${name}")
+            escape(pattern "${name}")
             if(content MATCHES "(^|[^A-Za-z0-9_./-])${pattern}([^A-Za-z0-9_-]|$)" AND
                     NOT name IN_LIST zip_names)
                 list(APPEND problems "${text} names the file ${name}")
             endif()
         endforeach()
         foreach(word IN LISTS words)
-            string(REPLACE "." "\\." pattern "${word}")
+            escape(pattern "${word}")
             if(NOT content MATCHES "(^|[^A-Za-z0-9_.-]|-D)${pattern}([^A-Za-z0-9_-]|$)" OR
                     word IN_LIST zip_stems)
                 continue()
