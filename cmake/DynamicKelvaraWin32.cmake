@@ -96,6 +96,7 @@ if(WIN32)
         set(DYNAMICKELVARA_PDB_LAUNCHER ${CMAKE_COMMAND} -DCLANG=${DYNAMICKELVARA_CLANG}
             -DTARGET=${DYNAMICKELVARA_MINGW_PREFIX} -DGCC_DIR=${libgcc_dir})
     else()
-        message(STATUS "The debug DLL is built without a PDB: clang and lld (clang-14, lld-14) were not found")
+        message(STATUS "The debug DLL is built by GCC, without a PDB: DYNAMICKELVARA_DEBUG_PDB is off "
+            "(it needs clang and lld, packages clang-14 and lld-14)")
     endif()
 endif()
