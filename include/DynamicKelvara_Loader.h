@@ -289,16 +289,22 @@ static inline const char* ProblemWithName(const char* fileName)
     return nullptr;
 }
 
-// The file the next step asks for: a name the ZIP ships, or the ZIP's
-// DynamicKelvara.dll under the private name asked for.
-static inline void SayFileToPut(Message* message, const char* fileName)
+// The file name at the end of `fileName`; 1 when it is a name the ZIP ships.
+static inline int IsZipName(const char* fileName)
 {
     const char* base = fileName;
     for (const char* c = fileName; *c != '\0'; ++c)
         if (*c == '\\' || *c == '/')
             base = c + 1;
+    return strcmp(base, "DynamicKelvara.dll") == 0 || strcmp(base, "DynamicKelvaraD.dll") == 0;
+}
+
+// The file the next step asks for: a name the ZIP ships, or the ZIP's
+// DynamicKelvara.dll, to be renamed as asked (SayRenamed).
+static inline void SayFileToPut(Message* message, const char* fileName)
+{
     const char* zip = sizeof(void*) == 8 ? "win64" : "win32";
-    if (strcmp(base, "DynamicKelvara.dll") == 0 || strcmp(base, "DynamicKelvaraD.dll") == 0)
+    if (IsZipName(fileName))
         Say(message, "%s from the %s ZIP", fileName, zip);
     else
         Say(message, "DynamicKelvara.dll from the %s ZIP", zip);
@@ -306,11 +312,7 @@ static inline void SayFileToPut(Message* message, const char* fileName)
 
 static inline void SayRenamed(Message* message, const char* fileName)
 {
-    const char* base = fileName;
-    for (const char* c = fileName; *c != '\0'; ++c)
-        if (*c == '\\' || *c == '/')
-            base = c + 1;
-    if (strcmp(base, "DynamicKelvara.dll") != 0 && strcmp(base, "DynamicKelvaraD.dll") != 0)
+    if (!IsZipName(fileName))
         Say(message, ", renamed %s", fileName);
 }
 
