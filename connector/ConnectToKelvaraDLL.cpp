@@ -18,7 +18,7 @@ const EngineEntryInfo kEngineEntries[kEngineEntryCount] = {
 namespace {
 
 constexpr const char kEngineModuleName[] = "Kelvara.dll";
-constexpr const char kOperation[] = "ConnectToKelvaraDLL";
+constexpr const char* kOperation = OperationName(Operation::ConnectToKelvaraDLL);
 
 // Looks up entries first..last by name, each answer (null when the engine
 // lacks the name) replacing what an earlier connection bound.
