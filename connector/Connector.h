@@ -90,10 +90,18 @@ constexpr const char kVersionProbeFile[] = "Sound/cfg/Kelvara3.cfg";
 #if defined(__GNUC__)
 #define CONNECTOR_COLD __attribute__((cold))
 #define CONNECTOR_INLINE inline __attribute__((always_inline))
-#define CONNECTOR_OUT_OF_LINE __attribute__((cold, noinline))
 #else
 #define CONNECTOR_COLD
 #define CONNECTOR_INLINE inline
+#endif
+// Out of line, and called as declared: no analysis across the call (GCC's
+// noipa) may change how its arguments are passed, as passing them in
+// registers, or by value where they are declared by reference.
+#if defined(__GNUC__) && !defined(__clang__)
+#define CONNECTOR_OUT_OF_LINE __attribute__((cold, noipa))
+#elif defined(__GNUC__)
+#define CONNECTOR_OUT_OF_LINE __attribute__((cold, noinline))
+#else
 #define CONNECTOR_OUT_OF_LINE
 #endif
 
@@ -189,10 +197,15 @@ CONNECTOR_COLD int RefuseCall(Operation operation, const int* numbers, int count
 // would be loaded into registers on entry, for both paths, and the common
 // path would pay a frame and a copy of each. Elsewhere the arguments come in
 // registers and are handed on by value, and the refusal is a jump.
+// The forwards below take the host's numbers as HostNumber: on 32-bit x86 a
+// reference, which, once inlined into the instance's operation, is the
+// operation's own argument in its place on the stack.
 #if defined(__i386__)
 #define CONNECTOR_REFUSED_ARGUMENTS(Values) const Values&
+using HostNumber = const int&;
 #else
 #define CONNECTOR_REFUSED_ARGUMENTS(Values) Values
+using HostNumber = int;
 #endif
 
 // The refusal of one forward: packs its arguments for RefuseCall. Out of
@@ -209,7 +222,7 @@ CONNECTOR_OUT_OF_LINE int Refuse(CONNECTOR_REFUSED_ARGUMENTS(Values)... values)
 // compiler keep the entry in the register it calls through and need no
 // other. Which rule a refused call names is the list's business, in the
 // list's order (RefuseCall).
-CONNECTOR_INLINE int PlayVesselWave(int soundId, int waveNumber, int play1, int play2, int play3)
+CONNECTOR_INLINE int PlayVesselWave(HostNumber soundId, HostNumber waveNumber, HostNumber play1, HostNumber play2, HostNumber play3)
 {
     if (isSoundId(soundId) && isWaveNumber(waveNumber)) {
         if (const PlayVesselWaveKelvara3Entry play = connectorState.entries.PlayVesselWaveKelvara3)
@@ -218,7 +231,7 @@ CONNECTOR_INLINE int PlayVesselWave(int soundId, int waveNumber, int play1, int 
     return Refuse<Operation::PlayVesselWave>(soundId, waveNumber, play1, play2, play3);
 }
 
-CONNECTOR_INLINE int PlayVesselExclusiveWave(int soundId, int waveNumber, int play)
+CONNECTOR_INLINE int PlayVesselExclusiveWave(HostNumber soundId, HostNumber waveNumber, HostNumber play)
 {
     if (isSoundId(soundId) && isWaveNumber(waveNumber)) {
         // The exclusive entry takes three play values; hosts give only the middle one.
@@ -229,7 +242,7 @@ CONNECTOR_INLINE int PlayVesselExclusiveWave(int soundId, int waveNumber, int pl
     return Refuse<Operation::PlayVesselExclusiveWave>(soundId, waveNumber, play);
 }
 
-CONNECTOR_INLINE int StopVesselWave(int soundId, int waveNumber)
+CONNECTOR_INLINE int StopVesselWave(HostNumber soundId, HostNumber waveNumber)
 {
     if (isSoundId(soundId) && isWaveNumber(waveNumber)) {
         if (const StopVesselWave3Entry stop = connectorState.entries.StopVesselWave3)
@@ -238,7 +251,7 @@ CONNECTOR_INLINE int StopVesselWave(int soundId, int waveNumber)
     return Refuse<Operation::StopVesselWave>(soundId, waveNumber);
 }
 
-CONNECTOR_INLINE int IsPlayingVesselWave(int soundId, int waveNumber)
+CONNECTOR_INLINE int IsPlayingVesselWave(HostNumber soundId, HostNumber waveNumber)
 {
     if (isSoundId(soundId) && isWaveNumber(waveNumber)) {
         if (const IsPlayingVesselWave3Entry isPlaying = connectorState.entries.IsPlayingVesselWave3)
@@ -247,8 +260,8 @@ CONNECTOR_INLINE int IsPlayingVesselWave(int soundId, int waveNumber)
     return Refuse<Operation::IsPlayingVesselWave>(soundId, waveNumber);
 }
 
-CONNECTOR_INLINE int Set3dWaveParameters(int soundId, int waveNumber, int value1, int value2,
-                                         int value3, int value4, int value5)
+CONNECTOR_INLINE int Set3dWaveParameters(HostNumber soundId, HostNumber waveNumber, HostNumber value1, HostNumber value2,
+                                         HostNumber value3, HostNumber value4, HostNumber value5)
 {
     // No 2D fallback: without the 3D entry there is nothing to set.
     if (isSoundId(soundId) && isWaveNumber(waveNumber)) {
@@ -260,7 +273,7 @@ CONNECTOR_INLINE int Set3dWaveParameters(int soundId, int waveNumber, int value1
                                                   value4, value5);
 }
 
-CONNECTOR_INLINE int SoundOption(int soundId, int option, int value)
+CONNECTOR_INLINE int SoundOption(HostNumber soundId, HostNumber option, HostNumber value)
 {
     if (isSoundId(soundId) && isOptionNumber(option)) {
         if (const SoundOption3Entry soundOption = connectorState.entries.SoundOption3)
@@ -277,7 +290,7 @@ CONNECTOR_INLINE int IsPlayingRadioVesselWave()
     return Refuse<Operation::IsPlayingRadioVesselWave>();
 }
 
-CONNECTOR_INLINE int SetFrequency(int value)
+CONNECTOR_INLINE int SetFrequency(HostNumber value)
 {
     if (const SetFrequencyEntry setFrequency = connectorState.entries.SetFrequency)
         return setFrequency(value);

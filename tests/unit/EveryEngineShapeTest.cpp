@@ -11,6 +11,7 @@
 #include "Connector.h"
 #include "ConnectorLog.h"
 #include "FakeModuleLookup.h"
+#include "../support/LogTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -36,17 +37,15 @@ constexpr unsigned kRequired = bit(1) | bit(2) | bit(3) | bit(4) | bit(5) | bit(
                                bit(8) | bit(10);
 constexpr unsigned kThreeD = bit(12) | bit(13) | bit(14);
 
-const std::string kBanner = "Kelvara Log Started\n" + std::string(29, '*') + "\n\n";
-const std::string kErr02 =
-    "ERR02= ConnectToKelvaraDLL (5.0 SDK): Unable to find routines. Missing or outdated Kelvara "
-    "(<5.0?)";
-const std::string kErr03 = "ERR03= unable to connect to GetMyID, Older Kelvara.dll ?";
-const std::string kErr04 =
-    "ERR04= Error finding Kelvara 4.0 (3d) function. Reverting to Kelvara 3.5 function (2d).";
+// The log as read back in text mode.
+const std::string kBanner = logtext::banner("\n");
+const std::string kErr02 = logtext::kRoutinesMissing;
+const std::string kErr03 = logtext::kNoSoundId;
+const std::string kErr04 = logtext::kNo3d;
 
 std::string entryText(const std::string& message)
 {
-    return std::string(38, '-') + "\n" + message + "\n\n";
+    return logtext::entry(message, "\n");
 }
 
 // The table's field for an entry, written out here rather than taken from
