@@ -100,6 +100,7 @@ int ConnectToKelvaraDLL(void* vesselHandle)
     connectorState.defaultDirectoryLength = 0;
     connectorState.defaultDirectory[0] = '\0';
     connectorState.composedPath[0] = '\0';
+    connectorState.composedHoldsDirectory = 0;
 
     if (vesselHandle == nullptr) {
         logMessage(kLogNullVesselHandle);

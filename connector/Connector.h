@@ -35,6 +35,9 @@ struct ConnectorState {
     // The path handed to the engine by the latest path-taking call; valid
     // until the next one.
     char composedPath[kTextBufferSize];
+    // composedPath starts with the default directory in force, so that a
+    // load copies only its name after it; 0 when it must be copied again.
+    int composedHoldsDirectory;
 };
 
 // Never exported. Saying so where it is declared lets every file of the

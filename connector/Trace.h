@@ -177,7 +177,7 @@ CONNECTOR_COLD bool TraceWanted();
 
 // Whether the caller should describe its call to the trace. With the trace
 // off this is one comparison.
-inline bool Tracing()
+CONNECTOR_INLINE bool Tracing()
 {
     return traceState.status != kTraceOff && TraceWanted();
 }

@@ -127,6 +127,7 @@ int SetMyDefaultWaveDirectory(const char* directory)
     stored[length] = '\0';
     connectorState.defaultDirectoryLength = static_cast<int>(length);
     connectorState.defaultDirectorySet = 1;
+    connectorState.composedHoldsDirectory = 0;
     if (Tracing())
         TraceStored(TracedCall(OperationName(Operation::SetMyDefaultWaveDirectory), 1, directory), stored);
     return 1;
@@ -137,6 +138,7 @@ bool ComposeWavePath(const char* fileName)
     char* path = connectorState.composedPath;
     if (fileName == nullptr) {
         path[0] = '\0';
+        connectorState.composedHoldsDirectory = 0;
         return true;
     }
     // The name is used as given, even when it is absolute or already starts
@@ -154,10 +156,16 @@ bool ComposeWavePath(const char* fileName)
     const size_t nameLength = TextLength(fileName, room + 1);
     if (nameLength > room) {
         path[0] = '\0';
+        connectorState.composedHoldsDirectory = 0;
         return false;
     }
     assert(directoryLength + nameLength <= kMaxTextLength);
-    std::memcpy(path, connectorState.defaultDirectory, directoryLength);
+    // The directory stays in place from one load to the next.
+    if (!connectorState.composedHoldsDirectory) {
+        std::memcpy(path, connectorState.defaultDirectory, directoryLength);
+        connectorState.composedHoldsDirectory = 1;
+    }
+    assert(std::memcmp(path, connectorState.defaultDirectory, directoryLength) == 0);
     std::memcpy(path + directoryLength, fileName, nameLength + 1);
     return true;
 }

@@ -120,9 +120,10 @@ int load3d(int soundId, int waveNumber, const char* fileName, int waveType, int 
     return answer;
 }
 
-}  // namespace
-
-int LoadVesselWave(int soundId, int waveNumber, const char* fileName, int waveType)
+// A 2D load with the trace on, or before its switch is read: the load,
+// then its line.
+CONNECTOR_COLD int loadVesselWaveTraced(int soundId, int waveNumber, const char* fileName,
+                                        int waveType)
 {
     const Load2dRule broken = load2dRule(soundId, waveNumber, fileName);
     const int answer = broken == Load2dRule::Ok
@@ -130,9 +131,24 @@ int LoadVesselWave(int soundId, int waveNumber, const char* fileName, int waveTy
                                  soundId, waveNumber, connectorState.composedPath, waveType)
                            : 0;
     if (Tracing())
-        traceOutcome(TracedCall(OperationName(Operation::LoadVesselWave), answer, soundId, waveNumber, fileName, waveType),
+        traceOutcome(TracedCall(OperationName(Operation::LoadVesselWave), answer, soundId,
+                                waveNumber, fileName, waveType),
                      broken, kLoad2dReasons, KELVARA_ENTRY_NAME(LoadVesselWaveKelvara3));
     return answer;
+}
+
+}  // namespace
+
+// With the trace off, nothing of a load waits for the engine's answer, so
+// the engine is the load's last call.
+int LoadVesselWave(int soundId, int waveNumber, const char* fileName, int waveType)
+{
+    if (traceState.status != kTraceOff)
+        return loadVesselWaveTraced(soundId, waveNumber, fileName, waveType);
+    if (load2dRule(soundId, waveNumber, fileName) != Load2dRule::Ok)
+        return 0;
+    return connectorState.entries.LoadVesselWaveKelvara3(soundId, waveNumber,
+                                                         connectorState.composedPath, waveType);
 }
 
 int LoadVesselWave3d(int soundId, int waveNumber, const char* fileName, int waveType, int arg3d)
