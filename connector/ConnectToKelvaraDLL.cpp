@@ -114,7 +114,9 @@ int ConnectToKelvaraDLL(void* vesselHandle)
         logMessage(kLogEngineNotLoaded);
         return refuseConnection(vesselHandle, Refused(kReasonEngineNotLoaded));
     }
-    if (!BindEngine(connectorState.entries, connectorState.engineModule, logMessage))
+    const bool bound = BindEngine(connectorState.entries, connectorState.engineModule, logMessage);
+    RefreshForwardEntries();
+    if (!bound)
         return refuseConnection(vesselHandle,
                                 EntriesMissing(missingEntries(connectorState.entries)),
                                 connectorState.engineModule);

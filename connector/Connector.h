@@ -220,91 +220,89 @@ CONNECTOR_OUT_OF_LINE int Refuse(CONNECTOR_REFUSED_ARGUMENTS(Values)... values)
     return RefuseCall(kOperation, numbers, static_cast<int>(sizeof...(Values)));
 }
 
-// Playback, queries and options. Each forward's common path tests every rule
-// of its list at once, the numbers before the entry: that order lets the
-// compiler keep the entry in the register it calls through and need no
-// other. Which rule a refused call names is the list's business, in the
-// list's order (RefuseCall).
-CONNECTOR_INLINE int PlayVesselWave(HostNumber soundId, HostNumber waveNumber, HostNumber play1, HostNumber play2, HostNumber play3)
+// The entries the forwards call, one per forward: the engine's entry where
+// one is bound, and where none is, the forward's refusal in the entry's shape
+// (Refusals.cpp). Never null, so a forward's common path calls it without
+// testing it: an unbound entry refuses the call as the list's first rule
+// says. The table starts out holding the refusals, as constant data that the
+// loader fills in, with no code run; every connection refreshes it.
+struct ForwardEntries {
+#define CONNECTOR_FORWARD_FIELD(name, entry, rules) entry##Entry entry;
+    CONNECTOR_FORWARDS(CONNECTOR_FORWARD_FIELD)
+#undef CONNECTOR_FORWARD_FIELD
+};
+extern CONNECTOR_MODULE_LOCAL ForwardEntries forwardEntries;
+
+// Sets forwardEntries from connectorState.entries.
+void RefreshForwardEntries();
+
+// Playback, queries and options. Each forward's common path tests the
+// numbers of its list, then calls its entry from forwardEntries, which
+// refuses for an unbound one; which rule a refused call names is the list's
+// business, in the list's order (RefuseCall).
+CONNECTOR_INLINE int PlayVesselWave(HostNumber soundId, HostNumber waveNumber, HostNumber play1,
+                                    HostNumber play2, HostNumber play3)
 {
-    if (isSoundId(soundId) && isWaveNumber(waveNumber)) {
-        if (const PlayVesselWaveKelvara3Entry play = connectorState.entries.PlayVesselWaveKelvara3)
-            return play(soundId, waveNumber, play1, play2, play3);
-    }
+    if (isSoundId(soundId) && isWaveNumber(waveNumber))
+        return forwardEntries.PlayVesselWaveKelvara3(soundId, waveNumber, play1, play2, play3);
     return Refuse<Operation::PlayVesselWave>(soundId, waveNumber, play1, play2, play3);
 }
 
-CONNECTOR_INLINE int PlayVesselExclusiveWave(HostNumber soundId, HostNumber waveNumber, HostNumber play)
+CONNECTOR_INLINE int PlayVesselExclusiveWave(HostNumber soundId, HostNumber waveNumber,
+                                             HostNumber play)
 {
-    if (isSoundId(soundId) && isWaveNumber(waveNumber)) {
-        // The exclusive entry takes three play values; hosts give only the middle one.
-        if (const PlayVesselExclusiveWaveKelvara3Entry playExclusive =
-                connectorState.entries.PlayVesselExclusiveWaveKelvara3)
-            return playExclusive(soundId, waveNumber, 0, play, 0);
-    }
+    // The exclusive entry takes three play values; hosts give only the middle one.
+    if (isSoundId(soundId) && isWaveNumber(waveNumber))
+        return forwardEntries.PlayVesselExclusiveWaveKelvara3(soundId, waveNumber, 0, play, 0);
     return Refuse<Operation::PlayVesselExclusiveWave>(soundId, waveNumber, play);
 }
 
 CONNECTOR_INLINE int StopVesselWave(HostNumber soundId, HostNumber waveNumber)
 {
-    if (isSoundId(soundId) && isWaveNumber(waveNumber)) {
-        if (const StopVesselWave3Entry stop = connectorState.entries.StopVesselWave3)
-            return stop(soundId, waveNumber);
-    }
+    if (isSoundId(soundId) && isWaveNumber(waveNumber))
+        return forwardEntries.StopVesselWave3(soundId, waveNumber);
     return Refuse<Operation::StopVesselWave>(soundId, waveNumber);
 }
 
 CONNECTOR_INLINE int IsPlayingVesselWave(HostNumber soundId, HostNumber waveNumber)
 {
-    if (isSoundId(soundId) && isWaveNumber(waveNumber)) {
-        if (const IsPlayingVesselWave3Entry isPlaying = connectorState.entries.IsPlayingVesselWave3)
-            return isPlaying(soundId, waveNumber);
-    }
+    if (isSoundId(soundId) && isWaveNumber(waveNumber))
+        return forwardEntries.IsPlayingVesselWave3(soundId, waveNumber);
     return Refuse<Operation::IsPlayingVesselWave>(soundId, waveNumber);
 }
 
-CONNECTOR_INLINE int Set3dWaveParameters(HostNumber soundId, HostNumber waveNumber, HostNumber value1, HostNumber value2,
-                                         HostNumber value3, HostNumber value4, HostNumber value5)
+CONNECTOR_INLINE int Set3dWaveParameters(HostNumber soundId, HostNumber waveNumber,
+                                         HostNumber value1, HostNumber value2, HostNumber value3,
+                                         HostNumber value4, HostNumber value5)
 {
     // No 2D fallback: without the 3D entry there is nothing to set.
-    if (isSoundId(soundId) && isWaveNumber(waveNumber)) {
-        if (const Set3dWaveParametersKelvara4Entry set3d =
-                connectorState.entries.Set3dWaveParametersKelvara4)
-            return set3d(soundId, waveNumber, value1, value2, value3, value4, value5);
-    }
+    if (isSoundId(soundId) && isWaveNumber(waveNumber))
+        return forwardEntries.Set3dWaveParametersKelvara4(soundId, waveNumber, value1, value2,
+                                                          value3, value4, value5);
     return Refuse<Operation::Set3dWaveParameters>(soundId, waveNumber, value1, value2, value3,
                                                   value4, value5);
 }
 
 CONNECTOR_INLINE int SoundOption(HostNumber soundId, HostNumber option, HostNumber value)
 {
-    if (isSoundId(soundId) && isOptionNumber(option)) {
-        if (const SoundOption3Entry soundOption = connectorState.entries.SoundOption3)
-            return soundOption(soundId, option, value);
-    }
+    if (isSoundId(soundId) && isOptionNumber(option))
+        return forwardEntries.SoundOption3(soundId, option, value);
     return Refuse<Operation::SoundOption>(soundId, option, value);
 }
 
 CONNECTOR_INLINE int IsPlayingRadioVesselWave()
 {
-    if (const IsPlayingRadioVesselWaveEntry isPlayingRadio =
-            connectorState.entries.IsPlayingRadioVesselWave)
-        return isPlayingRadio();
-    return Refuse<Operation::IsPlayingRadioVesselWave>();
+    return forwardEntries.IsPlayingRadioVesselWave();
 }
 
 CONNECTOR_INLINE int SetFrequency(HostNumber value)
 {
-    if (const SetFrequencyEntry setFrequency = connectorState.entries.SetFrequency)
-        return setFrequency(value);
-    return Refuse<Operation::SetFrequency>(value);
+    return forwardEntries.SetFrequency(value);
 }
 
 CONNECTOR_INLINE int IsKelvara3d()
 {
-    if (const IsKelvara3dKelvara4Entry is3d = connectorState.entries.IsKelvara3dKelvara4)
-        return is3d();
-    return Refuse<Operation::IsKelvara3d>();
+    return forwardEntries.IsKelvara3dKelvara4();
 }
 
 }  // namespace connector

@@ -68,7 +68,42 @@ CONNECTOR_COLD void traceRefusedCall(Operation operation, const int* numbers, in
     }
 }
 
+// An unbound entry's stand-in: the forward's refusal, in the entry's shape.
+template <Operation kOperation, typename Entry>
+struct Unbound;
+
+template <Operation kOperation, typename... Parameters>
+struct Unbound<kOperation, int(KELVARA_ENGINE_CALL*)(Parameters...)> {
+    static int KELVARA_ENGINE_CALL call(Parameters... values)
+    {
+        return Refuse<kOperation>(values...);
+    }
+};
+
+// The exclusive play's entry is given the host's one play value in the
+// middle of three.
+template <>
+struct Unbound<Operation::PlayVesselExclusiveWave, PlayVesselExclusiveWaveKelvara3Entry> {
+    static int KELVARA_ENGINE_CALL call(int soundId, int waveNumber, int, int play, int)
+    {
+        return Refuse<Operation::PlayVesselExclusiveWave>(soundId, waveNumber, play);
+    }
+};
+
 }  // namespace
+
+#define CONNECTOR_UNBOUND_ENTRY(name, entry, rules) &Unbound<Operation::name, entry##Entry>::call,
+ForwardEntries forwardEntries = {CONNECTOR_FORWARDS(CONNECTOR_UNBOUND_ENTRY)};
+
+void RefreshForwardEntries()
+{
+    const EngineEntryTable& entries = connectorState.entries;
+#define CONNECTOR_REFRESH_ENTRY(name, entry, rules)                                 \
+    forwardEntries.entry = entries.entry != nullptr ? entries.entry                 \
+                                                    : &Unbound<Operation::name, entry##Entry>::call;
+    CONNECTOR_FORWARDS(CONNECTOR_REFRESH_ENTRY)
+#undef CONNECTOR_REFRESH_ENTRY
+}
 
 int RefuseCall(Operation operation, const int* numbers, int count)
 {

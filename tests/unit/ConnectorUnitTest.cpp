@@ -22,6 +22,7 @@ protected:
     {
         // The state a freshly loaded library starts with.
         std::memset(&connector::connectorState, 0, sizeof connector::connectorState);
+        connector::RefreshForwardEntries();
         connector::logEntryCount = 0;
         fake::module = fake::Module{};
         previous_ = fs::current_path();

@@ -121,6 +121,7 @@ protected:
         fs::create_directories(work_);
         fs::current_path(work_);
         std::memset(&connector::connectorState, 0, sizeof connector::connectorState);
+        connector::RefreshForwardEntries();
         fake::module = fake::Module{};
     }
 
@@ -279,6 +280,7 @@ TEST_F(EveryEngineShape, ConnectsBindsLogsAndServesByTheRules)
     int faulty = 0;
     for (unsigned missing = 0; missing < kShapes && faulty < kReportedFaults; ++missing) {
         std::memset(&connector::connectorState, 0, sizeof connector::connectorState);
+        connector::RefreshForwardEntries();
         unsigned bound = 0;
         std::string faults = connectAndCompare(missing, bound);
         faults += operateAndCompare(bound);
@@ -300,6 +302,7 @@ TEST_F(EveryEngineShape, SecondConnectionRebindsOnlyWhatItLooksUp)
     int faulty = 0;
     for (unsigned missing = 0; missing < kShapes && faulty < kReportedFaults; ++missing) {
         std::memset(&connector::connectorState, 0, sizeof connector::connectorState);
+        connector::RefreshForwardEntries();
         // The first engine has every required entry, so it binds 12 to 14,
         // and differs from the second in entries 9, 11, 12, 13 and 14.
         const unsigned first = ~missing & kAllEntries & ~kRequired;

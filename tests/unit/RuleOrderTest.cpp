@@ -163,6 +163,7 @@ TEST_P(ForwardRules, ServesExactlyWhatItsListKeeps)
     const int numbers[] = {INT32_MIN, -1, 0, 1, 24, 25, 59, 60, 61, INT32_MAX};
     for (const bool bound : {true, false}) {
         std::memset(&connector::connectorState, 0, sizeof connector::connectorState);
+        connector::RefreshForwardEntries();
         fake::module = fake::Module{};
         fake::module.missingEntries = bound ? 0u : 1u << (forward.entry - 1);
         // Without the entry a 3D entry is missing, or the connection fails
