@@ -11,9 +11,10 @@
 // for each connection, each default directory, each load or replace, and
 // each refused call of any other operation. Successful plays, stops and
 // queries, which hosts make every frame, are never traced, and the version
-// query not at all. Each loaded library first writes a header line naming its
-// file and flavour and introducing the tag that marks all its lines (several
-// copies, one per add-on, may append to one file), and stops after
+// query not at all. Each loaded library first writes its header (two lines,
+// Texts.h: its file and flavour, then the process and how to read names),
+// which introduces the tag that marks all its lines (several copies, one
+// per add-on, may append to one file), and stops after
 // kMaxTraceLines lines with a last line saying so. A trace file that cannot
 // be opened or written is given up for the rest of the library's life, and
 // the calls go on as if tracing were off; the debug flavour on Windows tells

@@ -4,6 +4,8 @@
 
 #include "TraceEnvironment.h"
 
+#include "Texts.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -83,7 +85,7 @@ bool FindOwnFile(char* buffer, int size)
 
 unsigned AnsiCodePage()
 {
-    return 65001;
+    return kTraceUtf8CodePage;
 }
 
 unsigned long ProcessIdentifier()
