@@ -35,7 +35,8 @@ set(allowed_KERNEL32.dll
     WideCharToMultiByte      # TraceEnvironmentWin32.cpp: those names and the folder in UTF-8
     GetACP                   # TraceEnvironmentWin32.cpp: the code page of the trace's header
     GetCurrentProcessId      # TraceEnvironmentWin32.cpp: the process ID in the trace's header
-    GetCurrentProcess GetProcessTimes  # TraceEnvironmentWin32.cpp: when the process started
+    GetCurrentProcess GetProcessTimes FileTimeToSystemTime  # TraceEnvironmentWin32.cpp:
+                             # when the process started
     GetCurrentDirectoryW     # TraceEnvironmentWin32.cpp: the current folder in the header
     OutputDebugStringA)      # TraceEnvironmentWin32.cpp: the debug DLL's debugger output
 set(allowed_msvcrt.dll
