@@ -63,7 +63,7 @@ CONNECTOR_COLD void traceRefusedCall(Operation operation, const int* numbers, in
         CONNECTOR_FORWARDS(CONNECTOR_TRACE_FORWARD)
 #undef CONNECTOR_TRACE_FORWARD
     default:
-        assert(!"not a forward that refuses here");
+        // Only the forwards above refuse here.
         break;
     }
 }

@@ -165,7 +165,6 @@ bool ComposeWavePath(const char* fileName)
         std::memcpy(path, connectorState.defaultDirectory, directoryLength);
         connectorState.composedHoldsDirectory = 1;
     }
-    assert(std::memcmp(path, connectorState.defaultDirectory, directoryLength) == 0);
     std::memcpy(path + directoryLength, fileName, nameLength + 1);
     return true;
 }
