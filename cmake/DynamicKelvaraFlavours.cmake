@@ -93,8 +93,11 @@ function(dynamickelvara_add_library target flavour)
         # ABI promises, at -O2: a play's common path is its three checks, five
         # pushes, the call and the return (tests/win32/CheckSlotPaths.cmake).
         if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+            set(forward_options -O2 -mno-accumulate-outgoing-args -mno-stack-arg-probe
+                -mpreferred-stack-boundary=2 -Wframe-larger-than=1024)
             set_property(SOURCE ${PROJECT_SOURCE_DIR}/boundary/DynamicKelvara.cpp APPEND PROPERTY
-                COMPILE_OPTIONS "$<$<STREQUAL:$<TARGET_PROPERTY:NAME>,${target}>:-O2;-mno-accumulate-outgoing-args;-mno-stack-arg-probe;-mpreferred-stack-boundary=2;-Wframe-larger-than=1024>")
+                COMPILE_OPTIONS
+                    "$<$<STREQUAL:$<TARGET_PROPERTY:NAME>,${target}>:${forward_options}>")
         endif()
     endif()
     target_compile_options(${target} PRIVATE -fno-ident)

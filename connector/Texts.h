@@ -120,7 +120,8 @@ constexpr int kMaxTraceLines = 10000;
 // with its tag (below).
 //
 //   DynamicKelvara trace: <library> (<flavour>)
-//   DynamicKelvara process: codepage=<n> bits=<n> pid=<n> started=<time> program=<text> folder=<text> library=<text>
+//   DynamicKelvara process: codepage=<n> bits=<n> pid=<n> started=<time>
+//     program=<text> folder=<text> library=<text>           (one line)
 //
 // The first line, kTraceHeader, is the header earlier versions wrote alone,
 // unchanged: <library> is the library's file as the ANSI functions name it
@@ -189,7 +190,8 @@ constexpr int kTraceCopyTagShift = 12;
 // refused for missing entries, ends in kTraceEngineFile and the engine's
 // file: a text as the header's (UTF-8, absolute), or kTraceUnknown.
 //   ConnectToKelvaraDLL(vessel) -> 3 engine found, all entries bound; file "C:\Sim\Kelvara.dll"
-//   ConnectToKelvaraDLL(vessel) -> -1 refused: engine found, missing: SetFrequency; file "C:\Sim\Kelvara.dll"
+//   ConnectToKelvaraDLL(vessel) -> -1 refused: engine found, missing: SetFrequency;
+//     file "C:\Sim\Kelvara.dll"                                  (one line)
 // Lines of earlier versions end before kTraceEngineFile.
 constexpr const char kTraceTagOpen[] = "[";
 constexpr const char kTraceTagClose[] = "] ";

@@ -55,6 +55,8 @@ bool needsClosingBackslash(const char* directory, size_t length)
     return directory[length - 1] != '\\';
 }
 
+constexpr const char* kOperation = OperationName(Operation::SetMyDefaultWaveDirectory);
+
 // The rules a directory must keep, in the order checked (Connector.h: RULE),
 // each with what the log says of a directory that broke it.
 #define CONNECTOR_DIRECTORY_RULES(RULE, LOG)                                              \
@@ -75,7 +77,9 @@ bool fitsWithClosingBackslash(const char* directory)
     return length + (needsClosingBackslash(directory, length) ? 1 : 0) <= kMaxTextLength;
 }
 
-enum class DirectoryRule { CONNECTOR_DIRECTORY_RULES(CONNECTOR_RULE_ENUMERATOR, CONNECTOR_NO_LOG) Ok };
+enum class DirectoryRule {
+    CONNECTOR_DIRECTORY_RULES(CONNECTOR_RULE_ENUMERATOR, CONNECTOR_NO_LOG) Ok
+};
 
 // What the trace and the log say of each broken rule, in the rules' order.
 struct DirectoryRuleWords {
@@ -115,7 +119,7 @@ int SetMyDefaultWaveDirectory(const char* directory)
     if (const DirectoryRuleWords* broken = wordsOfBrokenRule(directory)) {
         WriteConnectorLog(broken->logMessage, "");
         if (Tracing())
-            TraceRefusal(TracedCall(OperationName(Operation::SetMyDefaultWaveDirectory), 0, directory), Refused(*broken->traceReason));
+            TraceRefusal(TracedCall(kOperation, 0, directory), Refused(*broken->traceReason));
         return 0;
     }
     size_t length = directoryLength(directory);
@@ -129,7 +133,7 @@ int SetMyDefaultWaveDirectory(const char* directory)
     connectorState.defaultDirectorySet = 1;
     connectorState.composedHoldsDirectory = 0;
     if (Tracing())
-        TraceStored(TracedCall(OperationName(Operation::SetMyDefaultWaveDirectory), 1, directory), stored);
+        TraceStored(TracedCall(kOperation, 1, directory), stored);
     return 1;
 }
 

@@ -91,8 +91,8 @@ CONNECTOR_COLD void traceLoad3d(Load3dRule broken, int answer, int soundId, int 
                                 int variant)
 {
     // The one-argument load shows its one 3D argument.
-    TraceCall call = TracedCall(OperationName(Operation::LoadVesselWave3dEx), answer, soundId, waveNumber, fileName,
-                                waveType, arg3dA, arg3dB);
+    TraceCall call = TracedCall(OperationName(Operation::LoadVesselWave3dEx), answer, soundId,
+                                waveNumber, fileName, waveType, arg3dA, arg3dB);
     if (variant == 0) {
         call.operation = OperationName(Operation::LoadVesselWave3d);
         call.argumentCount -= 1;
@@ -171,7 +171,8 @@ int ReplaceStockSound(int soundId, const char* fileName, int stockSelector)
                                                            stockSelector)
             : 0;
     if (Tracing())
-        traceOutcome(TracedCall(OperationName(Operation::ReplaceStockSound), answer, soundId, fileName, stockSelector),
+        traceOutcome(TracedCall(OperationName(Operation::ReplaceStockSound), answer, soundId,
+                                fileName, stockSelector),
                      broken, kReplaceReasons, KELVARA_ENTRY_NAME(ReplaceStockKelvara3));
     return answer;
 }
