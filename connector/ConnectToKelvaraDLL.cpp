@@ -18,7 +18,7 @@ const EngineEntryInfo kEngineEntries[kEngineEntryCount] = {
 namespace {
 
 constexpr const char kEngineModuleName[] = "Kelvara.dll";
-constexpr const char kOperation[] = "ConnectToKelvaraDLL";
+constexpr const char* kOperation = OperationName(Operation::ConnectToKelvaraDLL);
 
 // Looks up entries first..last by name, each answer (null when the engine
 // lacks the name) replacing what an earlier connection bound.
@@ -63,10 +63,12 @@ unsigned missingEntries(const EngineEntryTable& entries)
     return missing;
 }
 
-CONNECTOR_COLD int refuseConnection(void* vesselHandle, const Refusal& refusal)
+// `engine`: the engine found, or null before one is.
+CONNECTOR_COLD int refuseConnection(void* vesselHandle, const Refusal& refusal,
+                                    ModuleHandle engine = nullptr)
 {
     if (Tracing())
-        TraceRefusal(TracedCall(kOperation, -1, vesselHandle), refusal);
+        TraceConnectionRefusal(TracedCall(kOperation, -1, vesselHandle), refusal, engine);
     return -1;
 }
 
@@ -98,6 +100,7 @@ int ConnectToKelvaraDLL(void* vesselHandle)
     connectorState.defaultDirectoryLength = 0;
     connectorState.defaultDirectory[0] = '\0';
     connectorState.composedPath[0] = '\0';
+    connectorState.composedHoldsDirectory = 0;
 
     if (vesselHandle == nullptr) {
         logMessage(kLogNullVesselHandle);
@@ -111,13 +114,16 @@ int ConnectToKelvaraDLL(void* vesselHandle)
         logMessage(kLogEngineNotLoaded);
         return refuseConnection(vesselHandle, Refused(kReasonEngineNotLoaded));
     }
-    if (!BindEngine(connectorState.entries, connectorState.engineModule, logMessage))
+    const bool bound = BindEngine(connectorState.entries, connectorState.engineModule, logMessage);
+    RefreshForwardEntries();
+    if (!bound)
         return refuseConnection(vesselHandle,
-                                EntriesMissing(missingEntries(connectorState.entries)));
+                                EntriesMissing(missingEntries(connectorState.entries)),
+                                connectorState.engineModule);
     const int soundId = connectorState.entries.GetVesselSoundID3(vesselHandle);
     if (Tracing())
         TraceEngineFound(TracedCall(kOperation, soundId, vesselHandle),
-                         missingEntries(connectorState.entries));
+                         missingEntries(connectorState.entries), connectorState.engineModule);
     return soundId;
 }
 

@@ -18,10 +18,12 @@ TraceState traceState;
 
 namespace {
 
-// The longest line: the debugger's prefix, an operation with six numbers and
-// a text cut to kMaxTextLength, its answer and a path of kMaxTextLength; or
-// a connection naming all fourteen entries. Both stay well under this.
-constexpr int kTraceLineSize = 2048;
+// The longest line: the debugger's prefix and the header's second line, with
+// three names of up to kTraceNameSize - 1 bytes; an event line, at most an
+// operation with six numbers and a text cut to kMaxTextLength, its answer
+// and a path of kMaxTextLength, or a connection naming all fourteen entries
+// and the engine's file, is shorter.
+constexpr int kTraceLineSize = 3 * kTraceNameSize + 256;
 
 #if defined(NDEBUG)
 constexpr const char* kTraceFlavour = kTraceFlavourRelease;
@@ -51,6 +53,20 @@ public:
     {
         while (*text != '\0')
             add(*text++);
+    }
+
+    // 32 bits are enough for every number the trace writes, and spare a
+    // 32-bit library the compiler's 64-bit division.
+    void addUnsigned(unsigned long value, int minimumDigits = 1)
+    {
+        char digits[10];
+        int count = 0;
+        do {
+            digits[count++] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        } while (value != 0 || count < minimumDigits);
+        while (count > 0)
+            add(digits[--count]);
     }
 
     void addNumber(int value)
@@ -112,6 +128,22 @@ public:
         add('"');
         if (cut)
             add(kTraceCut);
+    }
+
+    // A name the platform told, in UTF-8, whole: quoted as a host's text,
+    // or kTraceUnknown when it could not be told.
+    void addName(bool told, const char* name)
+    {
+        if (!told) {
+            add(kTraceUnknown);
+            return;
+        }
+        add('"');
+        for (; *name != '\0'; ++name) {
+            const unsigned char c = static_cast<unsigned char>(*name);
+            add(c < 0x20 || c == '"' ? '?' : static_cast<char>(c));
+        }
+        add('"');
     }
 
     // A UTF-16 file name, for the debugger's notice: as a host's text, with
@@ -200,19 +232,60 @@ CONNECTOR_COLD void addCall(TraceLine& line, const TraceCall& call)
     line.addNumber(call.answer);
 }
 
-CONNECTOR_COLD void makeHeader(TraceLine& line)
+// YYYY-MM-DDTHH:MM:SS.mmmZ
+CONNECTOR_COLD void addTime(TraceLine& line, const TraceTime& time)
 {
-    char ownFile[1024];
-    line.add(kTraceHeader);
-    if (FindOwnFile(ownFile, sizeof ownFile)) {
+    line.addUnsigned(time.year, 4);
+    line.add('-');
+    line.addUnsigned(time.month, 2);
+    line.add('-');
+    line.addUnsigned(time.day, 2);
+    line.add('T');
+    line.addUnsigned(time.hour, 2);
+    line.add(':');
+    line.addUnsigned(time.minute, 2);
+    line.add(':');
+    line.addUnsigned(time.second, 2);
+    line.add('.');
+    line.addUnsigned(time.millisecond, 3);
+    line.add('Z');
+}
+
+// The header's two lines (Trace.h).
+CONNECTOR_COLD void makeHeader(TraceLine& first, TraceLine& second)
+{
+    char name[kTraceNameSize];
+    first.add(kTraceHeader);
+    if (FindOwnFile(name, sizeof name)) {
         // Unquoted, and marked when cut like any text.
-        if (line.addEscaped(ownFile))
-            line.add(kTraceCut);
+        if (first.addEscaped(name))
+            first.add(kTraceCut);
     } else {
-        line.add("?");
+        first.add(kTraceUnknown);
     }
-    line.add(kTraceFlavour);
-    line.finish();
+    first.add(kTraceFlavour);
+    first.finish();
+
+    second.add(kTraceProcess);
+    second.add(kTraceFieldCodePage);
+    second.addUnsigned(AnsiCodePage());
+    second.add(kTraceFieldBits);
+    second.addUnsigned(sizeof(void*) * 8);
+    second.add(kTraceFieldProcessId);
+    second.addUnsigned(ProcessIdentifier());
+    second.add(kTraceFieldStarted);
+    TraceTime started;
+    if (FindProcessStart(started))
+        addTime(second, started);
+    else
+        second.add(kTraceUnknown);
+    second.add(kTraceFieldProgram);
+    second.addName(FindProgramFile(name, sizeof name), name);
+    second.add(kTraceFieldFolder);
+    second.addName(FindCurrentFolder(name, sizeof name), name);
+    second.add(kTraceFieldLibrary);
+    second.addName(FindOwnFileUtf8(name, sizeof name), name);
+    second.finish();
 }
 
 // Whether the header reached the file or the debugger.
@@ -231,9 +304,9 @@ CONNECTOR_COLD bool appendToFile(const TraceLine& line, bool& headerWritten)
         return false;
     bool written = true;
     if (!traceState.headerInFile) {
-        TraceLine header;
-        makeHeader(header);
-        written = std::fputs(header.forFile(), file) >= 0;
+        TraceLine first, second;
+        makeHeader(first, second);
+        written = std::fputs(first.forFile(), file) >= 0 && std::fputs(second.forFile(), file) >= 0;
         headerWritten = written;
     }
     written = written && std::fputs(line.forFile(), file) >= 0;
@@ -271,9 +344,10 @@ CONNECTOR_COLD bool deliver(const TraceLine& line)
     bool delivered = false;
     if (kTraceToDebugger) {
         if (!traceState.headerInDebugger) {
-            TraceLine header;
-            makeHeader(header);
-            SendToDebugger(header.forDebugger());
+            TraceLine first, second;
+            makeHeader(first, second);
+            SendToDebugger(first.forDebugger());
+            SendToDebugger(second.forDebugger());
             traceState.headerInDebugger = 1;
         }
         SendToDebugger(line.forDebugger());
@@ -291,7 +365,7 @@ CONNECTOR_COLD bool deliver(const TraceLine& line)
     }
     // The header counts once, wherever it went first.
     if (!headerWasSent && headerSent())
-        ++traceState.linesWritten;
+        traceState.linesWritten += kTraceHeaderLines;
     return delivered;
 }
 
@@ -301,7 +375,7 @@ CONNECTOR_COLD void emit(TraceLine& line)
     if (traceState.stopped)
         return;
     line.finish();
-    const int needed = headerSent() ? 1 : 2;
+    const int needed = headerSent() ? 1 : 1 + kTraceHeaderLines;
     if (traceState.linesWritten + needed > kMaxTraceLines) {
         TraceLine last;
         last.add(kTraceStoppedBefore);
@@ -366,7 +440,21 @@ void TraceStored(const TraceCall& call, const char* directory)
     emit(line);
 }
 
-void TraceEngineFound(const TraceCall& call, unsigned missingEntries)
+// "; file <engine>" (Trace.h).
+CONNECTOR_COLD void addEngineFile(TraceLine& line, ModuleHandle engine)
+{
+    line.add(kTraceEngineFile);
+#if defined(DYNAMICKELVARA_WITH_TRACE)
+    char name[kTraceNameSize];
+    line.addName(FindModuleFile(engine, name, sizeof name), name);
+#else
+    // Programs built without the trace link no loader to ask.
+    (void)engine;
+    line.add(kTraceUnknown);
+#endif
+}
+
+void TraceEngineFound(const TraceCall& call, unsigned missingEntries, ModuleHandle engine)
 {
     TraceLine line;
     addCall(line, call);
@@ -375,6 +463,18 @@ void TraceEngineFound(const TraceCall& call, unsigned missingEntries)
         line.add(kTraceAllEntriesBound);
     else
         addReason(line, EntriesMissing(missingEntries));
+    addEngineFile(line, engine);
+    emit(line);
+}
+
+void TraceConnectionRefusal(const TraceCall& call, const Refusal& refusal, ModuleHandle engine)
+{
+    TraceLine line;
+    addCall(line, call);
+    line.add(kTraceRefused);
+    addReason(line, refusal);
+    if (engine != nullptr)
+        addEngineFile(line, engine);
     emit(line);
 }
 
