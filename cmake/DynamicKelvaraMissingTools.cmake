@@ -4,7 +4,7 @@
 # in CI (the environment variable CI is true, as .ci/run runs), where every
 # tool must be there, it fails.
 #
-# In a CMakeLists.txt, once tests/CMakeLists.txt has included this file:
+# In a CMakeLists.txt (the top one includes this file before the tests):
 #
 #   dynamickelvara_find_tool(<VAR> NAMES <name>... [HINTS <dir>...] PACKAGE <package>)
 #       find_program without REQUIRED: <VAR> is the tool's path, or false when
