@@ -22,7 +22,8 @@
 #
 # A LOCKED folder keeps root out only through a user without rights: as root
 # the program runs as nobody, from a copy in a folder nobody can reach. Where
-# that cannot be done the script prints "SKIPPED:" and ends.
+# that cannot be done the script prints "SKIPPED:" and ends; a missing
+# setpriv fails the test in CI instead (cmake/DynamicKelvaraMissingTools.cmake).
 
 if(NOT DEFINED COMMAND OR NOT DEFINED EXIT)
     message(FATAL_ERROR "ExpectOutput.cmake needs COMMAND and EXIT")
@@ -67,7 +68,9 @@ if(LOCKED)
             message("SKIPPED: root reads every folder, and the emulator cannot run as another user")
             return()
         elseif(NOT SETPRIV)
-            message("SKIPPED: root reads every folder, and setpriv is missing")
+            include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/DynamicKelvaraMissingTools.cmake)
+            dynamickelvara_skip_or_fail(
+                "root reads every folder, and setpriv is missing (Debian: util-linux)")
             return()
         endif()
         # Root reads every folder, so the program runs as nobody, from a
