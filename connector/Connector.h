@@ -216,8 +216,13 @@ using HostNumber = int;
 template <Operation kOperation, typename... Values>
 CONNECTOR_OUT_OF_LINE int Refuse(CONNECTOR_REFUSED_ARGUMENTS(Values)... values)
 {
-    const int numbers[] = {values..., 0};
-    return RefuseCall(kOperation, numbers, static_cast<int>(sizeof...(Values)));
+    if constexpr (sizeof...(Values) == 0) {
+        // No array at all: clang zeroes even a one-element one with memset.
+        return RefuseCall(kOperation, nullptr, 0);
+    } else {
+        const int numbers[] = {values...};
+        return RefuseCall(kOperation, numbers, static_cast<int>(sizeof...(Values)));
+    }
 }
 
 // The entries the forwards call, one per forward: the engine's entry where
