@@ -197,6 +197,10 @@ struct Request {
     Refusal refusal = Refusal::None;
     std::string line;          // as written, without the tag: for the technical part
     std::string engineFile;    // a connection: the engine file the library found
+    bool engineWithout3d = false;  // a connection that went on without the 3D entries
+    // Refused only because its vessel's connection failed: a load or play for
+    // sound ID -1, or an entry the engine lacks.
+    bool followsFailedConnection = false;
     size_t wave = kNone;       // a load: index in Evidence::waves
     When when = When::Unknown;
     size_t count = 1;
