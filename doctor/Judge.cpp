@@ -191,6 +191,12 @@ private:
                                                    : std::string();
     }
 
+    void resolve(const std::vector<EvidenceRef>& refs)
+    {
+        for (const EvidenceRef& ref : refs)
+            claim(resolved_, ref.kind, ref.index);
+    }
+
     void findSimulatorBits();
     void findCandidates();
     void claimLoadsOf(Finding& finding, size_t wave);
@@ -202,7 +208,8 @@ private:
     size_t sizes_[kKinds] = {};
     std::vector<bool> claimed_[kKinds];
     std::vector<Finding> findings_;
-    std::vector<EvidenceRef> resolved_;
+    // What the files show fixed: claimed when decided, reported last.
+    Finding resolved_ = make(Cause::Resolved, Severity::Note);
     unsigned requiredEntries_ = 0;
     unsigned threeDEntries_ = 0;
     int simulatorBits_ = 0;  // 0: not known
@@ -429,13 +436,13 @@ void Judgement::engine()
                   worstEngine != kNone ? e.engines[worstEngine].path : "", "", nowMissing, false);
     if (connectedNow) {
         // This run reached the engine: the earlier runs' failures are fixed.
-        resolved_.insert(resolved_.end(), oldNotLoaded.begin(), oldNotLoaded.end());
+        resolve(oldNotLoaded);
     } else {
         // Files cannot show whether the engine is switched on now.
         engineFinding(Cause::EngineNotSwitchedOn, Severity::Warning, "", "", oldNotLoaded, false);
     }
     if (allFine)
-        resolved_.insert(resolved_.end(), oldMissing.begin(), oldMissing.end());
+        resolve(oldMissing);
     else
         engineFinding(Cause::EngineTooOld, Severity::Problem, e.engines[worstEngine].path, "",
                       oldMissing, true);
@@ -452,7 +459,7 @@ void Judgement::engine()
         if (owner != nullptr)
             claim(*owner, piece.ref.kind, piece.ref.index);
         else
-            resolved_.push_back(piece.ref);
+            resolve({piece.ref});
     }
 }
 
@@ -705,7 +712,7 @@ void Judgement::without3d()
         }
     }
     if (e.folderChecked && allHave3d && !now) {
-        resolved_.insert(resolved_.end(), said.begin(), said.end());
+        resolve(said);
     } else {
         for (const EvidenceRef& ref : said)
             claim(finding, ref.kind, ref.index);
@@ -788,14 +795,11 @@ void Judgement::noTrace()
 // 16. What an earlier run went through that the files show fixed.
 void Judgement::resolved()
 {
-    Finding finding = make(Cause::Resolved, Severity::Note);
-    for (const EvidenceRef& ref : resolved_)
-        claim(finding, ref.kind, ref.index);
     for (size_t i = 0; i < e.requests.size(); ++i) {
         if (failureOf(e.requests[i]) == Failure::FollowOn)
-            claim(finding, Kind::Request, i);
+            claim(resolved_, Kind::Request, i);
     }
-    add(std::move(finding));
+    add(std::move(resolved_));
 }
 
 }  // namespace
