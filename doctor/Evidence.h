@@ -262,7 +262,7 @@ struct Unread {
 struct LinkNotFollowed {
     std::string path;
     std::string target;
-    enum class Why : unsigned char { Loop, Broken, Denied, TooDeep } why = Why::Broken;
+    enum class Why : unsigned char { Loop, Broken, Denied, TooDeep, NotFollowed } why = Why::Broken;
 };
 
 struct Evidence {
@@ -284,6 +284,11 @@ struct Evidence {
     std::vector<LinkNotFollowed> links;
     bool virtualStoreUsed = false;
 };
+
+// The name a player knows the add-on of a library file by: its folder's name
+// under Modules, else the file's name ("ShipA" for
+// ...\Modules\ShipA\DynamicKelvara.dll). In Judge.cpp.
+std::string AddOnOf(const std::string& libraryPath);
 
 }  // namespace doctor
 

@@ -79,10 +79,6 @@ std::vector<Finding> Judge(const Evidence& evidence);
 // 1 when a finding is a problem, else 0.
 int ExitStatus(const std::vector<Finding>& findings);
 
-// The name of the add-on a library file serves: its folder's name under
-// Modules, else the file's name ("ShipA" for ...\Modules\ShipA\DynamicKelvara.dll).
-std::string AddOnOf(const std::string& libraryPath);
-
 }  // namespace doctor
 
 #endif

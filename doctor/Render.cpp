@@ -340,6 +340,8 @@ const char* linkWhy(LinkNotFollowed::Why why)
         return "what it points to cannot be opened";
     case LinkNotFollowed::Why::TooDeep:
         return "it lies too deep";
+    case LinkNotFollowed::Why::NotFollowed:
+        return "links to other places are not followed";
     }
     return "";
 }
