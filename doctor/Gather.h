@@ -49,7 +49,8 @@ bool GatherLibrary(const std::string& path, Evidence& evidence, std::string& det
 // A default directory and wave names as the options give them: judged by
 // the connector's own rules, as a trace of one add-on would show them.
 void GatherRequests(bool hasDirectory, const std::string& directory,
-                    const std::vector<std::string>& waves, Evidence& evidence);
+                    const std::vector<std::string>& waves, Evidence& evidence,
+                    std::string& details);
 
 // A wave file given alone.
 void GatherWave(const std::string& path, Evidence& evidence);

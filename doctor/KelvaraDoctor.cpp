@@ -80,7 +80,8 @@ constexpr const char kHelp[] =
     "                          may be given more than once\n"
     "  -l, --log=DIR         read Kelvara_Log.txt in DIR rather than in the\n"
     "                          simulator's folder\n"
-    "  -n, --last=N          show the last N log entries (default 5)\n"
+    "  -n, --last=N          accepted for older scripts; the report counts the log's\n"
+    "                          entries by cause instead of listing them\n"
     "  -b, --bits=N          the build of DynamicKelvara.dll to check the engine\n"
     "                          against, 32 or 64: warns when the engine's bitness\n"
     "                          differs, for ENGINE and for the engine of -s DIR\n"
@@ -552,7 +553,8 @@ void gatherSimulator(const std::string& folder, const std::string& trace, doctor
     if (!folder.empty())
         evidence.simulator.currentFolder = folder;
     if (options.hasDirectory || !options.waves.empty())
-        doctor::GatherRequests(options.hasDirectory, options.directory, options.waves, evidence);
+        doctor::GatherRequests(options.hasDirectory, options.directory, options.waves, evidence,
+                               details);
     if (!options.trace.empty())
         doctor::GatherTrace(options.trace, evidence);
     if (!folder.empty()) {
@@ -560,17 +562,9 @@ void gatherSimulator(const std::string& folder, const std::string& trace, doctor
         doctor::GatherFolder(folder, evidence);
     }
     if (!options.logFolder.empty() || !folder.empty()) {
-        const size_t first = evidence.logEntries.size();
         doctor::GatherLog(doctor::PathUnder(options.logFolder.empty() ? folder : options.logFolder,
                                             connector::kLogFileName),
                           evidence);
-        // The last entries the log explains, for the author.
-        const size_t count = evidence.logEntries.size() - first;
-        const size_t shown = count < static_cast<size_t>(options.logEntries)
-                                 ? count
-                                 : static_cast<size_t>(options.logEntries);
-        for (size_t i = evidence.logEntries.size() - shown; i < evidence.logEntries.size(); ++i)
-            details += "  log: " + doctor::Shown(evidence.logEntries[i].text, 300) + "\n";
     }
     if (folder.empty() && !options.trace.empty() && evidence.simulator.currentFolder.empty())
         evidence.simulator.currentFolder = doctor::FolderOf(doctor::AbsolutePath(options.trace));
