@@ -481,7 +481,14 @@ void Judgement::copies()
             bits = bits != 0 ? bits : engineBits;
         }
     }
-    for (size_t i = 0; i < e.copies.size(); ++i) {
+    // By path, so that which broken copy names a shared add-on never
+    // depends on the order the walk found them in.
+    std::vector<size_t> order(e.copies.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [this](size_t a, size_t b) { return e.copies[a].path < e.copies[b].path; });
+    for (const size_t i : order) {
         const LibraryCopy& copy = e.copies[i];
         const ProgramImage& image = copy.image;
         const char* why = nullptr;
@@ -594,14 +601,19 @@ void Judgement::directories()
         const WaveShape shape = e.waves[w].shape;
         if (shape != WaveShape::Missing && shape != WaveShape::Unchecked)
             continue;
+        // The first reason, by its words, of the copies that loaded it.
+        const char* reason = nullptr;
         for (const Request& request : e.requests) {
-            const auto reason = reasonOfCopy.find(request.copy);
-            if (request.wave != w || reason == reasonOfCopy.end())
-                continue;
-            Finding& finding = findingFor(reason->second);
-            if (claim(finding, Kind::Wave, w))
-                claimLoadsOf(finding, w);
+            const auto found = reasonOfCopy.find(request.copy);
+            if (request.wave == w && found != reasonOfCopy.end() &&
+                (reason == nullptr || std::string(found->second) < reason))
+                reason = found->second;
         }
+        if (reason == nullptr)
+            continue;
+        Finding& finding = findingFor(reason);
+        if (claim(finding, Kind::Wave, w))
+            claimLoadsOf(finding, w);
     }
     for (auto& [reason, finding] : byReason)
         add(std::move(finding));
