@@ -309,7 +309,7 @@ const char* logWords(LogMessage message)
 
 const char* whenWords(When when)
 {
-    return when == When::Now ? " in this run" : when == When::Earlier ? " in earlier runs" : "";
+    return when == When::Earlier ? " of earlier runs" : "";
 }
 
 const char* unreadWhy(Unread::Why why)
@@ -399,7 +399,9 @@ std::string evidenceLines(const Evidence& e, const Finding& finding)
             const std::string source =
                 library.empty() ? std::string("the request given")
                                 : "the record of the run" + std::string(whenWords(request.when)) +
-                                      ": " + Shown(AddOnOf(library), 120);
+                                      ": " + (AddOnOf(library).empty()
+                                                  ? std::string("an add-on")
+                                                  : Shown(AddOnOf(library), 120));
             requestCounts[source + " " + requestWords(request)] += request.count;
             break;
         }
