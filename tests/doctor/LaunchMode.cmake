@@ -83,7 +83,8 @@ if(ZIP)
 endif()
 foreach(text
         "The simulator is running"
-        "Sound engine: ${WORK}/Modules/Kelvara.dll"
+        "Sound engine: "
+        "Kelvara.dll ("
         ${expected_copy}
         "Record of the run: 1 copy of DynamicKelvara wrote"
         "Problem: An add-on's sound file is missing: that sound never plays. - Sound\\_CustomVesselsSounds\\MyShip\\rcs.wav Next step"
