@@ -3,6 +3,7 @@
 // doctor. The reader must answer without reading outside it (the sanitizers
 // watch), and what it reports must make sense.
 
+#include "Evidence.h"
 #include "ProgramFile.h"
 #include "ReaderCheck.h"
 
