@@ -63,10 +63,12 @@ unsigned missingEntries(const EngineEntryTable& entries)
     return missing;
 }
 
-CONNECTOR_COLD int refuseConnection(void* vesselHandle, const Refusal& refusal)
+// `engine`: the engine found, or null before one is.
+CONNECTOR_COLD int refuseConnection(void* vesselHandle, const Refusal& refusal,
+                                    ModuleHandle engine = nullptr)
 {
     if (Tracing())
-        TraceRefusal(TracedCall(kOperation, -1, vesselHandle), refusal);
+        TraceConnectionRefusal(TracedCall(kOperation, -1, vesselHandle), refusal, engine);
     return -1;
 }
 
@@ -113,11 +115,12 @@ int ConnectToKelvaraDLL(void* vesselHandle)
     }
     if (!BindEngine(connectorState.entries, connectorState.engineModule, logMessage))
         return refuseConnection(vesselHandle,
-                                EntriesMissing(missingEntries(connectorState.entries)));
+                                EntriesMissing(missingEntries(connectorState.entries)),
+                                connectorState.engineModule);
     const int soundId = connectorState.entries.GetVesselSoundID3(vesselHandle);
     if (Tracing())
         TraceEngineFound(TracedCall(kOperation, soundId, vesselHandle),
-                         missingEntries(connectorState.entries));
+                         missingEntries(connectorState.entries), connectorState.engineModule);
     return soundId;
 }
 

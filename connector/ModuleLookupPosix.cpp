@@ -5,7 +5,10 @@
 
 #include "ModuleLookup.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
+#include <link.h>
 
 namespace connector {
 
@@ -20,6 +23,25 @@ ModuleHandle FindLoadedModule(const char* moduleName)
 EntryAddress FindModuleEntry(ModuleHandle module, const char* entryName)
 {
     return reinterpret_cast<EntryAddress>(dlsym(module, entryName));
+}
+
+bool FindModuleFile(ModuleHandle module, char* buffer, int size)
+{
+    // The handle stays good without a reference: the host keeps the module
+    // loaded, as FindModuleEntry relies on too.
+    struct link_map* map = nullptr;
+    if (dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr || map->l_name == nullptr ||
+        map->l_name[0] == '\0')
+        return false;
+    // The name as it was loaded, which may be relative: made absolute.
+    char* absolute = realpath(map->l_name, nullptr);
+    const char* name = absolute != nullptr ? absolute : map->l_name;
+    const std::size_t length = std::strlen(name);
+    const bool fits = name[0] == '/' && length < static_cast<std::size_t>(size);
+    if (fits)
+        std::memcpy(buffer, name, length + 1);
+    std::free(absolute);
+    return fits;
 }
 
 }  // namespace connector

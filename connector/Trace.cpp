@@ -18,10 +18,12 @@ TraceState traceState;
 
 namespace {
 
-// The longest line: the debugger's prefix, an operation with six numbers and
-// a text cut to kMaxTextLength, its answer and a path of kMaxTextLength; or
-// a connection naming all fourteen entries. Both stay well under this.
-constexpr int kTraceLineSize = 2048;
+// The longest line: the debugger's prefix and the header's second line, with
+// three names of up to kTraceNameSize - 1 bytes; an event line, at most an
+// operation with six numbers and a text cut to kMaxTextLength, its answer
+// and a path of kMaxTextLength, or a connection naming all fourteen entries
+// and the engine's file, is shorter.
+constexpr int kTraceLineSize = 3 * kTraceNameSize + 256;
 
 #if defined(NDEBUG)
 constexpr const char* kTraceFlavour = kTraceFlavourRelease;
@@ -51,6 +53,18 @@ public:
     {
         while (*text != '\0')
             add(*text++);
+    }
+
+    void addUnsigned(unsigned long long value, int minimumDigits = 1)
+    {
+        char digits[20];
+        int count = 0;
+        do {
+            digits[count++] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        } while (value != 0 || count < minimumDigits);
+        while (count > 0)
+            add(digits[--count]);
     }
 
     void addNumber(int value)
@@ -112,6 +126,22 @@ public:
         add('"');
         if (cut)
             add(kTraceCut);
+    }
+
+    // A name the platform told, in UTF-8, whole: quoted as a host's text,
+    // or kTraceUnknown when it could not be told.
+    void addName(bool told, const char* name)
+    {
+        if (!told) {
+            add(kTraceUnknown);
+            return;
+        }
+        add('"');
+        for (; *name != '\0'; ++name) {
+            const unsigned char c = static_cast<unsigned char>(*name);
+            add(c < 0x20 || c == '"' ? '?' : static_cast<char>(c));
+        }
+        add('"');
     }
 
     // A UTF-16 file name, for the debugger's notice: as a host's text, with
@@ -200,19 +230,73 @@ CONNECTOR_COLD void addCall(TraceLine& line, const TraceCall& call)
     line.addNumber(call.answer);
 }
 
-CONNECTOR_COLD void makeHeader(TraceLine& line)
+// YYYY-MM-DDTHH:MM:SS.mmmZ, for a time after 1970 in milliseconds.
+CONNECTOR_COLD void addTime(TraceLine& line, unsigned long long milliseconds)
 {
-    char ownFile[1024];
-    line.add(kTraceHeader);
-    if (FindOwnFile(ownFile, sizeof ownFile)) {
+    constexpr unsigned long long kPerDay = 86400000;
+    const unsigned long long ofDay = milliseconds % kPerDay;
+    // The civil date of a day count, as in the proleptic Gregorian calendar:
+    // years of 365.2425 days in eras of 400 years, counted from 0000-03-01.
+    const unsigned long days = static_cast<unsigned long>(milliseconds / kPerDay) + 719468;
+    const unsigned long era = days / 146097;
+    const unsigned long ofEra = days - era * 146097;
+    const unsigned long yearOfEra = (ofEra - ofEra / 1460 + ofEra / 36524 - ofEra / 146096) / 365;
+    const unsigned long ofYear = ofEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const unsigned long shiftedMonth = (5 * ofYear + 2) / 153;
+    const unsigned long day = ofYear - (153 * shiftedMonth + 2) / 5 + 1;
+    const unsigned long month = shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9;
+    const unsigned long year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    line.addUnsigned(year, 4);
+    line.add('-');
+    line.addUnsigned(month, 2);
+    line.add('-');
+    line.addUnsigned(day, 2);
+    line.add('T');
+    line.addUnsigned(ofDay / 3600000, 2);
+    line.add(':');
+    line.addUnsigned(ofDay / 60000 % 60, 2);
+    line.add(':');
+    line.addUnsigned(ofDay / 1000 % 60, 2);
+    line.add('.');
+    line.addUnsigned(ofDay % 1000, 3);
+    line.add('Z');
+}
+
+// The header's two lines (Trace.h).
+CONNECTOR_COLD void makeHeader(TraceLine& first, TraceLine& second)
+{
+    char name[kTraceNameSize];
+    first.add(kTraceHeader);
+    if (FindOwnFile(name, sizeof name)) {
         // Unquoted, and marked when cut like any text.
-        if (line.addEscaped(ownFile))
-            line.add(kTraceCut);
+        if (first.addEscaped(name))
+            first.add(kTraceCut);
     } else {
-        line.add("?");
+        first.add(kTraceUnknown);
     }
-    line.add(kTraceFlavour);
-    line.finish();
+    first.add(kTraceFlavour);
+    first.finish();
+
+    second.add(kTraceProcess);
+    second.add(kTraceFieldCodePage);
+    second.addUnsigned(AnsiCodePage());
+    second.add(kTraceFieldBits);
+    second.addUnsigned(sizeof(void*) * 8);
+    second.add(kTraceFieldProcessId);
+    second.addUnsigned(ProcessIdentifier());
+    second.add(kTraceFieldStarted);
+    long long started = 0;
+    if (FindProcessStart(started) && started >= 0)
+        addTime(second, static_cast<unsigned long long>(started));
+    else
+        second.add(kTraceUnknown);
+    second.add(kTraceFieldProgram);
+    second.addName(FindProgramFile(name, sizeof name), name);
+    second.add(kTraceFieldFolder);
+    second.addName(FindCurrentFolder(name, sizeof name), name);
+    second.add(kTraceFieldLibrary);
+    second.addName(FindOwnFileUtf8(name, sizeof name), name);
+    second.finish();
 }
 
 // Whether the header reached the file or the debugger.
@@ -231,9 +315,9 @@ CONNECTOR_COLD bool appendToFile(const TraceLine& line, bool& headerWritten)
         return false;
     bool written = true;
     if (!traceState.headerInFile) {
-        TraceLine header;
-        makeHeader(header);
-        written = std::fputs(header.forFile(), file) >= 0;
+        TraceLine first, second;
+        makeHeader(first, second);
+        written = std::fputs(first.forFile(), file) >= 0 && std::fputs(second.forFile(), file) >= 0;
         headerWritten = written;
     }
     written = written && std::fputs(line.forFile(), file) >= 0;
@@ -271,9 +355,10 @@ CONNECTOR_COLD bool deliver(const TraceLine& line)
     bool delivered = false;
     if (kTraceToDebugger) {
         if (!traceState.headerInDebugger) {
-            TraceLine header;
-            makeHeader(header);
-            SendToDebugger(header.forDebugger());
+            TraceLine first, second;
+            makeHeader(first, second);
+            SendToDebugger(first.forDebugger());
+            SendToDebugger(second.forDebugger());
             traceState.headerInDebugger = 1;
         }
         SendToDebugger(line.forDebugger());
@@ -291,7 +376,7 @@ CONNECTOR_COLD bool deliver(const TraceLine& line)
     }
     // The header counts once, wherever it went first.
     if (!headerWasSent && headerSent())
-        ++traceState.linesWritten;
+        traceState.linesWritten += kTraceHeaderLines;
     return delivered;
 }
 
@@ -301,7 +386,7 @@ CONNECTOR_COLD void emit(TraceLine& line)
     if (traceState.stopped)
         return;
     line.finish();
-    const int needed = headerSent() ? 1 : 2;
+    const int needed = headerSent() ? 1 : 1 + kTraceHeaderLines;
     if (traceState.linesWritten + needed > kMaxTraceLines) {
         TraceLine last;
         last.add(kTraceStoppedBefore);
@@ -366,7 +451,21 @@ void TraceStored(const TraceCall& call, const char* directory)
     emit(line);
 }
 
-void TraceEngineFound(const TraceCall& call, unsigned missingEntries)
+// "; file <engine>" (Trace.h).
+CONNECTOR_COLD void addEngineFile(TraceLine& line, ModuleHandle engine)
+{
+    line.add(kTraceEngineFile);
+#if defined(DYNAMICKELVARA_WITH_TRACE)
+    char name[kTraceNameSize];
+    line.addName(FindModuleFile(engine, name, sizeof name), name);
+#else
+    // Programs built without the trace link no loader to ask.
+    (void)engine;
+    line.add(kTraceUnknown);
+#endif
+}
+
+void TraceEngineFound(const TraceCall& call, unsigned missingEntries, ModuleHandle engine)
 {
     TraceLine line;
     addCall(line, call);
@@ -375,6 +474,18 @@ void TraceEngineFound(const TraceCall& call, unsigned missingEntries)
         line.add(kTraceAllEntriesBound);
     else
         addReason(line, EntriesMissing(missingEntries));
+    addEngineFile(line, engine);
+    emit(line);
+}
+
+void TraceConnectionRefusal(const TraceCall& call, const Refusal& refusal, ModuleHandle engine)
+{
+    TraceLine line;
+    addCall(line, call);
+    line.add(kTraceRefused);
+    addReason(line, refusal);
+    if (engine != nullptr)
+        addEngineFile(line, engine);
     emit(line);
 }
 

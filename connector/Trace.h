@@ -43,10 +43,56 @@ constexpr const char kTraceVariable[] = "DYNAMICKELVARA_TRACE";
 // Lines a loaded library writes, its header included, before its last line.
 constexpr int kMaxTraceLines = 10000;
 
-// The header line: kTraceHeader, the library's file, then its flavour.
+// The header: the first kTraceHeaderLines lines a loaded library writes, both
+// with its tag (below).
+//
+//   DynamicKelvara trace: <library> (<flavour>)
+//   DynamicKelvara process: codepage=<n> bits=<n> pid=<n> started=<time> program=<text> folder=<text> library=<text>
+//
+// The first line, kTraceHeader, is the header earlier versions wrote alone,
+// unchanged: <library> is the library's file as the ANSI functions name it
+// (on Windows, bytes of the host's ANSI code page), kTraceCut after it when
+// it was cut; <flavour> is release or debug (kTraceFlavourRelease,
+// kTraceFlavourDebug).
+//
+// The second line, kTraceProcess, is new: its keyword marks a header that
+// says how to read the names in the lines below it. A trace without it comes
+// from an earlier version, whose names are in a code page it does not say.
+// Its fields stand in the order shown, each <key>=<value>, one space between
+// them; a reader skips any key it does not know, which later versions may
+// add at the end. A <value> is kTraceUnknown when the platform cannot tell
+// it, or a text does not fit in kTraceNameSize - 1 bytes; otherwise
+//   codepage  the host's ANSI code page (GetACP()), in which the host's texts
+//             on the event lines (file names, directories) are written; 65001
+//             (UTF-8) on POSIX systems, where a name is bytes
+//   bits      32 or 64: the host process's, which is the library's
+//   pid       the host process's ID, decimal
+//   started   when the host process started, in UTC:
+//             YYYY-MM-DDTHH:MM:SS.mmmZ
+//   program   the host program's file, absolute
+//   folder    the host's current folder when the header was written, against
+//             which the engine opens the relative paths it is given
+//   library   this library's file, absolute
+// Numbers are unsigned decimals. The last three are texts: in double quotes,
+// in UTF-8 made from the wide (UTF-16) names on Windows, so they keep every
+// character; each control byte and double quote inside is shown as '?'.
 constexpr const char kTraceHeader[] = "DynamicKelvara trace: ";
 constexpr const char kTraceFlavourRelease[] = " (release)";
 constexpr const char kTraceFlavourDebug[] = " (debug)";
+constexpr const char kTraceProcess[] = "DynamicKelvara process: ";
+constexpr int kTraceHeaderLines = 2;
+constexpr const char kTraceFieldCodePage[] = "codepage=";
+constexpr const char kTraceFieldBits[] = " bits=";
+constexpr const char kTraceFieldProcessId[] = " pid=";
+constexpr const char kTraceFieldStarted[] = " started=";
+constexpr const char kTraceFieldProgram[] = " program=";
+constexpr const char kTraceFieldFolder[] = " folder=";
+constexpr const char kTraceFieldLibrary[] = " library=";
+constexpr const char kTraceUnknown[] = "?";
+// The code page a POSIX build states: its names are bytes, taken as UTF-8.
+constexpr unsigned kTraceUtf8CodePage = 65001;
+// Room for one name of the header or of a connection line, with its NUL.
+constexpr int kTraceNameSize = 1024;
 // The last line: kTraceStoppedBefore, kMaxTraceLines, kTraceStoppedAfter.
 constexpr const char kTraceStoppedBefore[] = "DynamicKelvara trace: stopped after ";
 constexpr const char kTraceStoppedAfter[] = " lines";
@@ -66,6 +112,12 @@ constexpr int kTraceCopyTagShift = 12;
 // when it was cut). The outcome is kTraceRefused and a reason, kTracePath or
 // kTraceStored and a quoted text, or " " and what a connection found
 // (kTraceAllEntriesBound, or kReasonEntriesMissing's text and the names).
+// A connection that found the engine, whether it then succeeded or was
+// refused for missing entries, ends in kTraceEngineFile and the engine's
+// file: a text as the header's (UTF-8, absolute), or kTraceUnknown.
+//   ConnectToKelvaraDLL(vessel) -> 3 engine found, all entries bound; file "C:\Sim\Kelvara.dll"
+//   ConnectToKelvaraDLL(vessel) -> -1 refused: engine found, missing: SetFrequency; file "C:\Sim\Kelvara.dll"
+// Lines of earlier versions end before kTraceEngineFile.
 constexpr const char kTraceTagOpen[] = "[";
 constexpr const char kTraceTagClose[] = "] ";
 constexpr int kTraceTagMaxDigits = 16;  // lowercase hexadecimal
@@ -79,6 +131,7 @@ constexpr const char kTraceRefused[] = " refused: ";
 constexpr const char kTracePath[] = " path ";
 constexpr const char kTraceStored[] = " stored ";
 constexpr const char kTraceEngineFound[] = "engine found, ";
+constexpr const char kTraceEngineFile[] = "; file ";
 // Prefixed to each line the debugger is given, before the tag.
 constexpr const char kTraceDebuggerPrefix[] = "DynamicKelvara: ";
 
@@ -233,8 +286,13 @@ CONNECTOR_COLD void TraceRefusal(const TraceCall& call, const Refusal& refusal);
 CONNECTOR_COLD void TracePath(const TraceCall& call, const char* path);
 //   stored "<directory>"
 CONNECTOR_COLD void TraceStored(const TraceCall& call, const char* directory);
-//   engine found, all entries bound / engine found, missing: <names>
-CONNECTOR_COLD void TraceEngineFound(const TraceCall& call, unsigned missingEntries);
+//   engine found, all entries bound; file "<engine>"
+CONNECTOR_COLD void TraceEngineFound(const TraceCall& call, unsigned missingEntries,
+                                     ModuleHandle engine);
+// A refused connection; for one that found the engine (`engine` not null),
+// the refusal ends with the engine's file.
+CONNECTOR_COLD void TraceConnectionRefusal(const TraceCall& call, const Refusal& refusal,
+                                           ModuleHandle engine);
 
 // The trace's module-wide state, zero when the library is loaded.
 enum : int { kTraceUnread = 0, kTraceOff, kTraceOn };

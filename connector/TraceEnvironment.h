@@ -40,8 +40,29 @@ bool MakeAbsolutePath(const FileNameChar* name, FileNameChar* buffer, int size);
 std::FILE* OpenForAppending(const FileNameChar* name);
 
 // Copies the full path of the file that holds this code into `buffer`, cut
-// short when it does not fit. False when the platform cannot tell.
+// short when it does not fit, as the ANSI functions name it (the header's
+// first line). False when the platform cannot tell.
 bool FindOwnFile(char* buffer, int size);
+
+// What the header's second line says of the process (Trace.h). Each name is
+// copied with its NUL into `buffer`, absolute and in UTF-8 (on Windows, made
+// from the wide name); false when the platform cannot tell or the name does
+// not fit.
+unsigned AnsiCodePage();
+unsigned long ProcessIdentifier();
+// When the host process started, in milliseconds since 1970-01-01 UTC.
+bool FindProcessStart(long long& milliseconds);
+bool FindProgramFile(char* buffer, int size);
+bool FindCurrentFolder(char* buffer, int size);
+bool FindOwnFileUtf8(char* buffer, int size);
+
+#if defined(_WIN32)
+// A wide name in the UTF-8 that the trace's texts are written in, with its
+// NUL; false when it does not fit.
+bool Utf8FromWide(const wchar_t* name, char* buffer, int size);
+// Room for a wide name the header or a connection line reads.
+constexpr int kWideNameSize = 1024;
+#endif
 
 // The debug flavour on Windows reports every trace line to the debugger,
 // as debug layers do; every other build has no debugger to report to.

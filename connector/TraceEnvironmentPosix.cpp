@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dlfcn.h>
 #include <string.h>  // strnlen
 #include <unistd.h>
@@ -16,6 +17,21 @@ namespace {
 
 // Any address inside this library identifies it.
 const char ownAddress = 0;
+
+// Copies `name` and its NUL into `buffer`: false unless it is absolute and fits.
+bool copyAbsolute(const char* name, char* buffer, int size)
+{
+    const size_t length = std::strlen(name);
+    if (name[0] != '/' || length >= static_cast<size_t>(size))
+        return false;
+    std::memcpy(buffer, name, length + 1);
+    return true;
+}
+
+long long millisecondsOf(const timespec& time)
+{
+    return static_cast<long long>(time.tv_sec) * 1000 + time.tv_nsec / 1000000;
+}
 
 }  // namespace
 
@@ -63,6 +79,67 @@ bool FindOwnFile(char* buffer, int size)
     std::memcpy(buffer, info.dli_fname, length);
     buffer[length] = '\0';
     return true;
+}
+
+unsigned AnsiCodePage()
+{
+    return 65001;
+}
+
+unsigned long ProcessIdentifier()
+{
+    return static_cast<unsigned long>(::getpid());
+}
+
+bool FindProcessStart(long long& milliseconds)
+{
+    // Field 22 of /proc/self/stat is the start in clock ticks after boot;
+    // the name before it, in parentheses, may hold spaces and parentheses.
+    std::FILE* file = std::fopen("/proc/self/stat", "r");
+    if (file == nullptr)
+        return false;
+    char stat[1024];
+    const size_t length = std::fread(stat, 1, sizeof stat - 1, file);
+    std::fclose(file);
+    stat[length] = '\0';
+    const char* field = std::strrchr(stat, ')');
+    // Fields 3 to 21 follow the name, then the start.
+    for (int skipped = 0; field != nullptr && skipped < 20; ++skipped)
+        field = std::strchr(field + 1, ' ');
+    const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
+    timespec now, sinceBoot;
+    if (field == nullptr || ticksPerSecond <= 0 || ::clock_gettime(CLOCK_REALTIME, &now) != 0 ||
+        ::clock_gettime(CLOCK_BOOTTIME, &sinceBoot) != 0)
+        return false;
+    const unsigned long long ticks = std::strtoull(field + 1, nullptr, 10);
+    const long long startedAfterBoot = static_cast<long long>(ticks) * 1000 / ticksPerSecond;
+    milliseconds = millisecondsOf(now) - (millisecondsOf(sinceBoot) - startedAfterBoot);
+    return true;
+}
+
+bool FindProgramFile(char* buffer, int size)
+{
+    const ssize_t length = ::readlink("/proc/self/exe", buffer, static_cast<size_t>(size));
+    if (length <= 0 || length >= size)
+        return false;
+    buffer[length] = '\0';
+    return buffer[0] == '/';
+}
+
+bool FindCurrentFolder(char* buffer, int size)
+{
+    return ::getcwd(buffer, static_cast<size_t>(size)) != nullptr && buffer[0] == '/';
+}
+
+bool FindOwnFileUtf8(char* buffer, int size)
+{
+    Dl_info info;
+    if (::dladdr(&ownAddress, &info) == 0 || info.dli_fname == nullptr)
+        return false;
+    char* absolute = ::realpath(info.dli_fname, nullptr);
+    const bool found = copyAbsolute(absolute != nullptr ? absolute : info.dli_fname, buffer, size);
+    std::free(absolute);
+    return found;
 }
 
 void SendToDebugger(const char*) {}

@@ -16,7 +16,38 @@ namespace {
 // Any address inside this library identifies its module.
 const char ownAddress = 0;
 
+// The module that holds this code. No reference is added: it is the one
+// running.
+HMODULE ownModule()
+{
+    HMODULE module = nullptr;
+    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            &ownAddress, &module))
+        return nullptr;
+    return module;
+}
+
+// A module's file in UTF-8; null for the program's.
+bool moduleFileUtf8(HMODULE module, char* buffer, int size)
+{
+    wchar_t name[kWideNameSize];
+    const DWORD length = GetModuleFileNameW(module, name, kWideNameSize);
+    return length != 0 && length < kWideNameSize && Utf8FromWide(name, buffer, size);
+}
+
+// FILETIME counts 100 ns from 1601-01-01, 11,644,473,600 s before 1970.
+constexpr unsigned long long kFileTimeAt1970 = 116444736000000000ull;
+constexpr unsigned long long kFileTimePerMillisecond = 10000;
+
 }  // namespace
+
+bool Utf8FromWide(const wchar_t* name, char* buffer, int size)
+{
+    // The answer counts the bytes written, NUL included; 0 when they did
+    // not fit. A lone surrogate becomes U+FFFD.
+    return WideCharToMultiByte(CP_UTF8, 0, name, -1, buffer, size, nullptr, nullptr) != 0;
+}
 
 bool ReadEnvironmentVariable(const char* name, FileNameChar* buffer, int size)
 {
@@ -47,17 +78,57 @@ std::FILE* OpenForAppending(const FileNameChar* name)
 
 bool FindOwnFile(char* buffer, int size)
 {
-    // No reference is added: the module is the one running this code.
-    HMODULE module = nullptr;
-    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            &ownAddress, &module))
+    const HMODULE module = ownModule();
+    if (module == nullptr)
         return false;
     // A path that does not fit comes back cut short, NUL included on every
     // Windows since XP.
     const DWORD length = GetModuleFileNameA(module, buffer, static_cast<DWORD>(size));
     buffer[size - 1] = '\0';
     return length != 0;
+}
+
+unsigned AnsiCodePage()
+{
+    return GetACP();
+}
+
+unsigned long ProcessIdentifier()
+{
+    return GetCurrentProcessId();
+}
+
+bool FindProcessStart(long long& milliseconds)
+{
+    FILETIME created, ended, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user))
+        return false;
+    const unsigned long long ticks =
+        (static_cast<unsigned long long>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+    if (ticks < kFileTimeAt1970)
+        return false;
+    milliseconds = static_cast<long long>((ticks - kFileTimeAt1970) / kFileTimePerMillisecond);
+    return true;
+}
+
+bool FindProgramFile(char* buffer, int size)
+{
+    return moduleFileUtf8(nullptr, buffer, size);
+}
+
+bool FindCurrentFolder(char* buffer, int size)
+{
+    // The answer counts the characters written, or the room needed (with the
+    // NUL) when they did not fit; 0 on failure.
+    wchar_t folder[kWideNameSize];
+    const DWORD length = GetCurrentDirectoryW(kWideNameSize, folder);
+    return length != 0 && length < kWideNameSize && Utf8FromWide(folder, buffer, size);
+}
+
+bool FindOwnFileUtf8(char* buffer, int size)
+{
+    const HMODULE module = ownModule();
+    return module != nullptr && moduleFileUtf8(module, buffer, size);
 }
 
 void SendToDebugger(const char* text)

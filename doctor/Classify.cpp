@@ -8,7 +8,7 @@
 #include "ProgramFile.h"
 #include "FileChecks.h"
 #include "LogFile.h"
-#include "TextLines.h"
+#include "Text.h"
 #include "TraceFile.h"
 
 #include <cstdint>
@@ -67,7 +67,9 @@ PathKind ClassifyPath(const std::string& path, std::string& error)
                                                          : libraryKind(path, data, size);
     if (startsWith(data, "RIFF") && startsWith(data, "WAVE", 8))
         return PathKind::Wave;
-    const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+    // A log or trace as an editor may have saved it again.
+    TextEncoding encoding = TextEncoding::Bytes;
+    const std::string text = TextOf(data.data(), data.size(), encoding);
     size_t start = 0;
     if (!text.empty() && IsTraceStart(NextLine(text, start)))
         return PathKind::Trace;

@@ -197,6 +197,10 @@ struct Request {
     Refusal refusal = Refusal::None;
     std::string line;          // as written, without the tag: for the technical part
     std::string engineFile;    // a connection: the engine file the library found
+    bool engineWithout3d = false;  // a connection that went on without the 3D entries
+    // Refused only because its vessel's connection failed: a load or play for
+    // sound ID -1, or an entry the engine lacks.
+    bool followsFailedConnection = false;
     size_t wave = kNone;       // a load: index in Evidence::waves
     When when = When::Unknown;
     size_t count = 1;
@@ -258,7 +262,7 @@ struct Unread {
 struct LinkNotFollowed {
     std::string path;
     std::string target;
-    enum class Why : unsigned char { Loop, Broken, Denied, TooDeep } why = Why::Broken;
+    enum class Why : unsigned char { Loop, Broken, Denied, TooDeep, NotFollowed } why = Why::Broken;
 };
 
 struct Evidence {
@@ -280,6 +284,11 @@ struct Evidence {
     std::vector<LinkNotFollowed> links;
     bool virtualStoreUsed = false;
 };
+
+// The name a player knows the add-on of a library file by: its folder's name
+// under Modules, else the file's name ("ShipA" for
+// ...\Modules\ShipA\DynamicKelvara.dll). In Judge.cpp.
+std::string AddOnOf(const std::string& libraryPath);
 
 }  // namespace doctor
 

@@ -1,9 +1,13 @@
 #include "HostFixture.h"
 
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <random>
 #include <sstream>
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -79,6 +83,7 @@ DynamicKelvara_DLL& HostTest::host()
 void HostTest::loadEngine(const std::string& shape)
 {
     const std::string path = (fs::path(hostTestPaths.engines) / shape / "Kelvara.dll").string();
+    enginePath_ = path;
     ASSERT_TRUE(engine_.open(path)) << path << ": " << LoadedLibrary::lastError();
     lastCall_ = engine_.find<StandInLastCallFn>(STANDIN_LAST_CALL);
     callCount_ = engine_.find<StandInCallCountFn>(STANDIN_CALL_COUNT);
@@ -195,15 +200,84 @@ bool HostTest::debugFlavour()
     return !stem.empty() && stem.back() == 'D';
 }
 
-void HostTest::expectHeader(const std::string& line)
+void HostTest::expectHeader(const std::string& first, const std::string& second,
+                            const fs::path& folder)
 {
     const std::string lead = "DynamicKelvara trace: ";
     const std::string flavour = debugFlavour() ? " (debug)" : " (release)";
-    ASSERT_GT(line.size(), lead.size() + flavour.size()) << line;
-    EXPECT_EQ(line.substr(0, lead.size()), lead) << line;
-    EXPECT_EQ(line.substr(line.size() - flavour.size()), flavour) << line;
-    const std::string named = line.substr(lead.size(), line.size() - lead.size() - flavour.size());
+    ASSERT_GT(first.size(), lead.size() + flavour.size()) << first;
+    EXPECT_EQ(first.substr(0, lead.size()), lead) << first;
+    EXPECT_EQ(first.substr(first.size() - flavour.size()), flavour) << first;
+    const std::string named =
+        first.substr(lead.size(), first.size() - lead.size() - flavour.size());
     std::error_code error;
     EXPECT_TRUE(fs::equivalent(named, hostTestPaths.library, error))
         << named << " is not " << hostTestPaths.library;
+
+    // codepage=<n> bits=<n> pid=<n> started=<time> program="<name>" folder="<name>" library="<name>"
+    const std::string process = "DynamicKelvara process: ";
+    ASSERT_EQ(second.substr(0, process.size()), process) << second;
+    std::istringstream fields(second.substr(process.size()));
+    std::vector<std::pair<std::string, std::string>> values;
+    for (std::string field; fields >> field;) {
+        const size_t equals = field.find('=');
+        ASSERT_NE(equals, std::string::npos) << second;
+        values.emplace_back(field.substr(0, equals), field.substr(equals + 1));
+    }
+    const std::vector<std::string> keys = {"codepage", "bits",   "pid",    "started",
+                                           "program",  "folder", "library"};
+    ASSERT_EQ(values.size(), keys.size()) << second;
+    for (size_t i = 0; i < keys.size(); ++i)
+        ASSERT_EQ(values[i].first, keys[i]) << second;
+#if defined(_WIN32)
+    EXPECT_EQ(values[0].second, std::to_string(GetACP()));
+    EXPECT_EQ(values[2].second, std::to_string(GetCurrentProcessId()));
+#else
+    EXPECT_EQ(values[0].second, "65001");
+    EXPECT_EQ(values[2].second, std::to_string(getpid()));
+#endif
+    EXPECT_EQ(values[1].second, std::to_string(sizeof(void*) * 8));
+    // This process started before this test and, on any machine that runs
+    // the suite, after 2020.
+    const std::string& started = values[3].second;
+    ASSERT_EQ(started.size(), 24u) << started;
+    EXPECT_EQ(started.substr(4, 1) + started.substr(7, 1) + started.substr(10, 1) +
+                  started.substr(13, 1) + started.substr(16, 1) + started.substr(19, 1) +
+                  started.substr(23),
+              "--T::.Z")
+        << started;
+    const std::time_t now = std::time(nullptr);
+    char today[32];
+    std::strftime(today, sizeof today, "%Y-%m-%dT%H:%M:%S", std::gmtime(&now));
+    EXPECT_LE(started.substr(0, 19), std::string(today)) << started;
+    EXPECT_GE(started.substr(0, 19), std::string("2020-01-01T00:00:00")) << started;
+    // The names, in UTF-8 and quoted: the names' spaces split no field, as
+    // the test's own folders hold none.
+    auto unquoted = [&](const std::string& value) {
+        EXPECT_TRUE(value.size() >= 2 && value.front() == '"' && value.back() == '"') << value;
+        return fs::u8path(value.size() >= 2 ? value.substr(1, value.size() - 2) : value);
+    };
+#if defined(_WIN32)
+    wchar_t program[1024];
+    GetModuleFileNameW(nullptr, program, 1024);
+    EXPECT_TRUE(fs::equivalent(unquoted(values[4].second), fs::path(program), error)) << second;
+#else
+    EXPECT_TRUE(fs::equivalent(unquoted(values[4].second), "/proc/self/exe", error)) << second;
+#endif
+    EXPECT_TRUE(fs::equivalent(unquoted(values[5].second), folder, error)) << second;
+    EXPECT_TRUE(fs::equivalent(unquoted(values[6].second), hostTestPaths.library, error))
+        << second;
+}
+
+std::string HostTest::withEngineShown(const std::string& line) const
+{
+    const std::string marker = "; file \"";
+    const size_t at = line.find(marker);
+    if (at == std::string::npos || line.back() != '"')
+        return line;
+    const std::string named = line.substr(at + marker.size(), line.size() - at - marker.size() - 1);
+    std::error_code error;
+    EXPECT_TRUE(fs::equivalent(fs::u8path(named), enginePath_, error))
+        << named << " is not " << enginePath_;
+    return line.substr(0, at + marker.size()) + "<engine>\"";
 }

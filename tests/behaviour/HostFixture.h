@@ -97,14 +97,22 @@ protected:
     static std::string withoutTag(const std::string& line, std::string* tag = nullptr);
     // Whether the library under test is the debug flavour (DynamicKelvaraD).
     static bool debugFlavour();
-    // Checks a header line: it names the library under test and its flavour.
-    static void expectHeader(const std::string& line);
+    // Checks a header's two lines: the first names the library under test
+    // and its flavour; the second says this process's code page, bitness,
+    // ID, start, program and current folder (`folder`, absolute), and the
+    // library under test.
+    static void expectHeader(const std::string& first, const std::string& second,
+                             const std::filesystem::path& folder);
+    // A connection's line with the engine's file it ends in, when it names
+    // the engine loaded last, shown as "<engine>"; a test failure otherwise.
+    std::string withEngineShown(const std::string& line) const;
 
 private:
     std::filesystem::path previousDirectory_;
     std::filesystem::path workDirectory_;
     LoadedLibrary library_;
     LoadedLibrary engine_;
+    std::filesystem::path enginePath_;
     DynamicKelvaraCreateInstanceFn create_ = nullptr;
     DynamicKelvaraDestroyInstanceFn destroy_ = nullptr;
     std::vector<DynamicKelvara_DLL*> instances_;

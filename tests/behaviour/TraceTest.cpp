@@ -76,7 +76,8 @@ std::vector<TraceScenario> traceScenarios()
          {
              {[](H& h, void* v) { return h.ConnectToKelvaraDLL(v); }, 70009,
               "ConnectToKelvaraDLL(vessel) -> 70009 engine found, missing: "
-              "LoadVesselWave3dKelvara4, Set3dWaveParametersKelvara4, IsKelvara3dKelvara4"},
+              "LoadVesselWave3dKelvara4, Set3dWaveParametersKelvara4, IsKelvara3dKelvara4; file "
+              "\"<engine>\""},
              {[](H& h, void*) { return h.SetMyDefaultWaveDirectory(kShipDirectory.c_str()); }, 1,
               "SetMyDefaultWaveDirectory(\"Sound\\_CustomVesselsSounds\\MyShip\") -> 1 stored "
               "\"Sound\\_CustomVesselsSounds\\MyShip\\\""},
@@ -130,7 +131,8 @@ std::vector<TraceScenario> traceScenarios()
              // A new connection empties the directory; a null name loads the empty path.
              {[](H& h, void* v) { return h.ConnectToKelvaraDLL(v); }, 70009,
               "ConnectToKelvaraDLL(vessel) -> 70009 engine found, missing: "
-              "LoadVesselWave3dKelvara4, Set3dWaveParametersKelvara4, IsKelvara3dKelvara4"},
+              "LoadVesselWave3dKelvara4, Set3dWaveParametersKelvara4, IsKelvara3dKelvara4; file "
+              "\"<engine>\""},
              {[](H& h, void*) { return h.LoadVesselWave(4, 1, nullptr, 1); }, 70001,
               "LoadVesselWave(4, 1, null, 1) -> 70001 path \"\""},
          }},
@@ -138,7 +140,8 @@ std::vector<TraceScenario> traceScenarios()
          "full",
          {
              {[](H& h, void* v) { return h.ConnectToKelvaraDLL(v); }, 70009,
-              "ConnectToKelvaraDLL(vessel) -> 70009 engine found, all entries bound"},
+              "ConnectToKelvaraDLL(vessel) -> 70009 engine found, all entries bound; file "
+              "\"<engine>\""},
              {[](H& h, void*) { return h.LoadVesselWave3d(4, 1, "a.wav", 8, 1); }, 0,
               "LoadVesselWave3d(4, 1, \"a.wav\", 8, 1) -> 0 refused: wave type 8 is outside 1-7"},
              {[](H& h, void*) { return h.LoadVesselWave3dEx(4, 1, "a.wav", 1, 5, 0); }, 0,
@@ -154,14 +157,14 @@ std::vector<TraceScenario> traceScenarios()
          {
              {[](H& h, void* v) { return h.ConnectToKelvaraDLL(v); }, -1,
               "ConnectToKelvaraDLL(vessel) -> -1 refused: engine found, missing: "
-              "IsPlayingRadioVesselWave"},
+              "IsPlayingRadioVesselWave; file \"<engine>\""},
          }},
         {"WithoutTheSoundIdEntry",
          "no9",
          {
              {[](H& h, void* v) { return h.ConnectToKelvaraDLL(v); }, -1,
               "ConnectToKelvaraDLL(vessel) -> -1 refused: engine found, missing: "
-              "GetVesselSoundID3"},
+              "GetVesselSoundID3; file \"<engine>\""},
          }},
     };
 }
@@ -181,9 +184,11 @@ TEST_P(TraceLines, EachEventGivesItsLineAfterTheHeader)
             expected.push_back(step.line);
     }
     std::vector<std::string> lines = readTrace(kTraceFile);
-    ASSERT_FALSE(lines.empty());
-    expectHeader(lines.front());
-    lines.erase(lines.begin());
+    ASSERT_GE(lines.size(), 2u);
+    expectHeader(lines[0], lines[1], fs::current_path());
+    lines.erase(lines.begin(), lines.begin() + 2);
+    for (std::string& line : lines)
+        line = withEngineShown(line);
     EXPECT_EQ(lines, expected);
 }
 
@@ -249,9 +254,9 @@ INSTANTIATE_TEST_SUITE_P(Trace, TraceAndLog, ::testing::Bool(),
 TEST_F(Trace, StopsAfterTenThousandLinesWithALastLine)
 {
     setTraceVariable(kTraceFile);
-    // The header, the connection and 9,998 refusals.
+    // The header's two lines, the connection and 9,997 refusals.
     connectTo("full");
-    for (int i = 0; i < 9998; ++i)
+    for (int i = 0; i < 9997; ++i)
         ASSERT_EQ(host().PlayVesselWave(4, 61, i, 0, 0), 0);
     EXPECT_EQ(readTrace(kTraceFile).size(), 10000u);
 
@@ -260,7 +265,7 @@ TEST_F(Trace, StopsAfterTenThousandLinesWithALastLine)
     EXPECT_EQ(host().SetMyDefaultWaveDirectory(kShipDirectory.c_str()), 1);
     const std::vector<std::string> lines = readTrace(kTraceFile);
     ASSERT_EQ(lines.size(), 10001u);
-    EXPECT_EQ(lines[9999], "PlayVesselWave(4, 61, 9997, 0, 0) -> 0 refused: wave number 61 is "
+    EXPECT_EQ(lines[9999], "PlayVesselWave(4, 61, 9996, 0, 0) -> 0 refused: wave number 61 is "
                            "outside 1-60");
     EXPECT_EQ(lines[10000], "DynamicKelvara trace: stopped after 10000 lines");
     // The log is not the trace: it goes on.
@@ -280,10 +285,10 @@ TEST_F(Trace, StaysInOneFileWhenTheHostChangesDirectory)
     EXPECT_FALSE(fs::exists(kTraceFile));
     fs::current_path(started);
     const std::vector<std::string> lines = readTrace(kTraceFile);
-    ASSERT_EQ(lines.size(), 3u);
-    expectHeader(lines[0]);
-    EXPECT_EQ(lines[1], "ConnectToKelvaraDLL(null) -> -1 refused: the vessel handle is null");
-    EXPECT_EQ(lines[2], "StopVesselWave(4, 61) -> 0 refused: StopVesselWave3 is not bound");
+    ASSERT_EQ(lines.size(), 4u);
+    expectHeader(lines[0], lines[1], started);
+    EXPECT_EQ(lines[2], "ConnectToKelvaraDLL(null) -> -1 refused: the vessel handle is null");
+    EXPECT_EQ(lines[3], "StopVesselWave(4, 61) -> 0 refused: StopVesselWave3 is not bound");
 }
 
 // A trace named in a folder whose name lies outside the ANSI code page, as
@@ -324,9 +329,9 @@ TEST_P(TraceForeignNames, TheTraceIsWrittenThere)
 #endif
     EXPECT_EQ(host().ConnectToKelvaraDLL(nullptr), -1);
     const std::vector<std::string> lines = readTrace(name);
-    ASSERT_EQ(lines.size(), 2u);
-    expectHeader(lines[0]);
-    EXPECT_EQ(lines[1], "ConnectToKelvaraDLL(null) -> -1 refused: the vessel handle is null");
+    ASSERT_EQ(lines.size(), 3u);
+    expectHeader(lines[0], lines[1], fs::current_path());
+    EXPECT_EQ(lines[2], "ConnectToKelvaraDLL(null) -> -1 refused: the vessel handle is null");
 }
 
 INSTANTIATE_TEST_SUITE_P(Trace, TraceForeignNames, ::testing::ValuesIn(kForeignTraceNames),
@@ -388,22 +393,28 @@ TEST_F(Trace, EachCopyTagsItsOwnLines)
             line.pop_back();
         lines.push_back(line);
     }
-    ASSERT_EQ(lines.size(), 5u);
+    ASSERT_EQ(lines.size(), 7u);
     std::string first;
     std::string secondTag;
     std::string tag;
-    expectHeader(withoutTag(lines[0], &first));
-    EXPECT_EQ(withoutTag(lines[1], &tag),
+    const std::string firstHeader = withoutTag(lines[0], &first);
+    expectHeader(firstHeader, withoutTag(lines[1], &tag), fs::current_path());
+    EXPECT_EQ(tag, first);
+    EXPECT_EQ(withoutTag(lines[2], &tag),
               "SetMyDefaultWaveDirectory(null) -> 0 refused: the directory is missing");
     EXPECT_EQ(tag, first);
-    const std::string secondHeader = withoutTag(lines[2], &secondTag);
+    const std::string secondHeader = withoutTag(lines[3], &secondTag);
     EXPECT_NE(secondTag, first);
     EXPECT_EQ(secondHeader.rfind("DynamicKelvara trace: ", 0), 0u) << secondHeader;
     EXPECT_NE(secondHeader.find("SecondCopy"), std::string::npos) << secondHeader;
-    EXPECT_EQ(withoutTag(lines[3], &tag).rfind("SetMyDefaultWaveDirectory(\"Sound/B\") -> 0 refused", 0),
+    const std::string secondProcess = withoutTag(lines[4], &tag);
+    EXPECT_EQ(tag, secondTag);
+    EXPECT_EQ(secondProcess.rfind("DynamicKelvara process: ", 0), 0u) << secondProcess;
+    EXPECT_NE(secondProcess.find("SecondCopy"), std::string::npos) << secondProcess;
+    EXPECT_EQ(withoutTag(lines[5], &tag).rfind("SetMyDefaultWaveDirectory(\"Sound/B\") -> 0 refused", 0),
               0u);
     EXPECT_EQ(tag, secondTag);
-    EXPECT_EQ(withoutTag(lines[4], &tag).rfind("SetMyDefaultWaveDirectory(\"Sound/A\") -> 0 refused", 0),
+    EXPECT_EQ(withoutTag(lines[6], &tag).rfind("SetMyDefaultWaveDirectory(\"Sound/A\") -> 0 refused", 0),
               0u);
     EXPECT_EQ(tag, first);
 }
@@ -517,7 +528,7 @@ TEST_F(Trace, OnlyTheDebugFlavourTellsTheDebugger)
         EXPECT_EQ(debuggerOutput, std::vector<std::string>{});
         return;
     }
-    ASSERT_EQ(debuggerOutput.size(), 3u);
+    ASSERT_EQ(debuggerOutput.size(), 4u);
     const std::string prefix = "DynamicKelvara: ";
     std::vector<std::string> told;
     for (const std::string& text : debuggerOutput) {
@@ -525,9 +536,11 @@ TEST_F(Trace, OnlyTheDebugFlavourTellsTheDebugger)
         ASSERT_EQ(text.back(), '\n') << text;
         told.push_back(withoutTag(text.substr(prefix.size(), text.size() - prefix.size() - 1)));
     }
-    expectHeader(told[0]);
-    EXPECT_EQ(told[1], "ConnectToKelvaraDLL(vessel) -> 70009 engine found, all entries bound");
-    EXPECT_EQ(told[2], "PlayVesselWave(4, 61, 1, 255, 0) -> 0 refused: wave number 61 is outside "
+    expectHeader(told[0], told[1], fs::current_path());
+    EXPECT_EQ(withEngineShown(told[2]),
+              "ConnectToKelvaraDLL(vessel) -> 70009 engine found, all entries bound; file "
+              "\"<engine>\"");
+    EXPECT_EQ(told[3], "PlayVesselWave(4, 61, 1, 255, 0) -> 0 refused: wave number 61 is outside "
                        "1-60");
     EXPECT_FALSE(fs::exists(kTraceFile));
 }

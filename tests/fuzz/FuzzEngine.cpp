@@ -218,4 +218,13 @@ EntryAddress FindModuleEntry(ModuleHandle module, const char* entryName)
     fuzzengine::fail("unknown entry '%s' looked up", entryName);
 }
 
+bool FindModuleFile(ModuleHandle module, char* buffer, int size)
+{
+    FUZZ_REQUIRE(module == &fuzzengine::moduleTag, "the file of another module was asked for");
+    const size_t length = std::strlen(fuzzengine::kEngineFile);
+    FUZZ_REQUIRE(length < static_cast<size_t>(size), "no room for the engine's file");
+    std::memcpy(buffer, fuzzengine::kEngineFile, length + 1);
+    return true;
+}
+
 }  // namespace connector

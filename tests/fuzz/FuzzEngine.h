@@ -37,6 +37,9 @@ struct Engine {
 
 extern Engine engine;
 
+// The file the fake loader says the engine was loaded from.
+constexpr const char kEngineFile[] = "/fuzz/engines/Kelvara.dll";
+
 // Reports a broken promise and aborts.
 [[noreturn]] void fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

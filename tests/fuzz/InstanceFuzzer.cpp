@@ -274,14 +274,15 @@ public:
             tag = line.substr(0, close + 2);
             lines.push_back(line.substr(close + 2));
         }
-        FUZZ_REQUIRE(!lines.empty() && lines[0].rfind("DynamicKelvara trace: ", 0) == 0 &&
-                         lines[0].back() == ')',
+        FUZZ_REQUIRE(lines.size() >= 2 && lines[0].rfind("DynamicKelvara trace: ", 0) == 0 &&
+                         lines[0].back() == ')' &&
+                         lines[1].rfind("DynamicKelvara process: codepage=65001 bits=", 0) == 0,
                      "the trace has no header");
-        FUZZ_REQUIRE(lines.size() == expectedLines_.size() + 1, "the trace has %zu lines, not %zu",
-                     lines.size() - 1, expectedLines_.size());
+        FUZZ_REQUIRE(lines.size() == expectedLines_.size() + 2, "the trace has %zu lines, not %zu",
+                     lines.size() - 2, expectedLines_.size());
         for (size_t i = 0; i < expectedLines_.size(); ++i)
-            FUZZ_REQUIRE(lines[i + 1] == expectedLines_[i], "trace line %zu is '%s', expected '%s'",
-                         i + 1, lines[i + 1].c_str(), expectedLines_[i].c_str());
+            FUZZ_REQUIRE(lines[i + 2] == expectedLines_[i], "trace line %zu is '%s', expected '%s'",
+                         i + 2, lines[i + 2].c_str(), expectedLines_[i].c_str());
     }
 
 private:
@@ -457,6 +458,8 @@ private:
                              : !engine.loaded  ? "Kelvara.dll is not loaded"
                                                : "";
         int lastLookedUp = 0;
+        // A connection that found the engine names its file.
+        const std::string engineFile = std::string("; file \"") + fuzzengine::kEngineFile + "\"";
         if (reason.empty()) {
             for (int entry = 1; entry <= 11; ++entry)
                 model_.bound[entry] = !(engine.missingEntries & (1u << (entry - 1)));
@@ -471,7 +474,7 @@ private:
             }
             if (!required || !model_.bound[9])
                 reason = "engine found, missing: " +
-                         missingNames(engine.missingEntries, lastLookedUp);
+                         missingNames(engine.missingEntries, lastLookedUp) + engineFile;
         }
         const std::string shownHandle = handle == nullptr ? "null" : "vessel";
         expect("ConnectToKelvaraDLL", shownHandle, reason, 9, {}, nullptr,
@@ -481,7 +484,8 @@ private:
             const std::string missing = missingNames(engine.missingEntries, lastLookedUp);
             expectedLines_.push_back(
                 "ConnectToKelvaraDLL(" + shownHandle + ") -> " + shown(engine.result) +
-                " engine found, " + (missing.empty() ? "all entries bound" : "missing: " + missing));
+                " engine found, " + (missing.empty() ? "all entries bound" : "missing: " + missing) +
+                engineFile);
         }
     }
 
