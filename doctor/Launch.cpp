@@ -31,28 +31,6 @@ namespace {
 constexpr int kMaxPreviousTraces = 999;
 
 #if defined(_WIN32)
-// One argument as the program's C run-time splits its command line again:
-// quoted when it holds a space, a tab or a quote, with the backslashes
-// before a quote (and before the closing quote) doubled.
-std::string quoted(const std::string& argument)
-{
-    if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos)
-        return argument;
-    std::string text = "\"";
-    size_t backslashes = 0;
-    for (const char c : argument) {
-        if (c == '\\') {
-            ++backslashes;
-            continue;
-        }
-        text.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
-        backslashes = 0;
-        text += c;
-    }
-    text.append(backslashes * 2, '\\');
-    return text + "\"";
-}
-
 // Waits until no process is left in `job`: its port says so, and the job's
 // own count is asked as well, in case a message was lost.
 void waitForJob(HANDLE job, HANDLE port)
@@ -74,6 +52,37 @@ void waitForJob(HANDLE job, HANDLE port)
 #endif
 
 }  // namespace
+
+std::string QuotedArgument(const std::string& argument)
+{
+    // Quoted when it holds a space, a tab or a quote, with the backslashes
+    // before a quote (and before the closing quote) doubled.
+    if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos)
+        return argument;
+    std::string text = "\"";
+    size_t backslashes = 0;
+    for (const char c : argument) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        text.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+        backslashes = 0;
+        text += c;
+    }
+    text.append(backslashes * 2, '\\');
+    return text + "\"";
+}
+
+std::string BatchCommandLine(const std::string& cmd, const std::string& batch,
+                             const std::vector<std::string>& arguments)
+{
+    // cmd.exe /d /s /c ""C:\My Sim\start.bat" "an argument""
+    std::string command = "\"" + batch + "\"";
+    for (const std::string& argument : arguments)
+        command += " " + QuotedArgument(argument);
+    return "\"" + cmd + "\" /d /s /c \"" + command + "\"";
+}
 
 std::string AbsolutePath(const std::string& path)
 {
@@ -156,9 +165,9 @@ bool RunProgram(const std::string& program, const std::vector<std::string>& argu
         error = WindowsErrorText(GetLastError());
         return false;
     }
-    std::string commandLine = quoted(program);
+    std::string commandLine = QuotedArgument(program);
     for (const std::string& argument : arguments)
-        commandLine += " " + quoted(argument);
+        commandLine += " " + QuotedArgument(argument);
     std::wstring line = Wide(commandLine);
     line.push_back(L'\0');
     STARTUPINFOW startup{};

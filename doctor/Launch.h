@@ -44,6 +44,43 @@ bool RunProgram(const std::string& program, const std::vector<std::string>& argu
                 const std::string& folder, const char* variable, const std::string& value,
                 const std::function<bool()>& beforeRunning, ProgramEnd& end, std::string& error);
 
+struct LaunchFacts;  // Evidence.h
+
+// What launch mode is asked to start.
+struct LaunchRequest {
+    std::string given;  // a program, a shortcut (.lnk), a batch file (.bat, .cmd) or a .url
+    std::vector<std::string> arguments;  // added to what a shortcut holds
+    std::string tracePath;  // the trace's file: DYNAMICKELVARA_TRACE names it; an earlier one is set aside
+    std::string logPath;    // the log, whose length is taken just before the simulator runs
+    // Called with what the doctor waits for: first what it started, then the
+    // simulator's program once the trace names it.
+    std::function<void(const std::string& waitingFor)> waiting;
+    // The process IDs the trace's headers name so far (TraceHostPids).
+    std::function<std::vector<unsigned long>(const std::string& trace)> hostPids;
+};
+
+// Starts what `request` names with the trace switched on, and waits: for
+// the process the trace's header names (the simulator, whichever program of
+// the launch it is), or, while no header has appeared, for every program
+// the launch started. Ctrl+C stops the wait at once (facts.ended stays
+// false); nothing started is ever ended by the doctor. A batch file runs in
+// a console of its own through the system's cmd.exe, from its own folder; a
+// shortcut starts its target with its arguments in its start folder; a .url
+// is opened by the shell and waited for until a header appears or 30
+// seconds pass. Fills `facts`. False, with the reason in `error`, only when
+// nothing could be started (then facts.launched is false).
+bool Launch(const LaunchRequest& request, LaunchFacts& facts, std::string& error);
+
+// The command line that runs the batch file `batch` with `arguments`
+// through the command processor `cmd`: /d (no AutoRun commands), /s and
+// the whole command in one more pair of quotes, so that cmd.exe keeps the
+// quotes around a path with spaces; /c ends cmd.exe with the batch file.
+std::string BatchCommandLine(const std::string& cmd, const std::string& batch,
+                             const std::vector<std::string>& arguments);
+
+// One argument as a program's C run-time splits its command line again.
+std::string QuotedArgument(const std::string& argument);
+
 }  // namespace doctor
 
 #endif

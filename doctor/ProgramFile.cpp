@@ -2,6 +2,8 @@
 
 #include "ProgramFile.h"
 
+#include "Evidence.h"
+
 #include <cstdint>
 #include <cstring>
 #include <vector>

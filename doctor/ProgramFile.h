@@ -9,8 +9,6 @@
 #ifndef DOCTOR_PROGRAMFILE_H
 #define DOCTOR_PROGRAMFILE_H
 
-#include "Evidence.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -19,6 +17,8 @@
 namespace doctor {
 
 using ExportNames = std::set<std::string>;
+
+struct ProgramImage;  // Evidence.h
 
 // Collects into `names` what dlsym or GetProcAddress would find in the
 // library held in data[0, size), says in `kind` what it is, e.g.

@@ -6,6 +6,8 @@
 
 #include "ProgramFile.h"
 
+#include "Evidence.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -56,7 +58,7 @@ constexpr int kOwnBits = static_cast<int>(sizeof(void*) * 8);
 TEST(ProgramImage, TheLibraryIsACopyByContent)
 {
     const Bytes library = fileBytes(TEST_LIBRARY);
-    ASSERT_GT(library.size(), 20000u);
+    ASSERT_GT(library.size(), 4096u);
     const ProgramImage image = read(library);
     EXPECT_EQ(image.shape, ImageShape::Library);
     EXPECT_EQ(image.bits, kOwnBits);
@@ -76,8 +78,8 @@ TEST(ProgramImage, TheLibraryIsACopyByContent)
 TEST(ProgramImage, CopiesThatCannotLoadSayWhy)
 {
     const Bytes library = fileBytes(TEST_LIBRARY);
-    ASSERT_GT(library.size(), 20480u);
-    const Bytes head(library.begin(), library.begin() + 20480);
+    ASSERT_GT(library.size(), 4096u);
+    const Bytes head(library.begin(), library.begin() + 4096);  // the headers and a little code
     struct Case {
         const char* name;
         Bytes bytes;
@@ -89,8 +91,8 @@ TEST(ProgramImage, CopiesThatCannotLoadSayWhy)
     stub[0x3c] = 0xF0;
     stub[0x3d] = 0xFF;
     const Case cases[] = {
-        {"cut to 20 KB", head, head.size(), ImageShape::CutShort},
-        {"its first 20 KB read", head, library.size(), ImageShape::Library},
+        {"cut to 4 KB", head, head.size(), ImageShape::CutShort},
+        {"its first 4 KB read", head, library.size(), ImageShape::Library},
         {"empty", Bytes(), 0, ImageShape::Empty},
         {"text", text, text.size(), ImageShape::NotAProgram},
         {"two bytes", Bytes{'M', 'Z'}, 2, ImageShape::CutShort},

@@ -162,6 +162,12 @@ endforeach()
 file(APPEND "${trace}" "[32299] ConnectToKelvaraDLL(vessel) -> -1 refused: Kelvara.dll is not loaded\n")
 row(many_copies "${folder}" 1 "1 problem found" "${trace}")
 
+# Around the simulator on players' machines: shortcuts, batch files,
+# launchers, links, the VirtualStore, code pages (PlayerSituations.cmake).
+if(PLAYER_TOOLS)
+    include("${CMAKE_CURRENT_LIST_DIR}/PlayerSituations.cmake")
+endif()
+
 message("${results}")
 if(failures)
     message(FATAL_ERROR "${failures}")
