@@ -9,6 +9,7 @@
 #include "EngineImage.h"
 #include "FileChecks.h"
 #include "LogFile.h"
+#include "Places.h"
 #include "ProgramFile.h"
 #include "Text.h"
 #include "Trace.h"
@@ -93,6 +94,7 @@ ProgramImage readImage(const std::string& path, Evidence& evidence, Unread::What
 struct Walk {
     Evidence& evidence;
     std::string root;
+    FolderVisits visits;  // folders entered, by file ID: a link back is not walked again
     std::vector<int> programBits;
     std::vector<std::string> addOnImports;  // per add-on, lower case
 };
@@ -112,12 +114,15 @@ void walk(Walk& found, const std::string& relative, int depth)
     for (const FolderEntry& entry : entries) {
         const std::string path = relative.empty() ? entry.name : PathUnder(relative, entry.name);
         const std::string full = PathUnder(found.root, path);
-        if (entry.link) {
-            LinkNotFollowed link;
-            link.path = full;
-            link.why = LinkNotFollowed::Why::NotFollowed;
-            e.links.push_back(link);
-            continue;
+        if (entry.link || entry.folder) {
+            // Links and junctions are followed as Windows follows them, each
+            // folder once.
+            LinkNotFollowed why;
+            if (!EnterFolder(full, entry.link, found.visits, why)) {
+                if (entry.link)
+                    e.links.push_back(why);
+                continue;
+            }
         }
         if (characters(full) > kMaxAnsiPath) {
             e.unread.push_back({Unread::What::Folder, Unread::Why::TooLong, full, ""});
@@ -193,7 +198,9 @@ void GatherFolder(const std::string& folder, Evidence& e)
     if (e.simulator.currentFolder.empty())
         e.simulator.currentFolder = folder;
     e.simulator.folderLooksLikeSimulator = false;
-    Walk found{e, folder, {}, {}};
+    Walk found{e, folder, {}, {}, {}};
+    LinkNotFollowed ignored;
+    EnterFolder(folder, false, found.visits, ignored);
     walk(found, "", kDepth);
     if (!found.programBits.empty() && e.simulator.bits == 0) {
         const int bits = found.programBits[0];
@@ -226,8 +233,19 @@ void GatherFolder(const std::string& folder, Evidence& e)
     }
 }
 
-void GatherLog(const std::string& path, Evidence& e)
+void GatherLog(const std::string& given, Evidence& e)
 {
+    // A 32-bit simulator without a manifest under Program Files writes to
+    // the user's VirtualStore instead.
+    std::string path = given;
+    if (!IsFile(path) && !IsFolder(path)) {
+        const std::string twin = VirtualStoreTwin(path);
+        if (!twin.empty()) {
+            path = twin;
+            e.log.fromVirtualStore = true;
+            e.virtualStoreUsed = true;
+        }
+    }
     e.log.path = path;
     if (IsFolder(path)) {
         e.unread.push_back({Unread::What::Log, Unread::Why::IsFolder, path, ""});
@@ -351,8 +369,38 @@ Refusal refusalOf(std::string_view reason)
 
 }  // namespace
 
-bool GatherTrace(const std::string& path, Evidence& e)
+std::vector<unsigned long> TraceHostPids(const std::string& path)
 {
+    std::vector<unsigned long> pids;
+    std::vector<unsigned char> data;
+    std::uint64_t size = 0;
+    std::string error;
+    if (!ReadFileStart(path, kTraceReadLimit, data, size, error))
+        return pids;
+    TextEncoding encoding = TextEncoding::Bytes;
+    const std::string text = TextOf(data.data(), data.size(), encoding);
+    const std::string_view keyword = connector::kTraceProcess;
+    for (size_t start = 0; start < text.size();) {
+        std::string_view line = NextLine(text, start);
+        const size_t at = line.find(keyword);
+        ProcessFields fields;
+        if (at != std::string_view::npos && ReadProcessFields(line.substr(at + keyword.size()), fields) &&
+            fields.pid != 0 && std::find(pids.begin(), pids.end(), fields.pid) == pids.end())
+            pids.push_back(fields.pid);
+    }
+    return pids;
+}
+
+bool GatherTrace(const std::string& given, Evidence& e)
+{
+    std::string path = given;
+    if (!IsFile(path) && !IsFolder(path)) {
+        const std::string twin = VirtualStoreTwin(path);
+        if (!twin.empty()) {
+            path = twin;
+            e.virtualStoreUsed = true;
+        }
+    }
     if (IsFolder(path)) {
         e.unread.push_back({Unread::What::Trace, Unread::Why::IsFolder, path, ""});
         return false;

@@ -82,7 +82,8 @@ if(ZIP)
     set(expected_copy "DynamicKelvara.dll: version ")
 endif()
 foreach(text
-        "The simulator is running"
+        "Waiting for "
+        "press Ctrl+C to have the report now"
         "Sound engine: "
         "Kelvara.dll ("
         ${expected_copy}
