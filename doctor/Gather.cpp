@@ -172,7 +172,9 @@ void walk(Walk& found, const std::string& relative, int depth)
             copy.fileName = entry.name;
             copy.image = image;
             copy.place = relative.empty() ? Place::ProgramFolder : Place::AddOnFolder;
-            copy.privateName = !namedCopy;
+            // Under a name of its own (DynamicKelvara_<AddOn>.dll, say): no
+            // other add-on binds to it by name.
+            copy.privateName = name != "dynamickelvara.dll" && name != "dynamickelvarad.dll";
             e.copies.push_back(copy);
         } else if (image.shape == ImageShape::Library && !relative.empty()) {
             AddOn addOn;
