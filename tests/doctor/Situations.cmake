@@ -192,6 +192,7 @@ row(many_copies "${folder}" 1 "1 problem found" "${trace}")
 #   twenty_of_5000_missing   one finding, and it fits on a screen
 #   copy_that_is_the_engine  the engine renamed DynamicKelvara.dll
 #   empty_copy               a 0-byte DynamicKelvara.dll in the program folder
+#   private_copy_by_content  the library as Modules/P/ShipSound.dll
 set(refused_log "Kelvara Log Started\n\n${entry}SetMyDefaultWaveDirectory - No string\n\n")
 set(folder "${WORK}/unicode-log")
 simulator("${folder}")
@@ -293,6 +294,19 @@ simulator("${folder}")
 file(WRITE "${folder}/DynamicKelvara.dll" "")
 set(row_expect "an empty file")
 row(empty_copy "${folder}" 1 "1 problem found" "${folder}")
+set(row_expect "")
+
+# A copy of the library under a name of its own, beside the add-on that
+# loads it: known by its content (its exports and version resource, which
+# only Windows builds have) and said to be private.
+set(folder "${WORK}/private-copy")
+simulator("${folder}")
+file(MAKE_DIRECTORY "${folder}/Modules/P")
+configure_file("${LIBRARY}" "${folder}/Modules/P/ShipSound.dll" COPYONLY)
+if(LIBRARY MATCHES "\\.dll$")
+    set(row_expect "ShipSound.dll (a private copy, under a name of its own)")
+endif()
+row(private_copy_by_content "${folder}" 0 "nothing found" "${folder}")
 set(row_expect "")
 
 # Around the simulator on players' machines: shortcuts, batch files,
