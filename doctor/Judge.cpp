@@ -134,7 +134,6 @@ public:
     void directories();
     void names();
     void waves(Cause cause, WaveShape shape, Severity severity);
-    void wavesNotLoaded();
     void otherRefusals();
     void without3d();
     void debugCopies();
@@ -195,6 +194,19 @@ private:
     {
         for (const EvidenceRef& ref : refs)
             claim(resolved_, ref.kind, ref.index);
+    }
+
+    // What keeps the simulator that runs from using `engine`; Count when
+    // nothing does.
+    Cause stateOf(const Engine& engine) const
+    {
+        if (engine.image.shape != ImageShape::Library)
+            return Cause::EngineDamaged;
+        if (simulatorBits_ != 0 && engine.image.bits != 0 && engine.image.bits != simulatorBits_)
+            return Cause::EngineOtherBitness;
+        if ((engine.image.engineEntries & requiredEntries_) != requiredEntries_)
+            return Cause::EngineTooOld;
+        return Cause::Count;
     }
 
     void findSimulatorBits();
@@ -387,14 +399,7 @@ void Judgement::engine()
     bool anyFine = false;
     bool allFine = !candidates_.empty();
     for (const size_t i : candidates_) {
-        const Engine& engine = e.engines[i];
-        Cause state = Cause::Count;
-        if (engine.image.shape != ImageShape::Library)
-            state = Cause::EngineDamaged;
-        else if (simulatorBits_ != 0 && engine.image.bits != 0 && engine.image.bits != simulatorBits_)
-            state = Cause::EngineOtherBitness;
-        else if ((engine.image.engineEntries & requiredEntries_) != requiredEntries_)
-            state = Cause::EngineTooOld;
+        const Cause state = stateOf(e.engines[i]);
         anyFine = anyFine || state == Cause::Count;
         allFine = allFine && state == Cause::Count;
         if (state != Cause::Count && (worstEngine == kNone || state < worst)) {
@@ -422,13 +427,7 @@ void Judgement::engine()
     // could not, where it also looks, may be the one it loads.
     for (const size_t i : candidates_) {
         const Engine& engine = e.engines[i];
-        Cause state = Cause::Count;
-        if (engine.image.shape != ImageShape::Library)
-            state = Cause::EngineDamaged;
-        else if (simulatorBits_ != 0 && engine.image.bits != 0 && engine.image.bits != simulatorBits_)
-            state = Cause::EngineOtherBitness;
-        else if ((engine.image.engineEntries & requiredEntries_) != requiredEntries_)
-            state = Cause::EngineTooOld;
+        const Cause state = stateOf(engine);
         if (state == Cause::Count)
             continue;
         Finding finding = make(state, Severity::Warning, engine.path,
@@ -671,25 +670,15 @@ void Judgement::waves(Cause cause, WaveShape shape, Severity severity)
     std::map<std::string, Finding> byAddOn;
     for (size_t w = 0; w < e.waves.size(); ++w) {
         const Wave& wave = e.waves[w];
-        if (wave.shape != shape && !(shape == WaveShape::NotAWave && wave.shape == WaveShape::OtherFormat))
+        bool explained = wave.shape == shape;
+        if (shape == WaveShape::NotAWave)
+            explained = explained || wave.shape == WaveShape::OtherFormat;
+        // A file that looks right, but every load of it the engine answered 0.
+        if (cause == Cause::WaveNotLoaded)
+            explained = explained && wave.loads > 0 && wave.answeredZero == wave.loads;
+        if (!explained)
             continue;
         auto placed = byAddOn.emplace(wave.addOn, make(cause, severity, wave.addOn));
-        if (claim(placed.first->second, Kind::Wave, w))
-            claimLoadsOf(placed.first->second, w);
-    }
-    for (auto& [addOn, finding] : byAddOn)
-        add(std::move(finding));
-}
-
-void Judgement::wavesNotLoaded()
-{
-    std::map<std::string, Finding> byAddOn;
-    for (size_t w = 0; w < e.waves.size(); ++w) {
-        const Wave& wave = e.waves[w];
-        if (wave.shape != WaveShape::Fine || wave.loads == 0 || wave.answeredZero != wave.loads)
-            continue;
-        auto placed = byAddOn.emplace(wave.addOn,
-                                      make(Cause::WaveNotLoaded, Severity::Problem, wave.addOn));
         if (claim(placed.first->second, Kind::Wave, w))
             claimLoadsOf(placed.first->second, w);
     }
@@ -885,7 +874,7 @@ std::vector<Finding> Judge(const Evidence& evidence)
     judgement.waves(Cause::WavesMissing, WaveShape::Missing, Severity::Problem);
     judgement.waves(Cause::NotAWave, WaveShape::NotAWave, Severity::Problem);
     judgement.waves(Cause::WaveDamaged, WaveShape::Damaged, Severity::Problem);
-    judgement.wavesNotLoaded();
+    judgement.waves(Cause::WaveNotLoaded, WaveShape::Fine, Severity::Problem);
     judgement.waves(Cause::WaveMayNotPlay, WaveShape::MayNotPlay, Severity::Warning);
     judgement.otherRefusals();
     judgement.without3d();
