@@ -71,6 +71,10 @@ struct LaunchRequest {
 // nothing could be started (then facts.launched is false).
 bool Launch(const LaunchRequest& request, LaunchFacts& facts, std::string& error);
 
+// Stops a Launch that is waiting, as Ctrl+C does (Windows; elsewhere it does
+// nothing): safe to call from any thread, and while no Launch waits.
+void StopWaiting();
+
 // The command line that runs the batch file `batch` with `arguments`
 // through the command processor `cmd`: /d (no AutoRun commands), /s and
 // the whole command in one more pair of quotes, so that cmd.exe keeps the
