@@ -9,6 +9,7 @@
 #include "EngineImage.h"
 #include "FileChecks.h"
 #include "LogFile.h"
+#include "Places.h"
 #include "ProgramFile.h"
 #include "Text.h"
 #include "Trace.h"
@@ -93,6 +94,7 @@ ProgramImage readImage(const std::string& path, Evidence& evidence, Unread::What
 struct Walk {
     Evidence& evidence;
     std::string root;
+    FolderVisits visits;  // folders entered, by file ID: a link back is not walked again
     std::vector<int> programBits;
     std::vector<std::string> addOnImports;  // per add-on, lower case
 };
@@ -112,12 +114,15 @@ void walk(Walk& found, const std::string& relative, int depth)
     for (const FolderEntry& entry : entries) {
         const std::string path = relative.empty() ? entry.name : PathUnder(relative, entry.name);
         const std::string full = PathUnder(found.root, path);
-        if (entry.link) {
-            LinkNotFollowed link;
-            link.path = full;
-            link.why = LinkNotFollowed::Why::NotFollowed;
-            e.links.push_back(link);
-            continue;
+        if (entry.link || entry.folder) {
+            // Links and junctions are followed as Windows follows them, each
+            // folder once.
+            LinkNotFollowed why;
+            if (!EnterFolder(full, entry.link, found.visits, why)) {
+                if (entry.link)
+                    e.links.push_back(why);
+                continue;
+            }
         }
         if (characters(full) > kMaxAnsiPath) {
             e.unread.push_back({Unread::What::Folder, Unread::Why::TooLong, full, ""});
@@ -193,7 +198,9 @@ void GatherFolder(const std::string& folder, Evidence& e)
     if (e.simulator.currentFolder.empty())
         e.simulator.currentFolder = folder;
     e.simulator.folderLooksLikeSimulator = false;
-    Walk found{e, folder, {}, {}};
+    Walk found{e, folder, {}, {}, {}};
+    LinkNotFollowed ignored;
+    EnterFolder(folder, false, found.visits, ignored);
     walk(found, "", kDepth);
     if (!found.programBits.empty() && e.simulator.bits == 0) {
         const int bits = found.programBits[0];
@@ -226,8 +233,19 @@ void GatherFolder(const std::string& folder, Evidence& e)
     }
 }
 
-void GatherLog(const std::string& path, Evidence& e)
+void GatherLog(const std::string& given, Evidence& e)
 {
+    // A 32-bit simulator without a manifest under Program Files writes to
+    // the user's VirtualStore instead.
+    std::string path = given;
+    if (!IsFile(path) && !IsFolder(path)) {
+        const std::string twin = VirtualStoreTwin(path);
+        if (!twin.empty()) {
+            path = twin;
+            e.log.fromVirtualStore = true;
+            e.virtualStoreUsed = true;
+        }
+    }
     e.log.path = path;
     if (IsFolder(path)) {
         e.unread.push_back({Unread::What::Log, Unread::Why::IsFolder, path, ""});
@@ -351,8 +369,38 @@ Refusal refusalOf(std::string_view reason)
 
 }  // namespace
 
-bool GatherTrace(const std::string& path, Evidence& e)
+std::vector<unsigned long> TraceHostPids(const std::string& path)
 {
+    std::vector<unsigned long> pids;
+    std::vector<unsigned char> data;
+    std::uint64_t size = 0;
+    std::string error;
+    if (!ReadFileStart(path, kTraceReadLimit, data, size, error))
+        return pids;
+    TextEncoding encoding = TextEncoding::Bytes;
+    const std::string text = TextOf(data.data(), data.size(), encoding);
+    const std::string_view keyword = connector::kTraceProcess;
+    for (size_t start = 0; start < text.size();) {
+        std::string_view line = NextLine(text, start);
+        const size_t at = line.find(keyword);
+        ProcessFields fields;
+        if (at != std::string_view::npos && ReadProcessFields(line.substr(at + keyword.size()), fields) &&
+            fields.pid != 0 && std::find(pids.begin(), pids.end(), fields.pid) == pids.end())
+            pids.push_back(fields.pid);
+    }
+    return pids;
+}
+
+bool GatherTrace(const std::string& given, Evidence& e)
+{
+    std::string path = given;
+    if (!IsFile(path) && !IsFolder(path)) {
+        const std::string twin = VirtualStoreTwin(path);
+        if (!twin.empty()) {
+            path = twin;
+            e.virtualStoreUsed = true;
+        }
+    }
     if (IsFolder(path)) {
         e.unread.push_back({Unread::What::Trace, Unread::Why::IsFolder, path, ""});
         return false;
@@ -499,7 +547,9 @@ bool GatherTrace(const std::string& path, Evidence& e)
     }
     if (e.traceLinesNotInFormat > 0)
         e.unread.push_back({Unread::What::Trace, Unread::Why::Damaged, path,
-                            std::to_string(e.traceLinesNotInFormat) + " lines"});
+                            std::to_string(e.traceLinesNotInFormat) +
+                                (e.traceLinesNotInFormat == 1 ? " line" : " lines") +
+                                " not as the library writes them"});
     // The simulator, as the newest header names it.
     for (const TraceCopy& copy : e.traceCopies) {
         if (!copy.newHeader || copy.when == When::Earlier)
@@ -637,6 +687,22 @@ void FinishEvidence(Evidence& e)
     }
 }
 
+namespace {
+
+// What BindEngine would write to the log.
+std::vector<std::string>& boundLines()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+void collectBound(const char* message)
+{
+    boundLines().push_back(message);
+}
+
+}  // namespace
+
 bool GatherLibrary(const std::string& path, Evidence& e, std::string& details, std::string& error)
 {
     EngineImage engine;
@@ -659,26 +725,39 @@ bool GatherLibrary(const std::string& path, Evidence& e, std::string& details, s
     e.engines.push_back(found);
     details += "  " + engine.kind + "\n";
     details += "  The functions DynamicKelvara looks for in it:\n";
+    details += "   #  Function                         Group     Found\n";
+    static const char* const kGroups[] = {"required", "sound ID", "optional", "3D"};
     std::string missing;
     for (const connector::EngineEntryInfo& entry : connector::kEngineEntries) {
         const bool present = (image.engineEntries >> (entry.number - 1)) & 1u;
         char line[128];
-        std::snprintf(line, sizeof line, "  %2d  %-32s %s\n", entry.number, entry.name,
-                      present ? "present" : "MISSING");
+        std::snprintf(line, sizeof line, "  %2d  %-32s %-9s %s\n", entry.number, entry.name,
+                      kGroups[static_cast<int>(entry.group)], present ? "present" : "MISSING");
         details += line;
         if (!present)
             missing += std::string(missing.empty() ? "" : ", ") + entry.name;
     }
     details += "  Missing functions: " + (missing.empty() ? std::string("none") : missing) + "\n";
+    // What a connection would write and answer, by the connector's own binding.
+    connector::EngineEntryTable table{};
+    boundLines().clear();
+    const bool connects = connector::BindEngine(table, engine.module(), collectBound);
+    if (boundLines().empty()) {
+        details += "  A connection would write nothing to the log.\n";
+    } else {
+        details += "  A connection would write to the log:\n";
+        for (const std::string& line : boundLines())
+            details += "    " + line + "\n";
+    }
+    details += connects ? "  It would then call GetVesselSoundID3 and answer the vessel's sound ID.\n"
+                        : "  It would fail: ConnectToKelvaraDLL answers -1 and the vessel is silent.\n";
     return true;
 }
 
 void GatherRequests(bool hasDirectory, const std::string& directory,
-                    const std::vector<std::string>& waves, Evidence& e)
+                    const std::vector<std::string>& waves, Evidence& e, std::string& details)
 {
-    TraceCopy copy;
-    copy.library = "the options";
-    copy.when = When::Now;
+    TraceCopy copy;  // the options stand for one add-on, unnamed
     e.traceCopies.push_back(copy);
     const size_t index = e.traceCopies.size() - 1;
     if (hasDirectory) {
@@ -686,16 +765,18 @@ void GatherRequests(bool hasDirectory, const std::string& directory,
         request.copy = index;
         request.operation = Operation::SetDirectory;
         request.operationName = "SetMyDefaultWaveDirectory";
-        request.when = When::Now;
         if (const char* refusal = connector::DirectoryRefusal(directory.c_str())) {
             request.refusal = std::strstr(refusal, "No string") ? Refusal::DirectoryMissing
                               : std::strstr(refusal, "too long") ? Refusal::DirectoryTooLong
                                                                  : Refusal::DirectoryPrefix;
             request.line = std::string("SetMyDefaultWaveDirectory(\"") + directory + "\"): " + refusal;
+            details += "  Default directory " + directory + ": refused; the log says: " + refusal + "\n";
         } else {
             connector::SetMyDefaultWaveDirectory(directory.c_str());
             request.answer = 1;
             request.line = "SetMyDefaultWaveDirectory(\"" + directory + "\") accepted";
+            details += "  Default directory " + directory + ": accepted; waves load from " +
+                       connector::connectorState.defaultDirectory + "\n";
         }
         e.requests.push_back(request);
     }
@@ -704,18 +785,19 @@ void GatherRequests(bool hasDirectory, const std::string& directory,
         request.copy = index;
         request.operation = Operation::Load;
         request.operationName = "LoadVesselWave";
-        request.when = When::Now;
         request.line = "LoadVesselWave(\"" + name + "\")";
         if (!connector::ComposeWavePath(name.c_str())) {
             request.refusal = Refusal::PathTooLong;
+            details += "  Wave " + name + ": directory and name exceed " +
+                       std::to_string(connector::kMaxTextLength) + " characters; the load answers 0\n";
             e.requests.push_back(request);
             continue;
         }
         Wave wave;
         wave.passed = connector::connectorState.composedPath;
+        details += "  Wave " + name + ": the engine is given " + wave.passed + "\n";
         wave.addOn = copy.library;
         wave.loads = 1;
-        wave.when = When::Now;
         request.answer = 1;
         request.wave = e.waves.size();
         e.waves.push_back(wave);

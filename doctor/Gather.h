@@ -30,6 +30,10 @@ void GatherLog(const std::string& path, Evidence& evidence);
 // they gave the engine. False when it is no trace (nothing is recorded then).
 bool GatherTrace(const std::string& path, Evidence& evidence);
 
+// The process IDs the trace's process lines name so far (launch mode waits
+// for the simulator by them).
+std::vector<unsigned long> TraceHostPids(const std::string& path);
+
 // Finds, in the simulator folder or by content, a trace that is not at
 // kTraceFileName: the newest file in `folder` whose first line is a header.
 std::string FindTraceIn(const std::string& folder);
@@ -49,7 +53,8 @@ bool GatherLibrary(const std::string& path, Evidence& evidence, std::string& det
 // A default directory and wave names as the options give them: judged by
 // the connector's own rules, as a trace of one add-on would show them.
 void GatherRequests(bool hasDirectory, const std::string& directory,
-                    const std::vector<std::string>& waves, Evidence& evidence);
+                    const std::vector<std::string>& waves, Evidence& evidence,
+                    std::string& details);
 
 // A wave file given alone.
 void GatherWave(const std::string& path, Evidence& evidence);

@@ -116,7 +116,7 @@ public:
         sizes_[static_cast<int>(Kind::Unread)] = e.unread.size();
         sizes_[static_cast<int>(Kind::Link)] = e.links.size();
         sizes_[static_cast<int>(Kind::Launch)] = 1;
-        sizes_[static_cast<int>(Kind::Folder)] = 1;
+        sizes_[static_cast<int>(Kind::Folder)] = 2;
         for (int kind = 0; kind < kKinds; ++kind)
             claimed_[kind].assign(sizes_[kind], false);
         requiredEntries_ = entriesOf(connector::EntryGroup::Required) |
@@ -360,7 +360,7 @@ void Judgement::engine()
     const std::vector<EvidenceRef> refusals =
         refsOf([](const Piece& piece) { return piece.failure == Failure::Refuses; });
 
-    if (!e.folderChecked) {
+    if (!e.folderChecked && e.engines.empty()) {
         // A log or a trace alone: what the simulator had loaded is all there is.
         const auto notLoaded =
             refsOf([](const Piece& piece) { return piece.failure == Failure::NotLoaded; });
@@ -403,7 +403,10 @@ void Judgement::engine()
         }
     }
     if (candidates_.empty()) {
-        engineFinding(Cause::EngineMissing, Severity::Problem, "", "", refsOf(all), true);
+        std::vector<EvidenceRef> refs = refsOf(all);
+        if (e.folderChecked)
+            refs.push_back({Kind::Folder, 0});  // the folder holds none
+        engineFinding(Cause::EngineMissing, Severity::Problem, "", "", refs, true);
         return;
     }
     if (!anyFine) {
@@ -478,7 +481,14 @@ void Judgement::copies()
             bits = bits != 0 ? bits : engineBits;
         }
     }
-    for (size_t i = 0; i < e.copies.size(); ++i) {
+    // By path, so that which broken copy names a shared add-on never
+    // depends on the order the walk found them in.
+    std::vector<size_t> order(e.copies.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [this](size_t a, size_t b) { return e.copies[a].path < e.copies[b].path; });
+    for (const size_t i : order) {
         const LibraryCopy& copy = e.copies[i];
         const ProgramImage& image = copy.image;
         const char* why = nullptr;
@@ -591,14 +601,19 @@ void Judgement::directories()
         const WaveShape shape = e.waves[w].shape;
         if (shape != WaveShape::Missing && shape != WaveShape::Unchecked)
             continue;
+        // The first reason, by its words, of the copies that loaded it.
+        const char* reason = nullptr;
         for (const Request& request : e.requests) {
-            const auto reason = reasonOfCopy.find(request.copy);
-            if (request.wave != w || reason == reasonOfCopy.end())
-                continue;
-            Finding& finding = findingFor(reason->second);
-            if (claim(finding, Kind::Wave, w))
-                claimLoadsOf(finding, w);
+            const auto found = reasonOfCopy.find(request.copy);
+            if (request.wave == w && found != reasonOfCopy.end() &&
+                (reason == nullptr || std::string(found->second) < reason))
+                reason = found->second;
         }
+        if (reason == nullptr)
+            continue;
+        Finding& finding = findingFor(reason);
+        if (claim(finding, Kind::Wave, w))
+            claimLoadsOf(finding, w);
     }
     for (auto& [reason, finding] : byReason)
         add(std::move(finding));
@@ -784,11 +799,12 @@ void Judgement::unchecked()
 // No record of a run: only the files were checked.
 void Judgement::noTrace()
 {
-    if (!e.folderChecked || e.traceRead || e.launch.launched || !isFree(Kind::Folder, 0))
+    if (!e.folderChecked || e.traceRead || e.launch.launched ||
+        !e.simulator.folderLooksLikeSimulator)
         return;
     Finding finding = make(Cause::NoTrace, Severity::Note, "",
                            e.simulator.folderWritable ? "" : "read-only");
-    claim(finding, Kind::Folder, 0);
+    claim(finding, Kind::Folder, 1);
     add(std::move(finding));
 }
 
@@ -806,7 +822,7 @@ void Judgement::resolved()
 
 std::string AddOnOf(const std::string& libraryPath)
 {
-    // The folder under Modules, else the file's own name.
+    // The folder under Modules, else the file's own name (a private copy's).
     std::vector<std::string> parts;
     std::string part;
     for (const char c : libraryPath) {
@@ -827,7 +843,14 @@ std::string AddOnOf(const std::string& libraryPath)
         if (lower == "modules")
             return parts[i + 1];
     }
-    return parts.empty() ? std::string() : parts.back();
+    // A copy under the library's own name in the program folder serves
+    // add-ons its path does not name.
+    if (parts.empty())
+        return std::string();
+    std::string name = parts.back();
+    for (char& c : name)
+        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return name.compare(0, 14, "dynamickelvara") == 0 ? std::string() : parts.back();
 }
 
 std::vector<Finding> Judge(const Evidence& evidence)

@@ -13,6 +13,7 @@
 #include "ConnectorLog.h"
 #include "FileChecks.h"
 #include "Launch.h"
+#include "Places.h"
 #include "Gather.h"
 #include "Judge.h"
 #include "Render.h"
@@ -29,7 +30,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -80,7 +80,8 @@ constexpr const char kHelp[] =
     "                          may be given more than once\n"
     "  -l, --log=DIR         read Kelvara_Log.txt in DIR rather than in the\n"
     "                          simulator's folder\n"
-    "  -n, --last=N          show the last N log entries (default 5)\n"
+    "  -n, --last=N          accepted for older scripts; the report counts the log's\n"
+    "                          entries by cause instead of listing them\n"
     "  -b, --bits=N          the build of DynamicKelvara.dll to check the engine\n"
     "                          against, 32 or 64: warns when the engine's bitness\n"
     "                          differs, for ENGINE and for the engine of -s DIR\n"
@@ -339,64 +340,39 @@ void gatherSimulator(const std::string& folder, const std::string& trace, doctor
 }
 
 // Launch mode: the simulator runs with the trace on, then its folder is
-// checked with that trace. Only what the run added to the log counts as now.
+// checked with that trace. The simulator is the process whose trace header
+// appears, wherever the launcher, shortcut or batch file sits.
 [[noreturn]] void launch(const std::string& given, const std::vector<std::string>& arguments,
                          doctor::Evidence evidence)
 {
-    const std::string program = doctor::AbsolutePath(given);
-    if (doctor::IsThisProgram(program))
-        fail(doctor::Shown(program, 600) +
+    const std::string started = doctor::AbsolutePath(given);
+    if (doctor::IsThisProgram(started))
+        fail(doctor::Shown(started, 600) +
              ": this is kelvara-doctor itself; drop the simulator's program, or its folder, "
              "onto it");
-    const std::string folder = doctor::FolderOf(program);
-    const std::string trace = doctor::PathUnder(folder, doctor::kTraceFileName);
-    const std::string log = doctor::PathUnder(folder, connector::kLogFileName);
-    std::string movedTo;
-    std::string error;
-    doctor::LaunchFacts& facts = evidence.launch;
-    auto beforeRunning = [&]() {
-        if (!doctor::SetTraceAside(trace, movedTo, error)) {
-            error = "the earlier trace " + doctor::Shown(trace, 600) + " is in the way: " + error +
-                    "; rename or move it, then try again";
-            return false;
-        }
-        std::uint64_t logSize = 0;
-        if (std::FILE* file = doctor::OpenFile(log, "rb")) {
-            if (!doctor::FileSize(file, logSize))
-                logSize = 0;
-            std::fclose(file);
-        }
-        facts.logLengthKnown = true;
-        facts.logLengthAtStart = logSize;
-        std::string text;
-        if (!movedTo.empty())
-            text += "The earlier trace is now " + doctor::Shown(movedTo, 600) + ".\n";
-        text += "Starting " + doctor::Shown(program, 600) +
-                " with the trace switched on.\nThe simulator is running. Use it as usual until a "
-                "vessel is silent, then\nclose it: the report follows here once it is closed.\n\n";
+    // The trace and the log go beside what is started: a shortcut's target.
+    std::string folder = doctor::FolderOf(started);
+    std::string target, shortcutArguments, startFolder, error;
+    if (doctor::ReadShortcut(started, target, shortcutArguments, startFolder, error))
+        folder = !startFolder.empty() ? startFolder : doctor::FolderOf(target);
+    doctor::LaunchRequest request;
+    request.given = started;
+    request.arguments = arguments;
+    request.tracePath = doctor::PathUnder(folder, doctor::kTraceFileName);
+    request.logPath = doctor::PathUnder(folder, connector::kLogFileName);
+    request.hostPids = doctor::TraceHostPids;
+    request.waiting = [](const std::string& waitingFor) {
+        const std::string text = "Waiting for " + doctor::Shown(waitingFor, 600) +
+                                 " to end. Use the simulator as usual until a vessel is silent, "
+                                 "then close it; or press Ctrl+C to have the report now.\n";
         doctor::WriteText(stdout, text.data(), text.size());
         std::fflush(stdout);
-        return true;
     };
-    doctor::ProgramEnd end;
-    const std::time_t started = std::time(nullptr);
-    if (!doctor::RunProgram(program, arguments, folder, connector::kTraceVariable, trace,
-                            beforeRunning, end, error))
-        fail(movedTo.empty() && error.find("is in the way") == std::string::npos
-                 ? "cannot start " + doctor::Shown(program, 600) + ": " + error
-                 : error);
-    facts.launched = true;
-    facts.started = program;
-    facts.ended = true;
-    facts.crashed = end.crashed;
-    facts.exitStatus = end.status;
-    facts.seconds = static_cast<unsigned long>(std::time(nullptr) - started);
-    facts.traceSetAsideTo = movedTo;
+    if (!doctor::Launch(request, evidence.launch, error))
+        fail("cannot start " + doctor::Shown(started, 600) + ": " + error);
     evidence.simulator.folder = folder;
-    doctor::GatherTrace(trace, evidence);
-    facts.simulatorSeen = !evidence.traceCopies.empty();
-    // The simulator is the program the trace's header names, wherever the
-    // launcher sits.
+    doctor::GatherTrace(request.tracePath, evidence);
+    evidence.launch.simulatorSeen = evidence.launch.simulatorSeen || !evidence.traceCopies.empty();
     const std::string simulatorFolder = evidence.simulator.program.empty()
                                             ? folder
                                             : doctor::FolderOf(evidence.simulator.program);
@@ -404,12 +380,21 @@ void gatherSimulator(const std::string& folder, const std::string& trace, doctor
     const std::string current = evidence.simulator.currentFolder.empty()
                                     ? simulatorFolder
                                     : evidence.simulator.currentFolder;
-    if (current != folder)
-        facts.logLengthKnown = false;  // measured in the launcher's folder, not this one
-    doctor::GatherLog(doctor::PathUnder(current, connector::kLogFileName), evidence);
+    std::string log = doctor::PathUnder(current, connector::kLogFileName);
+    if (log != request.logPath && !doctor::IsFile(log))
+        log = request.logPath;
+    else if (log != request.logPath)
+        evidence.launch.logLengthKnown = false;  // measured beside the launcher, not here
+    doctor::GatherLog(log, evidence);
+    const doctor::LaunchFacts& facts = evidence.launch;
     const std::string words =
-        end.crashed ? "crashed" : "ended (exit status " + std::to_string(end.status) + ")";
-    report(heading() + "The simulator " + doctor::Shown(program, 600) + " " + words + ".\n" +
+        !facts.ended  ? "was still running when Ctrl+C asked for the report"
+        : facts.crashed ? "crashed"
+                        : "ended (exit status " + std::to_string(facts.exitStatus) + ")";
+    report(heading() + "The simulator " + doctor::Shown(started, 600) + " " + words + ".\n" +
+               (facts.traceSetAsideTo.empty()
+                    ? std::string()
+                    : "The earlier trace is now " + doctor::Shown(facts.traceSetAsideTo, 600) + ".\n") +
                "Simulator folder: " + doctor::Shown(simulatorFolder, 600) + "\n",
            evidence, "", simulatorFolder);
 }
@@ -437,6 +422,7 @@ void gatherSimulator(const std::string& folder, const std::string& trace, doctor
         }
         switch (kind) {
         case doctor::PathKind::Program:
+        case doctor::PathKind::Starter:
             program = path;
             break;
         case doctor::PathKind::Folder:
@@ -552,7 +538,8 @@ void gatherSimulator(const std::string& folder, const std::string& trace, doctor
     if (!folder.empty())
         evidence.simulator.currentFolder = folder;
     if (options.hasDirectory || !options.waves.empty())
-        doctor::GatherRequests(options.hasDirectory, options.directory, options.waves, evidence);
+        doctor::GatherRequests(options.hasDirectory, options.directory, options.waves, evidence,
+                               details);
     if (!options.trace.empty())
         doctor::GatherTrace(options.trace, evidence);
     if (!folder.empty()) {
@@ -560,17 +547,9 @@ void gatherSimulator(const std::string& folder, const std::string& trace, doctor
         doctor::GatherFolder(folder, evidence);
     }
     if (!options.logFolder.empty() || !folder.empty()) {
-        const size_t first = evidence.logEntries.size();
         doctor::GatherLog(doctor::PathUnder(options.logFolder.empty() ? folder : options.logFolder,
                                             connector::kLogFileName),
                           evidence);
-        // The last entries the log explains, for the author.
-        const size_t count = evidence.logEntries.size() - first;
-        const size_t shown = count < static_cast<size_t>(options.logEntries)
-                                 ? count
-                                 : static_cast<size_t>(options.logEntries);
-        for (size_t i = evidence.logEntries.size() - shown; i < evidence.logEntries.size(); ++i)
-            details += "  log: " + doctor::Shown(evidence.logEntries[i].text, 300) + "\n";
     }
     if (folder.empty() && !options.trace.empty() && evidence.simulator.currentFolder.empty())
         evidence.simulator.currentFolder = doctor::FolderOf(doctor::AbsolutePath(options.trace));
@@ -603,7 +582,8 @@ int main(int argc, char** argv)
     // but for a log or a trace dropped with it.
     if (argc >= 2 && argv[1][0] != '-') {
         std::string error;
-        if (doctor::ClassifyPath(argv[1], error) == doctor::PathKind::Program)
+        const doctor::PathKind kind = doctor::ClassifyPath(argv[1], error);
+        if (kind == doctor::PathKind::Program || kind == doctor::PathKind::Starter)
             checkDropped(std::vector<std::string>(argv + 1, argv + argc));
     }
     const Options options = parseOptions(argc, argv);

@@ -92,9 +92,9 @@ constexpr Words kWords[] = {
     {Cause::NameEngineCannotOpen, "{why}", kTellAuthor},
     {Cause::WavesMissing, "{n} of {} {are} missing: {those} never {play}.", kReinstallAddOn},
     {Cause::NotAWave,
-     "{n} of {} {are} not wave {files}: the sound engine plays wave files only.",
+     "{n} of {} {are} not {a}wave {files}: the sound engine plays wave files only.",
      "Tell the add-on's author: reinstalling brings the same files back."},
-    {Cause::WaveDamaged, "{n} of {} {are} damaged: {those} do not play.", kReinstallAddOn},
+    {Cause::WaveDamaged, "{n} of {} {are} damaged: {those} {do} not play.", kReinstallAddOn},
     {Cause::WaveNotLoaded,
      "The sound engine did not load {n} of {}, though {they} look{s} right: {those} never "
      "{play}.",
@@ -275,6 +275,8 @@ const char* requestWords(const Request& request)
     case Refusal::None:
         break;
     }
+    if (request.operation == Operation::Connect && request.engineWithout3d)
+        return "connected to a sound engine without 3D";
     if (request.operation == Operation::Connect)
         return request.answer == -1 ? "was refused a sound by the engine"
                                     : "connected to the sound engine";
@@ -307,7 +309,7 @@ const char* logWords(LogMessage message)
 
 const char* whenWords(When when)
 {
-    return when == When::Now ? " in this run" : when == When::Earlier ? " in earlier runs" : "";
+    return when == When::Earlier ? " of earlier runs" : "";
 }
 
 const char* unreadWhy(Unread::Why why)
@@ -391,11 +393,16 @@ std::string evidenceLines(const Evidence& e, const Finding& finding)
             const Request& request = e.requests[ref.index];
             if (request.wave != kNone)
                 break;  // said with its file
-            const std::string addOn = request.copy < e.traceCopies.size()
-                                          ? AddOnOf(e.traceCopies[request.copy].library)
-                                          : std::string("an add-on");
-            requestCounts["the record of the run" + std::string(whenWords(request.when)) + ": " +
-                          Shown(addOn, 120) + " " + requestWords(request)] += request.count;
+            const std::string library =
+                request.copy < e.traceCopies.size() ? e.traceCopies[request.copy].library : "";
+            // The options stand for an add-on of no name.
+            const std::string source =
+                library.empty() ? std::string("the request given")
+                                : "the record of the run" + std::string(whenWords(request.when)) +
+                                      ": " + (AddOnOf(library).empty()
+                                                  ? std::string("an add-on")
+                                                  : Shown(AddOnOf(library), 120));
+            requestCounts[source + " " + requestWords(request)] += request.count;
             break;
         }
         case EvidenceRef::Kind::Wave: {
@@ -480,21 +487,25 @@ std::string whyOf(const Evidence& e, const Finding& finding)
                    " have names the simulator's Windows language setting cannot spell: the sound "
                    "engine cannot open them.";
         if (trouble == static_cast<int>(NameTrouble::PassesUtf8))
-            return "The add-on " + finding.subject +
+            return (finding.subject.empty() ? std::string("An add-on")
+                                            : "The add-on " + Shown(finding.subject, 120)) +
                    " passes its sound files' names in a form the sound engine reads as other "
                    "characters: the engine cannot open them.";
         return "Sound files of " + addOn +
                " have names too long with their folders for the sound engine (over 259 "
                "characters): it cannot open them.";
     }
-    case Cause::OtherRefusedCalls:
+    case Cause::OtherRefusedCalls: {
+        const std::string addOn =
+            finding.subject.empty() ? "An add-on" : "The add-on " + Shown(finding.subject, 120);
         return finding.severity == Severity::Problem
-                   ? "The add-on " + finding.subject +
+                   ? addOn +
                          " made requests that DynamicKelvara refused: some of its sounds never "
                          "load. The fault is in the add-on."
-                   : "The add-on " + finding.subject +
+                   : addOn +
                          " made requests that do nothing, since what they name does not exist. "
                          "The fault is in the add-on.";
+    }
     case Cause::Unchecked:
         return finding.detail == "trace"
                    ? "The record of the run is incomplete: it was cut at its limit of lines, or "
@@ -520,6 +531,8 @@ std::string findingText(const Evidence& e, const Finding& finding)
                 "loaded.";
     else if (finding.cause == Cause::CopyCannotLoad)
         what += " The vessels of the add-ons that use it stay silent.";
+    if (finding.cause == Cause::Unchecked && finding.detail == "trace")
+        next = "Rename the record, then run the simulator again for a clean one.";
     if (finding.cause == Cause::CopyCannotLoad && finding.detail == "bits")
         next = "Install the add-on's build that matches the simulator (32-bit or 64-bit), or ask "
                "its author for one.";
@@ -539,7 +552,10 @@ std::string findingText(const Evidence& e, const Finding& finding)
     what = replaced(what, "{s}", n == 1 ? "s" : "");
     what = replaced(what, "{play}", n == 1 ? "plays" : "play");
     what = replaced(what, "{files}", n == 1 ? "file" : "files");
-    what = replaced(what, "{}", Shown(finding.subject, 300));
+    what = replaced(what, "{a}", n == 1 ? "a " : "");
+    what = replaced(what, "{do}", n == 1 ? "does" : "do");
+    what = finding.subject.empty() ? replaced(what, " {}", "")
+                                   : replaced(what, "{}", Shown(finding.subject, 300));
     what = replaced(what, "{bits}", finding.detail.empty() ? "of another bitness" : finding.detail + "-bit");
     const int simulatorBits = e.simulator.bits;
     what = replaced(what, "{sim}", bitsText(simulatorBits));
@@ -631,7 +647,7 @@ std::string technical(const Evidence& e, const std::vector<Finding>& findings)
         for (const EvidenceRef& ref : finding.evidence) {
             std::string line;
             if (ref.kind == EvidenceRef::Kind::Request)
-                line = "trace: " + Shown(e.requests[ref.index].line, 300);
+                line = "request: " + Shown(e.requests[ref.index].line, 300);
             else if (ref.kind == EvidenceRef::Kind::LogEntry)
                 line = "log: " + Shown(e.logEntries[ref.index].text, 300);
             else if (ref.kind == EvidenceRef::Kind::Wave && !e.waves[ref.index].detail.empty())
@@ -640,6 +656,21 @@ std::string technical(const Evidence& e, const std::vector<Finding>& findings)
                 line = Shown(e.unread[ref.index].path, 300) + ": " + Shown(e.unread[ref.index].detail, 300);
             if (!line.empty() && said.size() < 200 && said.insert(line).second)
                 text += "  " + line + "\n";
+        }
+    }
+    // The copies that wrote in the trace, the first few of them.
+    for (size_t i = 0; i < e.traceCopies.size() && i < 20; ++i) {
+        if (!e.traceCopies[i].library.empty())
+            text += "  copy " + std::to_string(i + 1) + " of " + std::to_string(e.traceCopies.size()) +
+                    " in the record: " + Shown(e.traceCopies[i].library, 300) +
+                    (e.traceCopies[i].debug ? " (debug)" : " (release)") + "\n";
+    }
+    // A few sound files are each described, for the author.
+    if (e.waves.size() <= 20) {
+        for (const Wave& wave : e.waves) {
+            if (wave.shape == WaveShape::Fine && !wave.format.empty())
+                text += "  " + Shown(wave.path.empty() ? wave.passed : wave.path, 300) + ": " +
+                        wave.format + "\n";
         }
     }
     return text;

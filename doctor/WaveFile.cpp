@@ -263,7 +263,12 @@ WaveInspection InspectWave(const unsigned char* data, size_t size, std::uint64_t
         return wave;
     // An odd-sized chunk written without its pad byte: some readers take it.
     WaveInspection unpadded = inspect(data, size, fileSize, false);
-    if (!unpadded.problems.empty() || unpadded.partlyRead)
+    if (unpadded.partlyRead) {
+        // The file may yet read without pad bytes: the verdict stays open.
+        unpadded.problems = wave.problems;
+        return unpadded;
+    }
+    if (!unpadded.problems.empty())
         return wave;
     unpadded.uncertain = true;
     unpadded.notes.push_back("an odd-sized chunk lacks the pad byte that should follow it");

@@ -172,7 +172,7 @@ const Row kRows[] = {
          connectFailed(e, traceCopy(e, "ShipB"), Refusal::EngineNotLoaded);
          return e;
      },
-     {{Cause::EngineMissing, Severity::Problem, 7}},
+     {{Cause::EngineMissing, Severity::Problem, 8}},  // the folder without one, too
      1},
     {"engine_too_old",
      [] {
@@ -305,7 +305,8 @@ const Row kRows[] = {
          e.simulator.folderWritable = false;
          return e;
      },
-     {{Cause::CouldNotCheck, Severity::Problem, 1}},
+     // The advice on a trace then names a folder that can be written to.
+     {{Cause::CouldNotCheck, Severity::Problem, 1}, {Cause::NoTrace, Severity::Note, 1}},
      1},
     // 11. A link not followed is named.
     {"link_not_followed",
@@ -489,7 +490,8 @@ TEST(AddOnOf, NamesTheFolderUnderModules)
 {
     EXPECT_EQ("ShipA", AddOnOf("C:\\Sim\\Modules\\ShipA\\DynamicKelvara.dll"));
     EXPECT_EQ("ShipA", AddOnOf("/sim/modules/ShipA/x/DynamicKelvara.dll"));
-    EXPECT_EQ("DynamicKelvara.dll", AddOnOf("C:\\Sim\\DynamicKelvara.dll"));
+    EXPECT_EQ("", AddOnOf("C:\\Sim\\DynamicKelvara.dll"));
+    EXPECT_EQ("ShipA-DynamicKelvara.dll", AddOnOf("C:\\Sim\\ShipA-DynamicKelvara.dll"));
 }
 
 }  // namespace
