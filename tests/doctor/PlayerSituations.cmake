@@ -42,14 +42,18 @@ endfunction()
 function(player_row name folder status verdict)
     cmake_parse_arguments(PARSE_ARGV 4 ROW "" "TEXT" "ENV;ARGS")
     string(TIMESTAMP before "%s")
+    # Into files, not pipes: a helper the launch leaves running holds the
+    # doctor's output open, and a pipe would be waited on until it ends.
     execute_process(COMMAND ${CMAKE_COMMAND} -E env ${ROW_ENV} ${DOCTOR} ${ROW_ARGS}
         WORKING_DIRECTORY "${folder}"
         INPUT_FILE /dev/null
         RESULT_VARIABLE got
-        OUTPUT_VARIABLE output
-        ERROR_VARIABLE errors
+        OUTPUT_FILE "${WORK}/${name}.stdout"
+        ERROR_FILE "${WORK}/${name}.stderr"
         TIMEOUT 300)
     string(TIMESTAMP after "%s")
+    file(READ "${WORK}/${name}.stdout" output)
+    file(READ "${WORK}/${name}.stderr" errors)
     math(EXPR seconds "${after} - ${before}")
     set(row_seconds ${seconds} PARENT_SCOPE)
     string(REPLACE "\r\n" "\n" output "${output}")
@@ -99,8 +103,9 @@ player_row(launcher_in_subfolder "${folder}/Launcher" 1 "1 problem found"
 
 set(folder "${WORK}/helper")
 simulator("${folder}" HOST WAVES engine.wav)
+configure_file("${PLAYER_TOOLS}" "${folder}/launcher.exe" COPYONLY)
 player_row(helper_left_running "${folder}" 1 "1 problem found"
-    ARGS "${PLAYER_TOOLS}" leave-helper "${folder}/${host}" ${host_arguments})
+    ARGS "${folder}/launcher.exe" leave-helper "${folder}/${host}" ${host_arguments})
 if(row_seconds GREATER 80)
     string(APPEND failures "helper_left_running: the report came after ${row_seconds} s, "
         "when the helper ended, not when the simulator did\n")
