@@ -12,6 +12,8 @@
 #                         and quits: the simulator's folder is checked
 #   helper_left_running   a launcher that leaves a helper running for 90 s: the
 #                         report comes when the simulator ends
+#   hand_off              a launcher that hands off to a copy already running:
+#                         no simulator started by this launch
 #   linked_addon_folder   an add-on folder linked in by a mod manager, holding a
 #                         copy of the other bitness, and a link back up (a loop)
 #   virtual_store         a simulator under Program Files whose log Windows put in
@@ -119,6 +121,14 @@ if(row_seconds GREATER 80)
     string(APPEND failures "helper_left_running: the report came after ${row_seconds} s, "
         "when the helper ended, not when the simulator did\n")
 endif()
+
+# A launcher that hands the start to a copy already running (here: one that
+# only waits a second): no header appears, and that is said.
+set(folder "${WORK}/hand-off")
+simulator("${folder}" HOST WAVES engine.wav)
+configure_file("${PLAYER_TOOLS}" "${folder}/launcher.exe" COPYONLY)
+player_row(hand_off "${folder}" 1 "1 problem found" TEXT "launcher.exe"
+    ARGS "${folder}/launcher.exe" sleep 1)
 
 if(OTHER_ENGINE)
     set(folder "${WORK}/linked")
