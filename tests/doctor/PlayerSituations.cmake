@@ -183,7 +183,7 @@ endif()
 if(locked)
     player_row(read_only_folder "${folder}" 1 "1 problem found"
         REJECT "DYNAMICKELVARA_TRACE=DynamicKelvara_Trace.txt" ARGS "${folder}")
-    player_row(read_only_launch "${folder}" 1 "1 problem found" TEXT "rcs.wav"
+    player_row(read_only_launch "${folder}" 1 "1 problem found" TEXT "MyShip\\rcs.wav"
         ARGS "${folder}/${host}" ${host_arguments})
     if(user STREQUAL "0")
         execute_process(COMMAND chattr -i "${folder}")
