@@ -24,9 +24,19 @@ set(SHORT_LOOP 1000)
 set(LONG_LOOP 11000)
 math(EXPR LOOP_DIFFERENCE "${LONG_LOOP} - ${SHORT_LOOP}")
 
-# The limits, in instructions per call.
-set(FORWARDED_PLAY_EXTRA_LIMIT 16)  # a play through the instance, over the direct call
-set(WAVE_LOAD_LIMIT 160)            # a load under a default directory, the engine included
+# The limits, in instructions per call, each with a margin over the figure
+# it guards. The figures on x86-64 (GCC 12, glibc's string functions):
+#                                          earlier  now   limit
+#   a play through the instance, over the
+#     direct call                             16.0  13.0    15
+#   a load under a default directory, the
+#     engine included                        142.0 120.0   130
+# The play lost the test of its entry (an unbound entry is a refusal in the
+# entry's shape, connector/Connector.h: ForwardEntries); the load copies
+# only its name after the directory kept in place, and with the trace off
+# ends in the engine's call.
+set(FORWARDED_PLAY_EXTRA_LIMIT 15)  # a play through the instance, over the direct call
+set(WAVE_LOAD_LIMIT 130)            # a load under a default directory, the engine included
 
 file(MAKE_DIRECTORY "${WORK_DIR}")
 

@@ -82,6 +82,23 @@ function(dynamickelvara_add_library target flavour)
         # memcpy for the copies instead of expanding each into a byte loop.
         set_property(SOURCE ${PROJECT_SOURCE_DIR}/connector/WaveDirectory.cpp APPEND PROPERTY
             COMPILE_OPTIONS "$<$<STREQUAL:$<TARGET_PROPERTY:NAME>,${target}>:-O2>")
+        # The instance's operations on 32-bit Windows: each forwards the host's
+        # stack arguments to the engine. MinGW's x86 code by default keeps an
+        # area below the frame for outgoing arguments (which its stack probe
+        # needs) and aligns the stack to 16 bytes, so every forward built a
+        # frame and copied each argument through a register into it. Here,
+        # where no function has a frame near the 4 KiB a probe guards (the
+        # build fails over 1 KiB), arguments are pushed straight from where
+        # the host put them, on the 4-byte stack alignment the Windows x86
+        # ABI promises, at -O2: a play's common path is its three checks, five
+        # pushes, the call and the return (tests/win32/CheckSlotPaths.cmake).
+        if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+            set(forward_options -O2 -mno-accumulate-outgoing-args -mno-stack-arg-probe
+                -mpreferred-stack-boundary=2 -Wframe-larger-than=1024)
+            set_property(SOURCE ${PROJECT_SOURCE_DIR}/boundary/DynamicKelvara.cpp APPEND PROPERTY
+                COMPILE_OPTIONS
+                    "$<$<STREQUAL:$<TARGET_PROPERTY:NAME>,${target}>:${forward_options}>")
+        endif()
     endif()
     target_compile_options(${target} PRIVATE -fno-ident)
     # The trace (connector/Trace.h) belongs to the libraries hosts load.

@@ -18,7 +18,7 @@ const EngineEntryInfo kEngineEntries[kEngineEntryCount] = {
 namespace {
 
 constexpr const char kEngineModuleName[] = "Kelvara.dll";
-constexpr const char kOperation[] = "ConnectToKelvaraDLL";
+constexpr const char* kOperation = OperationName(Operation::ConnectToKelvaraDLL);
 
 // Looks up entries first..last by name, each answer (null when the engine
 // lacks the name) replacing what an earlier connection bound.
@@ -100,6 +100,7 @@ int ConnectToKelvaraDLL(void* vesselHandle)
     connectorState.defaultDirectoryLength = 0;
     connectorState.defaultDirectory[0] = '\0';
     connectorState.composedPath[0] = '\0';
+    connectorState.composedHoldsDirectory = 0;
 
     if (vesselHandle == nullptr) {
         logMessage(kLogNullVesselHandle);
@@ -113,7 +114,9 @@ int ConnectToKelvaraDLL(void* vesselHandle)
         logMessage(kLogEngineNotLoaded);
         return refuseConnection(vesselHandle, Refused(kReasonEngineNotLoaded));
     }
-    if (!BindEngine(connectorState.entries, connectorState.engineModule, logMessage))
+    const bool bound = BindEngine(connectorState.entries, connectorState.engineModule, logMessage);
+    RefreshForwardEntries();
+    if (!bound)
         return refuseConnection(vesselHandle,
                                 EntriesMissing(missingEntries(connectorState.entries)),
                                 connectorState.engineModule);

@@ -16,15 +16,13 @@
 #define CONNECTOR_CONNECTOR_H
 
 #include "EngineEntries.h"
+#include "Limits.h"
 #include "ModuleLookup.h"
+#include "Texts.h"
 
 #include <cstddef>
 
 namespace connector {
-
-// Both text buffers hold 511 characters and the NUL.
-constexpr int kTextBufferSize = 512;
-constexpr int kMaxTextLength = kTextBufferSize - 1;
 
 // One record for the loaded library, shared by every instance. It is plain
 // static data: zero when the library is loaded, never constructed or freed.
@@ -37,6 +35,9 @@ struct ConnectorState {
     // The path handed to the engine by the latest path-taking call; valid
     // until the next one.
     char composedPath[kTextBufferSize];
+    // composedPath starts with the default directory in force, so that a
+    // load copies only its name after it; 0 when it must be copied again.
+    int composedHoldsDirectory;
 };
 
 // Never exported. Saying so where it is declared lets every file of the
@@ -48,12 +49,6 @@ struct ConnectorState {
 #define CONNECTOR_MODULE_LOCAL
 #endif
 extern CONNECTOR_MODULE_LOCAL ConnectorState connectorState;
-
-// Limits of the numbers that hosts pass. Tests are on signed values.
-inline bool isSoundId(int soundId) { return soundId >= 0 && soundId <= 59; }
-inline bool isWaveNumber(int waveNumber) { return waveNumber >= 1 && waveNumber <= 60; }
-inline bool isWaveType3d(int waveType) { return waveType >= 1 && waveType <= 7; }
-inline bool isOptionNumber(int option) { return option >= 1 && option <= 24; }
 
 // The characters of `text` before its NUL, counting no further than `limit`:
 // strnlen, which on Windows is the library's own, since the oldest
@@ -102,125 +97,212 @@ constexpr const char kVersionProbeFile[] = "Sound/cfg/Kelvara3.cfg";
 #define CONNECTOR_COLD
 #define CONNECTOR_INLINE inline
 #endif
+// Out of line, and called as declared: no analysis across the call (GCC's
+// noipa) may change how its arguments are passed, as passing them in
+// registers, or by value where they are declared by reference.
+#if defined(__GNUC__) && !defined(__clang__)
+#define CONNECTOR_OUT_OF_LINE __attribute__((cold, noipa))
+#elif defined(__GNUC__)
+#define CONNECTOR_OUT_OF_LINE __attribute__((cold, noinline))
+#else
+#define CONNECTOR_OUT_OF_LINE
+#endif
 
-// The rules of the forwards below, each set in the order its calls check
-// them, Ok last. One function per set names the first rule a call breaks, or
-// Ok; the forward branches on that value and its refusal (Refusals.cpp) turns
-// the same value into the trace's reason through one table, so each rule is
-// written once. The five calls on one wave keep the same rules.
-enum class WaveCallRule { EntryBound, SoundId, WaveNumber, Ok };
-enum class OptionRule { EntryBound, SoundId, OptionNumber, Ok };
+// The rules of each operation, one list per set of rules, in the order a
+// call checks them:
+//
+//   RULE(Name, passes, reason, argument)
+//
+//   Name      the rule, an enumerator of the set's enum (Ok follows the last)
+//   passes    the test a call keeps, over the check function's parameters
+//   reason    what the trace says of a call that broke it (Texts.h)
+//   argument  for a reason that shows a number, which of the traced call's
+//             arguments that number is; kNoArgument otherwise
+//
+// The enum, the function that names the first rule a call breaks, and the
+// table of reasons are all made from the list, so a rule's place in it is
+// its place in all three. A test (tests/unit) checks the order.
+#define CONNECTOR_RULE_ENUMERATOR(name, passes, reason, argument) name,
+#define CONNECTOR_RULE_CHECK(name, passes, reason, argument) \
+    if (!(passes))                                             \
+        return Rule::name;
+#define CONNECTOR_RULE_REASON(name, passes, reason, argument) {&reason, argument},
+#define CONNECTOR_RULE_NAME(name, passes, reason, argument) #name,
 
-CONNECTOR_INLINE WaveCallRule BrokenWaveCallRule(bool entryBound, int soundId, int waveNumber)
+// The five calls on one wave: PlayVesselWave, PlayVesselExclusiveWave,
+// StopVesselWave, IsPlayingVesselWave and Set3dWaveParameters. The numbers
+// are the call's first two arguments.
+#define CONNECTOR_WAVE_CALL_RULES(RULE)                      \
+    RULE(EntryBound, entryBound, kReasonNotBound, kNoArgument) \
+    RULE(SoundId, isSoundId(soundId), kReasonSoundId, 0)       \
+    RULE(WaveNumber, isWaveNumber(waveNumber), kReasonWaveNumber, 1)
+
+// SoundOption.
+#define CONNECTOR_OPTION_RULES(RULE)                         \
+    RULE(EntryBound, entryBound, kReasonNotBound, kNoArgument) \
+    RULE(SoundId, isSoundId(soundId), kReasonSoundId, 0)       \
+    RULE(OptionNumber, isOptionNumber(option), kReasonOptionNumber, 1)
+
+// The calls that only need their entry: IsPlayingRadioVesselWave,
+// SetFrequency, IsKelvara3d.
+#define CONNECTOR_ENTRY_RULES(RULE) RULE(EntryBound, entryBound, kReasonNotBound, kNoArgument)
+
+constexpr int kNoArgument = -1;
+
+enum class WaveCallRule { CONNECTOR_WAVE_CALL_RULES(CONNECTOR_RULE_ENUMERATOR) Ok };
+enum class OptionRule { CONNECTOR_OPTION_RULES(CONNECTOR_RULE_ENUMERATOR) Ok };
+enum class EntryRule { CONNECTOR_ENTRY_RULES(CONNECTOR_RULE_ENUMERATOR) Ok };
+
+inline WaveCallRule BrokenWaveCallRule(bool entryBound, int soundId, int waveNumber)
 {
-    return !entryBound                 ? WaveCallRule::EntryBound
-           : !isSoundId(soundId)       ? WaveCallRule::SoundId
-           : !isWaveNumber(waveNumber) ? WaveCallRule::WaveNumber
-                                       : WaveCallRule::Ok;
+    using Rule = WaveCallRule;
+    CONNECTOR_WAVE_CALL_RULES(CONNECTOR_RULE_CHECK)
+    return Rule::Ok;
 }
 
-CONNECTOR_INLINE OptionRule BrokenOptionRule(bool entryBound, int soundId, int option)
+inline OptionRule BrokenOptionRule(bool entryBound, int soundId, int option)
 {
-    return !entryBound               ? OptionRule::EntryBound
-           : !isSoundId(soundId)     ? OptionRule::SoundId
-           : !isOptionNumber(option) ? OptionRule::OptionNumber
-                                     : OptionRule::Ok;
+    using Rule = OptionRule;
+    CONNECTOR_OPTION_RULES(CONNECTOR_RULE_CHECK)
+    return Rule::Ok;
 }
 
-// Refusals of the forwards below (Refusals.cpp): each traces the call with
-// the rule it broke and answers 0.
-CONNECTOR_COLD int RefusePlayVesselWave(WaveCallRule broken, int soundId, int waveNumber,
-                                        int play1, int play2, int play3);
-CONNECTOR_COLD int RefusePlayVesselExclusiveWave(WaveCallRule broken, int soundId,
-                                                 int waveNumber, int play);
-CONNECTOR_COLD int RefuseStopVesselWave(WaveCallRule broken, int soundId, int waveNumber);
-CONNECTOR_COLD int RefuseIsPlayingVesselWave(WaveCallRule broken, int soundId, int waveNumber);
-CONNECTOR_COLD int RefuseSet3dWaveParameters(WaveCallRule broken, int soundId, int waveNumber,
-                                             int value1, int value2, int value3, int value4,
-                                             int value5);
-CONNECTOR_COLD int RefuseSoundOption(OptionRule broken, int soundId, int option, int value);
-CONNECTOR_COLD int RefuseIsPlayingRadioVesselWave();
-CONNECTOR_COLD int RefuseSetFrequency(int value);
-CONNECTOR_COLD int RefuseIsKelvara3d();
-
-// Playback, queries and options.
-CONNECTOR_INLINE int PlayVesselWave(int soundId, int waveNumber, int play1, int play2, int play3)
+inline EntryRule BrokenEntryRule(bool entryBound)
 {
-    const PlayVesselWaveKelvara3Entry play = connectorState.entries.PlayVesselWaveKelvara3;
-    const WaveCallRule broken = BrokenWaveCallRule(play != nullptr, soundId, waveNumber);
-    if (broken != WaveCallRule::Ok)
-        return RefusePlayVesselWave(broken, soundId, waveNumber, play1, play2, play3);
-    return play(soundId, waveNumber, play1, play2, play3);
+    using Rule = EntryRule;
+    CONNECTOR_ENTRY_RULES(CONNECTOR_RULE_CHECK)
+    return Rule::Ok;
 }
 
-CONNECTOR_INLINE int PlayVesselExclusiveWave(int soundId, int waveNumber, int play)
+// The forwards that take no path, each with its entry and its set of rules:
+//
+//   FORWARD(Operation, entry, rules)
+#define CONNECTOR_FORWARDS(FORWARD)                                    \
+    FORWARD(PlayVesselWave, PlayVesselWaveKelvara3, WaveCall)          \
+    FORWARD(PlayVesselExclusiveWave, PlayVesselExclusiveWaveKelvara3, WaveCall) \
+    FORWARD(StopVesselWave, StopVesselWave3, WaveCall)                 \
+    FORWARD(IsPlayingVesselWave, IsPlayingVesselWave3, WaveCall)       \
+    FORWARD(Set3dWaveParameters, Set3dWaveParametersKelvara4, WaveCall) \
+    FORWARD(SoundOption, SoundOption3, Option)                         \
+    FORWARD(IsPlayingRadioVesselWave, IsPlayingRadioVesselWave, Entry) \
+    FORWARD(SetFrequency, SetFrequency, Entry)                         \
+    FORWARD(IsKelvara3d, IsKelvara3dKelvara4, Entry)
+
+// The one refusal of those forwards (Refusals.cpp): traces the call with
+// the first rule of its list that it broke, and answers 0. `numbers` are the
+// call's arguments, `count` of them.
+CONNECTOR_COLD int RefuseCall(Operation operation, const int* numbers, int count);
+
+// How a forward hands its arguments to its refusal. On 32-bit x86 the host's
+// arguments lie on the stack, where the forward's call to the engine pushes
+// them from; handing the refusal their addresses keeps them there, and the
+// compiler then pushes each straight from its place. Given by value, they
+// would be loaded into registers on entry, for both paths, and the common
+// path would pay a frame and a copy of each. Elsewhere the arguments come in
+// registers and are handed on by value, and the refusal is a jump.
+// The forwards below take the host's numbers as HostNumber: on 32-bit x86 a
+// reference, which, once inlined into the instance's operation, is the
+// operation's own argument in its place on the stack.
+#if defined(__i386__)
+#define CONNECTOR_REFUSED_ARGUMENTS(Values) const Values&
+using HostNumber = const int&;
+#else
+#define CONNECTOR_REFUSED_ARGUMENTS(Values) Values
+using HostNumber = int;
+#endif
+
+// The refusal of one forward: packs its arguments for RefuseCall. Out of
+// line and cold, so that the forward's common path does not pay for it.
+template <Operation kOperation, typename... Values>
+CONNECTOR_OUT_OF_LINE int Refuse(CONNECTOR_REFUSED_ARGUMENTS(Values)... values)
 {
-    const PlayVesselExclusiveWaveKelvara3Entry playExclusive =
-        connectorState.entries.PlayVesselExclusiveWaveKelvara3;
-    const WaveCallRule broken = BrokenWaveCallRule(playExclusive != nullptr, soundId, waveNumber);
-    if (broken != WaveCallRule::Ok)
-        return RefusePlayVesselExclusiveWave(broken, soundId, waveNumber, play);
+    const int numbers[] = {values..., 0};
+    return RefuseCall(kOperation, numbers, static_cast<int>(sizeof...(Values)));
+}
+
+// The entries the forwards call, one per forward: the engine's entry where
+// one is bound, and where none is, the forward's refusal in the entry's shape
+// (Refusals.cpp). Never null, so a forward's common path calls it without
+// testing it: an unbound entry refuses the call as the list's first rule
+// says. The table starts out holding the refusals, as constant data that the
+// loader fills in, with no code run; every connection refreshes it.
+struct ForwardEntries {
+#define CONNECTOR_FORWARD_FIELD(name, entry, rules) entry##Entry entry;
+    CONNECTOR_FORWARDS(CONNECTOR_FORWARD_FIELD)
+#undef CONNECTOR_FORWARD_FIELD
+};
+extern CONNECTOR_MODULE_LOCAL ForwardEntries forwardEntries;
+
+// Sets forwardEntries from connectorState.entries.
+void RefreshForwardEntries();
+
+// Playback, queries and options. Each forward's common path tests the
+// numbers of its list, then calls its entry from forwardEntries, which
+// refuses for an unbound one; which rule a refused call names is the list's
+// business, in the list's order (RefuseCall).
+CONNECTOR_INLINE int PlayVesselWave(HostNumber soundId, HostNumber waveNumber, HostNumber play1,
+                                    HostNumber play2, HostNumber play3)
+{
+    if (isSoundId(soundId) && isWaveNumber(waveNumber))
+        return forwardEntries.PlayVesselWaveKelvara3(soundId, waveNumber, play1, play2, play3);
+    return Refuse<Operation::PlayVesselWave>(soundId, waveNumber, play1, play2, play3);
+}
+
+CONNECTOR_INLINE int PlayVesselExclusiveWave(HostNumber soundId, HostNumber waveNumber,
+                                             HostNumber play)
+{
     // The exclusive entry takes three play values; hosts give only the middle one.
-    return playExclusive(soundId, waveNumber, 0, play, 0);
+    if (isSoundId(soundId) && isWaveNumber(waveNumber))
+        return forwardEntries.PlayVesselExclusiveWaveKelvara3(soundId, waveNumber, 0, play, 0);
+    return Refuse<Operation::PlayVesselExclusiveWave>(soundId, waveNumber, play);
 }
 
-CONNECTOR_INLINE int StopVesselWave(int soundId, int waveNumber)
+CONNECTOR_INLINE int StopVesselWave(HostNumber soundId, HostNumber waveNumber)
 {
-    const StopVesselWave3Entry stop = connectorState.entries.StopVesselWave3;
-    const WaveCallRule broken = BrokenWaveCallRule(stop != nullptr, soundId, waveNumber);
-    if (broken != WaveCallRule::Ok)
-        return RefuseStopVesselWave(broken, soundId, waveNumber);
-    return stop(soundId, waveNumber);
+    if (isSoundId(soundId) && isWaveNumber(waveNumber))
+        return forwardEntries.StopVesselWave3(soundId, waveNumber);
+    return Refuse<Operation::StopVesselWave>(soundId, waveNumber);
 }
 
-CONNECTOR_INLINE int IsPlayingVesselWave(int soundId, int waveNumber)
+CONNECTOR_INLINE int IsPlayingVesselWave(HostNumber soundId, HostNumber waveNumber)
 {
-    const IsPlayingVesselWave3Entry isPlaying = connectorState.entries.IsPlayingVesselWave3;
-    const WaveCallRule broken = BrokenWaveCallRule(isPlaying != nullptr, soundId, waveNumber);
-    if (broken != WaveCallRule::Ok)
-        return RefuseIsPlayingVesselWave(broken, soundId, waveNumber);
-    return isPlaying(soundId, waveNumber);
+    if (isSoundId(soundId) && isWaveNumber(waveNumber))
+        return forwardEntries.IsPlayingVesselWave3(soundId, waveNumber);
+    return Refuse<Operation::IsPlayingVesselWave>(soundId, waveNumber);
 }
 
-CONNECTOR_INLINE int Set3dWaveParameters(int soundId, int waveNumber, int value1, int value2,
-                                         int value3, int value4, int value5)
+CONNECTOR_INLINE int Set3dWaveParameters(HostNumber soundId, HostNumber waveNumber,
+                                         HostNumber value1, HostNumber value2, HostNumber value3,
+                                         HostNumber value4, HostNumber value5)
 {
     // No 2D fallback: without the 3D entry there is nothing to set.
-    const Set3dWaveParametersKelvara4Entry set3d =
-        connectorState.entries.Set3dWaveParametersKelvara4;
-    const WaveCallRule broken = BrokenWaveCallRule(set3d != nullptr, soundId, waveNumber);
-    if (broken != WaveCallRule::Ok)
-        return RefuseSet3dWaveParameters(broken, soundId, waveNumber, value1, value2, value3,
-                                         value4, value5);
-    return set3d(soundId, waveNumber, value1, value2, value3, value4, value5);
+    if (isSoundId(soundId) && isWaveNumber(waveNumber))
+        return forwardEntries.Set3dWaveParametersKelvara4(soundId, waveNumber, value1, value2,
+                                                          value3, value4, value5);
+    return Refuse<Operation::Set3dWaveParameters>(soundId, waveNumber, value1, value2, value3,
+                                                  value4, value5);
 }
 
-CONNECTOR_INLINE int SoundOption(int soundId, int option, int value)
+CONNECTOR_INLINE int SoundOption(HostNumber soundId, HostNumber option, HostNumber value)
 {
-    const SoundOption3Entry soundOption = connectorState.entries.SoundOption3;
-    const OptionRule broken = BrokenOptionRule(soundOption != nullptr, soundId, option);
-    if (broken != OptionRule::Ok)
-        return RefuseSoundOption(broken, soundId, option, value);
-    return soundOption(soundId, option, value);
+    if (isSoundId(soundId) && isOptionNumber(option))
+        return forwardEntries.SoundOption3(soundId, option, value);
+    return Refuse<Operation::SoundOption>(soundId, option, value);
 }
 
 CONNECTOR_INLINE int IsPlayingRadioVesselWave()
 {
-    const IsPlayingRadioVesselWaveEntry isPlayingRadio =
-        connectorState.entries.IsPlayingRadioVesselWave;
-    return isPlayingRadio == nullptr ? RefuseIsPlayingRadioVesselWave() : isPlayingRadio();
+    return forwardEntries.IsPlayingRadioVesselWave();
 }
 
-CONNECTOR_INLINE int SetFrequency(int value)
+CONNECTOR_INLINE int SetFrequency(HostNumber value)
 {
-    const SetFrequencyEntry setFrequency = connectorState.entries.SetFrequency;
-    return setFrequency == nullptr ? RefuseSetFrequency(value) : setFrequency(value);
+    return forwardEntries.SetFrequency(value);
 }
 
 CONNECTOR_INLINE int IsKelvara3d()
 {
-    const IsKelvara3dKelvara4Entry is3d = connectorState.entries.IsKelvara3dKelvara4;
-    return is3d == nullptr ? RefuseIsKelvara3d() : is3d();
+    return forwardEntries.IsKelvara3dKelvara4();
 }
 
 }  // namespace connector

@@ -11,14 +11,6 @@ int logEntryCount;
 
 namespace {
 
-// Written at the head of a log that is new or empty.
-constexpr const char kBanner[] =
-    "Kelvara Log Started\n"
-    "*****************************\n"
-    "\n";
-
-constexpr const char kEntrySeparator[] = "--------------------------------------";
-
 // fputs, not the printf family: with the C++ headers, MinGW's own printf would
 // come along into the DLL.
 void writeLine(std::FILE* file, const char* text)
@@ -41,8 +33,8 @@ void WriteConnectorLog(const char* message, const char* detail)
     if (file == nullptr)
         return;
     if (std::fseek(file, 0, SEEK_END) == 0 && std::ftell(file) == 0)
-        std::fputs(kBanner, file);
-    writeLine(file, kEntrySeparator);
+        std::fputs(kLogBannerText.chars, file);
+    writeLine(file, kLogEntrySeparator);
     if (message != nullptr)
         writeLine(file, message);
     if (detail != nullptr)

@@ -1,112 +1,114 @@
-// The refusals of the guarded forwards that take no path. The forwards
+// The one refusal of the guarded forwards that take no path. The forwards
 // themselves are inline in Connector.h and come here only when they refuse,
-// with the rule the call broke, so the trace costs their success path
-// nothing. Each rule's reason is in one table per set of rules.
+// so the trace costs their success path nothing. Which rule a call broke is
+// found again here, by its operation's list of rules, in the list's order.
 
 #include "Connector.h"
 #include "Trace.h"
+
+#include <cassert>
 
 namespace connector {
 
 namespace {
 
-// The reasons of WaveCallRule and OptionRule, in their order. A number's
-// argument is its place in the traced call: the sound ID first, then the
-// wave or option number.
-constexpr RuleReason kWaveCallReasons[] = {
-    {&kReasonNotBound, kNoArgument},  // EntryBound
-    {&kReasonSoundId, 0},             // SoundId
-    {&kReasonWaveNumber, 1},          // WaveNumber
-};
+// The reasons of each set of rules, in the list's order.
+constexpr RuleReason kWaveCallReasons[] = {CONNECTOR_WAVE_CALL_RULES(CONNECTOR_RULE_REASON)};
+constexpr RuleReason kOptionReasons[] = {CONNECTOR_OPTION_RULES(CONNECTOR_RULE_REASON)};
+constexpr RuleReason kEntryReasons[] = {CONNECTOR_ENTRY_RULES(CONNECTOR_RULE_REASON)};
 
-constexpr RuleReason kOptionReasons[] = {
-    {&kReasonNotBound, kNoArgument},  // EntryBound
-    {&kReasonSoundId, 0},             // SoundId
-    {&kReasonOptionNumber, 1},        // OptionNumber
-};
-
-void traceWaveCall(const TraceCall& call, WaveCallRule broken, const char* entryName)
+// The first rule of each set that the call broke; its numbers are its first
+// two arguments.
+WaveCallRule brokenWaveCallRule(bool entryBound, const TraceCall& call)
 {
-    TraceRefusal(call, RefusalFor(kWaveCallReasons, broken, call, entryName));
+    return BrokenWaveCallRule(entryBound, call.arguments[0].number, call.arguments[1].number);
 }
+
+OptionRule brokenOptionRule(bool entryBound, const TraceCall& call)
+{
+    return BrokenOptionRule(entryBound, call.arguments[0].number, call.arguments[1].number);
+}
+
+EntryRule brokenEntryRule(bool entryBound, const TraceCall&)
+{
+    return BrokenEntryRule(entryBound);
+}
+
+// Traces the call with the rule it broke. A call that, looked at again,
+// breaks none (another thread connected in between) is not traced.
+template <typename Rule, std::size_t Count>
+void traceBroken(const TraceCall& call, Rule broken, const RuleReason (&reasons)[Count],
+                 const char* entryName)
+{
+    if (broken != Rule::Ok)
+        TraceRefusal(call, RefusalFor(reasons, broken, call, entryName));
+}
+
+CONNECTOR_COLD void traceRefusedCall(Operation operation, const int* numbers, int count)
+{
+    assert(count <= kMaxTraceArguments);
+    TraceCall call;
+    call.operation = OperationName(operation);
+    call.answer = 0;
+    call.argumentCount = count;
+    for (int i = 0; i < count; ++i)
+        call.arguments[i] = TracedArgument(numbers[i]);
+    const EngineEntryTable& entries = connectorState.entries;
+    switch (operation) {
+#define CONNECTOR_TRACE_FORWARD(name, entry, rules)                                           \
+    case Operation::name:                                                                     \
+        traceBroken(call, broken##rules##Rule(entries.entry != nullptr, call), k##rules##Reasons, \
+                    KELVARA_ENTRY_NAME(entry));                                               \
+        break;
+        CONNECTOR_FORWARDS(CONNECTOR_TRACE_FORWARD)
+#undef CONNECTOR_TRACE_FORWARD
+    default:
+        // Only the forwards above refuse here.
+        break;
+    }
+}
+
+// An unbound entry's stand-in: the forward's refusal, in the entry's shape.
+template <Operation kOperation, typename Entry>
+struct Unbound;
+
+template <Operation kOperation, typename... Parameters>
+struct Unbound<kOperation, int(KELVARA_ENGINE_CALL*)(Parameters...)> {
+    static int KELVARA_ENGINE_CALL call(Parameters... values)
+    {
+        return Refuse<kOperation>(values...);
+    }
+};
+
+// The exclusive play's entry is given the host's one play value in the
+// middle of three.
+template <>
+struct Unbound<Operation::PlayVesselExclusiveWave, PlayVesselExclusiveWaveKelvara3Entry> {
+    static int KELVARA_ENGINE_CALL call(int soundId, int waveNumber, int, int play, int)
+    {
+        return Refuse<Operation::PlayVesselExclusiveWave>(soundId, waveNumber, play);
+    }
+};
 
 }  // namespace
 
-int RefusePlayVesselWave(WaveCallRule broken, int soundId, int waveNumber, int play1, int play2,
-                         int play3)
+#define CONNECTOR_UNBOUND_ENTRY(name, entry, rules) &Unbound<Operation::name, entry##Entry>::call,
+ForwardEntries forwardEntries = {CONNECTOR_FORWARDS(CONNECTOR_UNBOUND_ENTRY)};
+
+void RefreshForwardEntries()
 {
-    if (Tracing())
-        traceWaveCall(TracedCall("PlayVesselWave", 0, soundId, waveNumber, play1, play2, play3),
-                      broken, KELVARA_ENTRY_NAME(PlayVesselWaveKelvara3));
-    return 0;
+    const EngineEntryTable& entries = connectorState.entries;
+#define CONNECTOR_REFRESH_ENTRY(name, entry, rules)                                 \
+    forwardEntries.entry = entries.entry != nullptr ? entries.entry                 \
+                                                    : &Unbound<Operation::name, entry##Entry>::call;
+    CONNECTOR_FORWARDS(CONNECTOR_REFRESH_ENTRY)
+#undef CONNECTOR_REFRESH_ENTRY
 }
 
-int RefusePlayVesselExclusiveWave(WaveCallRule broken, int soundId, int waveNumber, int play)
+int RefuseCall(Operation operation, const int* numbers, int count)
 {
     if (Tracing())
-        traceWaveCall(TracedCall("PlayVesselExclusiveWave", 0, soundId, waveNumber, play), broken,
-                      KELVARA_ENTRY_NAME(PlayVesselExclusiveWaveKelvara3));
-    return 0;
-}
-
-int RefuseStopVesselWave(WaveCallRule broken, int soundId, int waveNumber)
-{
-    if (Tracing())
-        traceWaveCall(TracedCall("StopVesselWave", 0, soundId, waveNumber), broken,
-                      KELVARA_ENTRY_NAME(StopVesselWave3));
-    return 0;
-}
-
-int RefuseIsPlayingVesselWave(WaveCallRule broken, int soundId, int waveNumber)
-{
-    if (Tracing())
-        traceWaveCall(TracedCall("IsPlayingVesselWave", 0, soundId, waveNumber), broken,
-                      KELVARA_ENTRY_NAME(IsPlayingVesselWave3));
-    return 0;
-}
-
-int RefuseSet3dWaveParameters(WaveCallRule broken, int soundId, int waveNumber, int value1,
-                              int value2, int value3, int value4, int value5)
-{
-    if (Tracing())
-        traceWaveCall(TracedCall("Set3dWaveParameters", 0, soundId, waveNumber, value1, value2,
-                                 value3, value4, value5),
-                      broken, KELVARA_ENTRY_NAME(Set3dWaveParametersKelvara4));
-    return 0;
-}
-
-int RefuseSoundOption(OptionRule broken, int soundId, int option, int value)
-{
-    if (Tracing()) {
-        const TraceCall call = TracedCall("SoundOption", 0, soundId, option, value);
-        TraceRefusal(call,
-                     RefusalFor(kOptionReasons, broken, call, KELVARA_ENTRY_NAME(SoundOption3)));
-    }
-    return 0;
-}
-
-// The forwards below check only their entry.
-int RefuseIsPlayingRadioVesselWave()
-{
-    if (Tracing())
-        TraceRefusal(TracedCall("IsPlayingRadioVesselWave", 0),
-                     NotBound(KELVARA_ENTRY_NAME(IsPlayingRadioVesselWave)));
-    return 0;
-}
-
-int RefuseSetFrequency(int value)
-{
-    if (Tracing())
-        TraceRefusal(TracedCall("SetFrequency", 0, value),
-                     NotBound(KELVARA_ENTRY_NAME(SetFrequency)));
-    return 0;
-}
-
-int RefuseIsKelvara3d()
-{
-    if (Tracing())
-        TraceRefusal(TracedCall("IsKelvara3d", 0),
-                     NotBound(KELVARA_ENTRY_NAME(IsKelvara3dKelvara4)));
+        traceRefusedCall(operation, numbers, count);
     return 0;
 }
 

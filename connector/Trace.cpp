@@ -55,9 +55,11 @@ public:
             add(*text++);
     }
 
-    void addUnsigned(unsigned long long value, int minimumDigits = 1)
+    // 32 bits are enough for every number the trace writes, and spare a
+    // 32-bit library the compiler's 64-bit division.
+    void addUnsigned(unsigned long value, int minimumDigits = 1)
     {
-        char digits[20];
+        char digits[10];
         int count = 0;
         do {
             digits[count++] = static_cast<char>('0' + value % 10);
@@ -230,35 +232,22 @@ CONNECTOR_COLD void addCall(TraceLine& line, const TraceCall& call)
     line.addNumber(call.answer);
 }
 
-// YYYY-MM-DDTHH:MM:SS.mmmZ, for a time after 1970 in milliseconds.
-CONNECTOR_COLD void addTime(TraceLine& line, unsigned long long milliseconds)
+// YYYY-MM-DDTHH:MM:SS.mmmZ
+CONNECTOR_COLD void addTime(TraceLine& line, const TraceTime& time)
 {
-    constexpr unsigned long long kPerDay = 86400000;
-    const unsigned long long ofDay = milliseconds % kPerDay;
-    // The civil date of a day count, as in the proleptic Gregorian calendar:
-    // years of 365.2425 days in eras of 400 years, counted from 0000-03-01.
-    const unsigned long days = static_cast<unsigned long>(milliseconds / kPerDay) + 719468;
-    const unsigned long era = days / 146097;
-    const unsigned long ofEra = days - era * 146097;
-    const unsigned long yearOfEra = (ofEra - ofEra / 1460 + ofEra / 36524 - ofEra / 146096) / 365;
-    const unsigned long ofYear = ofEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const unsigned long shiftedMonth = (5 * ofYear + 2) / 153;
-    const unsigned long day = ofYear - (153 * shiftedMonth + 2) / 5 + 1;
-    const unsigned long month = shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9;
-    const unsigned long year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
-    line.addUnsigned(year, 4);
+    line.addUnsigned(time.year, 4);
     line.add('-');
-    line.addUnsigned(month, 2);
+    line.addUnsigned(time.month, 2);
     line.add('-');
-    line.addUnsigned(day, 2);
+    line.addUnsigned(time.day, 2);
     line.add('T');
-    line.addUnsigned(ofDay / 3600000, 2);
+    line.addUnsigned(time.hour, 2);
     line.add(':');
-    line.addUnsigned(ofDay / 60000 % 60, 2);
+    line.addUnsigned(time.minute, 2);
     line.add(':');
-    line.addUnsigned(ofDay / 1000 % 60, 2);
+    line.addUnsigned(time.second, 2);
     line.add('.');
-    line.addUnsigned(ofDay % 1000, 3);
+    line.addUnsigned(time.millisecond, 3);
     line.add('Z');
 }
 
@@ -285,9 +274,9 @@ CONNECTOR_COLD void makeHeader(TraceLine& first, TraceLine& second)
     second.add(kTraceFieldProcessId);
     second.addUnsigned(ProcessIdentifier());
     second.add(kTraceFieldStarted);
-    long long started = 0;
-    if (FindProcessStart(started) && started >= 0)
-        addTime(second, static_cast<unsigned long long>(started));
+    TraceTime started;
+    if (FindProcessStart(started))
+        addTime(second, started);
     else
         second.add(kTraceUnknown);
     second.add(kTraceFieldProgram);

@@ -50,8 +50,12 @@ bool FindOwnFile(char* buffer, int size);
 // not fit.
 unsigned AnsiCodePage();
 unsigned long ProcessIdentifier();
-// When the host process started, in milliseconds since 1970-01-01 UTC.
-bool FindProcessStart(long long& milliseconds);
+// A moment in UTC, as the header writes it.
+struct TraceTime {
+    unsigned year, month, day, hour, minute, second, millisecond;
+};
+// When the host process started.
+bool FindProcessStart(TraceTime& started);
 bool FindProgramFile(char* buffer, int size);
 bool FindCurrentFolder(char* buffer, int size);
 bool FindOwnFileUtf8(char* buffer, int size);

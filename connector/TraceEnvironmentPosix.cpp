@@ -4,6 +4,8 @@
 
 #include "TraceEnvironment.h"
 
+#include "Texts.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -83,7 +85,7 @@ bool FindOwnFile(char* buffer, int size)
 
 unsigned AnsiCodePage()
 {
-    return 65001;
+    return kTraceUtf8CodePage;
 }
 
 unsigned long ProcessIdentifier()
@@ -91,7 +93,7 @@ unsigned long ProcessIdentifier()
     return static_cast<unsigned long>(::getpid());
 }
 
-bool FindProcessStart(long long& milliseconds)
+bool FindProcessStart(TraceTime& started)
 {
     // Field 22 of /proc/self/stat is the start in clock ticks after boot;
     // the name before it, in parentheses, may hold spaces and parentheses.
@@ -113,7 +115,19 @@ bool FindProcessStart(long long& milliseconds)
         return false;
     const unsigned long long ticks = std::strtoull(field + 1, nullptr, 10);
     const long long startedAfterBoot = static_cast<long long>(ticks) * 1000 / ticksPerSecond;
-    milliseconds = millisecondsOf(now) - (millisecondsOf(sinceBoot) - startedAfterBoot);
+    const long long milliseconds =
+        millisecondsOf(now) - (millisecondsOf(sinceBoot) - startedAfterBoot);
+    const std::time_t seconds = static_cast<std::time_t>(milliseconds / 1000);
+    std::tm calendar;
+    if (milliseconds < 0 || ::gmtime_r(&seconds, &calendar) == nullptr)
+        return false;
+    started = {static_cast<unsigned>(calendar.tm_year + 1900),
+               static_cast<unsigned>(calendar.tm_mon + 1),
+               static_cast<unsigned>(calendar.tm_mday),
+               static_cast<unsigned>(calendar.tm_hour),
+               static_cast<unsigned>(calendar.tm_min),
+               static_cast<unsigned>(calendar.tm_sec),
+               static_cast<unsigned>(milliseconds % 1000)};
     return true;
 }
 

@@ -36,10 +36,6 @@ bool moduleFileUtf8(HMODULE module, char* buffer, int size)
     return length != 0 && length < kWideNameSize && Utf8FromWide(name, buffer, size);
 }
 
-// FILETIME counts 100 ns from 1601-01-01, 11,644,473,600 s before 1970.
-constexpr unsigned long long kFileTimeAt1970 = 116444736000000000ull;
-constexpr unsigned long long kFileTimePerMillisecond = 10000;
-
 }  // namespace
 
 bool Utf8FromWide(const wchar_t* name, char* buffer, int size)
@@ -98,16 +94,15 @@ unsigned long ProcessIdentifier()
     return GetCurrentProcessId();
 }
 
-bool FindProcessStart(long long& milliseconds)
+bool FindProcessStart(TraceTime& started)
 {
     FILETIME created, ended, kernel, user;
-    if (!GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user))
+    SYSTEMTIME time;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user) ||
+        !FileTimeToSystemTime(&created, &time))
         return false;
-    const unsigned long long ticks =
-        (static_cast<unsigned long long>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
-    if (ticks < kFileTimeAt1970)
-        return false;
-    milliseconds = static_cast<long long>((ticks - kFileTimeAt1970) / kFileTimePerMillisecond);
+    started = {time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute, time.wSecond,
+               time.wMilliseconds};
     return true;
 }
 

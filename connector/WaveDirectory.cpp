@@ -55,36 +55,46 @@ bool needsClosingBackslash(const char* directory, size_t length)
     return directory[length - 1] != '\\';
 }
 
-constexpr const char kOperation[] = "SetMyDefaultWaveDirectory";
+constexpr const char* kOperation = OperationName(Operation::SetMyDefaultWaveDirectory);
 
-// The rules a directory must keep, in the order they are checked, Ok last.
-enum class DirectoryRule { Given, Prefixed, Fits, Ok };
+// The rules a directory must keep, in the order checked (Connector.h: RULE),
+// each with what the log says of a directory that broke it.
+#define CONNECTOR_DIRECTORY_RULES(RULE, LOG)                                              \
+    RULE(Given, directory != nullptr, kReasonDirectoryMissing, kNoArgument)               \
+    LOG(kLogDirectoryNull)                                                                \
+    RULE(Prefixed, startsWithDirectoryPrefix(directory), kReasonDirectoryPrefix, kNoArgument) \
+    LOG(kLogDirectoryPrefixMissing)                                                       \
+    RULE(Fits, fitsWithClosingBackslash(directory), kReasonDirectoryTooLong, kNoArgument) \
+    LOG(kLogDirectoryTooLong)
 
-// What the log and the trace say of each broken rule, in the rules' order.
+#define CONNECTOR_NO_LOG(message)
+#define CONNECTOR_DIRECTORY_WORDS(name, passes, reason, argument) {&reason,
+#define CONNECTOR_DIRECTORY_LOG(message) message},
+
+bool fitsWithClosingBackslash(const char* directory)
+{
+    const size_t length = directoryLength(directory);
+    return length + (needsClosingBackslash(directory, length) ? 1 : 0) <= kMaxTextLength;
+}
+
+enum class DirectoryRule {
+    CONNECTOR_DIRECTORY_RULES(CONNECTOR_RULE_ENUMERATOR, CONNECTOR_NO_LOG) Ok
+};
+
+// What the trace and the log say of each broken rule, in the rules' order.
 struct DirectoryRuleWords {
-    const char* logMessage;
     const TraceReason* traceReason;
+    const char* logMessage;
 };
 
 constexpr DirectoryRuleWords kDirectoryRuleWords[] = {
-    {kLogDirectoryNull, &kReasonDirectoryMissing},         // Given
-    {kLogDirectoryPrefixMissing, &kReasonDirectoryPrefix},  // Prefixed
-    {kLogDirectoryTooLong, &kReasonDirectoryTooLong},       // Fits
-};
-static_assert(sizeof kDirectoryRuleWords / sizeof kDirectoryRuleWords[0] ==
-                  static_cast<size_t>(DirectoryRule::Ok),
-              "words for every rule");
+    CONNECTOR_DIRECTORY_RULES(CONNECTOR_DIRECTORY_WORDS, CONNECTOR_DIRECTORY_LOG)};
 
 DirectoryRule brokenRule(const char* directory)
 {
-    if (directory == nullptr)
-        return DirectoryRule::Given;
-    if (!startsWithDirectoryPrefix(directory))
-        return DirectoryRule::Prefixed;
-    const size_t length = directoryLength(directory);
-    if (length + (needsClosingBackslash(directory, length) ? 1 : 0) > kMaxTextLength)
-        return DirectoryRule::Fits;
-    return DirectoryRule::Ok;
+    using Rule = DirectoryRule;
+    CONNECTOR_DIRECTORY_RULES(CONNECTOR_RULE_CHECK, CONNECTOR_NO_LOG)
+    return Rule::Ok;
 }
 
 const DirectoryRuleWords* wordsOfBrokenRule(const char* directory)
@@ -121,6 +131,7 @@ int SetMyDefaultWaveDirectory(const char* directory)
     stored[length] = '\0';
     connectorState.defaultDirectoryLength = static_cast<int>(length);
     connectorState.defaultDirectorySet = 1;
+    connectorState.composedHoldsDirectory = 0;
     if (Tracing())
         TraceStored(TracedCall(kOperation, 1, directory), stored);
     return 1;
@@ -131,6 +142,7 @@ bool ComposeWavePath(const char* fileName)
     char* path = connectorState.composedPath;
     if (fileName == nullptr) {
         path[0] = '\0';
+        connectorState.composedHoldsDirectory = 0;
         return true;
     }
     // The name is used as given, even when it is absolute or already starts
@@ -148,10 +160,15 @@ bool ComposeWavePath(const char* fileName)
     const size_t nameLength = TextLength(fileName, room + 1);
     if (nameLength > room) {
         path[0] = '\0';
+        connectorState.composedHoldsDirectory = 0;
         return false;
     }
     assert(directoryLength + nameLength <= kMaxTextLength);
-    std::memcpy(path, connectorState.defaultDirectory, directoryLength);
+    // The directory stays in place from one load to the next.
+    if (!connectorState.composedHoldsDirectory) {
+        std::memcpy(path, connectorState.defaultDirectory, directoryLength);
+        connectorState.composedHoldsDirectory = 1;
+    }
     std::memcpy(path + directoryLength, fileName, nameLength + 1);
     return true;
 }

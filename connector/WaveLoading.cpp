@@ -1,10 +1,10 @@
 // Wave loading and stock-sound replacement: the operations that take a file
 // name. Each hands the engine the composed path, never the caller's text.
 //
-// Each operation's rules are checked by one function, in order, which
-// composes the path as its path rule and names the first rule broken, or Ok.
-// The operation calls the engine on Ok, and with the trace on traces the path
-// handed over or, through its table of reasons, the rule the call broke.
+// Each operation's rules stand in one list, from which its enum, its check
+// function (the rules in order, the path composed as the path rule) and its
+// table of reasons are made. The operation calls the engine on Ok, and with
+// the trace on traces the path handed over or the rule the call broke.
 
 #include "Connector.h"
 #include "Trace.h"
@@ -13,91 +13,66 @@ namespace connector {
 
 namespace {
 
-enum class Load2dRule { EntryBound, SoundId, WaveNumber, PathFits, Ok };
-// Path first; then, for an engine without the 3D load, the 2D load's entry and
-// limits, else the 3D load's limits and its file name.
-enum class Load3dRule {
-    PathFits,
-    EntryBound,
-    SoundId,
-    WaveNumber,
-    WaveType,
-    ThreeDArguments,
-    FileNameGiven,
-    Ok
-};
-enum class ReplaceRule { EntryBound, SoundId, FileNameGiven, PathFits, Ok };
+// The rules of each operation, in the order checked (Connector.h: RULE).
+// The path rule composes the path it tests. The type is the engine's to
+// judge.
+#define CONNECTOR_LOAD_2D_RULES(RULE)                                                   \
+    RULE(EntryBound, connectorState.entries.LoadVesselWaveKelvara3 != nullptr,          \
+         kReasonNotBound, kNoArgument)                                                  \
+    RULE(SoundId, isSoundId(soundId), kReasonSoundId, 0)                                \
+    RULE(WaveNumber, isWaveNumber(waveNumber), kReasonWaveNumber, 1)                    \
+    RULE(PathFits, ComposeWavePath(fileName), kReasonPathTooLong, kNoArgument)
 
-// The reasons, in each set's order. A number's argument is its place in the
-// traced call: the sound ID, the wave number, the name, the wave type.
-constexpr RuleReason kLoad2dReasons[] = {
-    {&kReasonNotBound, kNoArgument},     // EntryBound
-    {&kReasonSoundId, 0},                // SoundId
-    {&kReasonWaveNumber, 1},             // WaveNumber
-    {&kReasonPathTooLong, kNoArgument},  // PathFits
-};
+// Path first; then, for an engine without the 3D load, the 2D load's entry
+// and limits, else the 3D load's limits and its file name: no number
+// reaches an engine unchecked. The entry named is the 2D load's.
+#define CONNECTOR_LOAD_3D_RULES(RULE)                                                   \
+    RULE(PathFits, ComposeWavePath(fileName), kReasonPathTooLong, kNoArgument)          \
+    RULE(EntryBound, has3d || connectorState.entries.LoadVesselWaveKelvara3 != nullptr, \
+         kReasonNotBound, kNoArgument)                                                  \
+    RULE(SoundId, isSoundId(soundId), kReasonSoundId, 0)                                \
+    RULE(WaveNumber, isWaveNumber(waveNumber), kReasonWaveNumber, 1)                    \
+    RULE(WaveType, !has3d || isWaveType3d(waveType), kReasonWaveType, 3)                \
+    RULE(ThreeDArguments, !has3d || (arg3dA != 0 && arg3dB != 0), kReason3dArgumentZero, \
+         kNoArgument)                                                                   \
+    RULE(FileNameGiven, !has3d || fileName != nullptr, kReasonFileNameMissing, kNoArgument)
 
-constexpr RuleReason kLoad3dReasons[] = {
-    {&kReasonPathTooLong, kNoArgument},      // PathFits
-    {&kReasonNotBound, kNoArgument},         // EntryBound (the 2D load's)
-    {&kReasonSoundId, 0},                    // SoundId
-    {&kReasonWaveNumber, 1},                 // WaveNumber
-    {&kReasonWaveType, 3},                   // WaveType
-    {&kReason3dArgumentZero, kNoArgument},   // ThreeDArguments
-    {&kReasonFileNameMissing, kNoArgument},  // FileNameGiven
-};
+#define CONNECTOR_REPLACE_RULES(RULE)                                                   \
+    RULE(EntryBound, connectorState.entries.ReplaceStockKelvara3 != nullptr,            \
+         kReasonNotBound, kNoArgument)                                                  \
+    RULE(SoundId, isSoundId(soundId), kReasonSoundId, 0)                                \
+    RULE(FileNameGiven, fileName != nullptr, kReasonFileNameMissing, kNoArgument)       \
+    RULE(PathFits, ComposeWavePath(fileName), kReasonPathTooLong, kNoArgument)
 
-constexpr RuleReason kReplaceReasons[] = {
-    {&kReasonNotBound, kNoArgument},         // EntryBound
-    {&kReasonSoundId, 0},                    // SoundId
-    {&kReasonFileNameMissing, kNoArgument},  // FileNameGiven
-    {&kReasonPathTooLong, kNoArgument},      // PathFits
-};
+enum class Load2dRule { CONNECTOR_LOAD_2D_RULES(CONNECTOR_RULE_ENUMERATOR) Ok };
+enum class Load3dRule { CONNECTOR_LOAD_3D_RULES(CONNECTOR_RULE_ENUMERATOR) Ok };
+enum class ReplaceRule { CONNECTOR_REPLACE_RULES(CONNECTOR_RULE_ENUMERATOR) Ok };
 
-// The type is the engine's to judge.
+constexpr RuleReason kLoad2dReasons[] = {CONNECTOR_LOAD_2D_RULES(CONNECTOR_RULE_REASON)};
+constexpr RuleReason kLoad3dReasons[] = {CONNECTOR_LOAD_3D_RULES(CONNECTOR_RULE_REASON)};
+constexpr RuleReason kReplaceReasons[] = {CONNECTOR_REPLACE_RULES(CONNECTOR_RULE_REASON)};
+
 Load2dRule load2dRule(int soundId, int waveNumber, const char* fileName)
 {
-    if (connectorState.entries.LoadVesselWaveKelvara3 == nullptr)
-        return Load2dRule::EntryBound;
-    if (!isSoundId(soundId))
-        return Load2dRule::SoundId;
-    if (!isWaveNumber(waveNumber))
-        return Load2dRule::WaveNumber;
-    return ComposeWavePath(fileName) ? Load2dRule::Ok : Load2dRule::PathFits;
+    using Rule = Load2dRule;
+    CONNECTOR_LOAD_2D_RULES(CONNECTOR_RULE_CHECK)
+    return Rule::Ok;
 }
 
-// An engine without 3D loads the wave as a 2D one, under the 2D load's
-// limits: no number reaches an engine unchecked.
 Load3dRule load3dRule(int soundId, int waveNumber, const char* fileName, int waveType,
                       int arg3dA, int arg3dB)
 {
-    if (!ComposeWavePath(fileName))
-        return Load3dRule::PathFits;
+    using Rule = Load3dRule;
     const bool has3d = connectorState.entries.LoadVesselWave3dKelvara4 != nullptr;
-    if (!has3d && connectorState.entries.LoadVesselWaveKelvara3 == nullptr)
-        return Load3dRule::EntryBound;
-    if (!isSoundId(soundId))
-        return Load3dRule::SoundId;
-    if (!isWaveNumber(waveNumber))
-        return Load3dRule::WaveNumber;
-    if (!has3d)
-        return Load3dRule::Ok;
-    if (!isWaveType3d(waveType))
-        return Load3dRule::WaveType;
-    if (arg3dA == 0 || arg3dB == 0)
-        return Load3dRule::ThreeDArguments;
-    return fileName != nullptr ? Load3dRule::Ok : Load3dRule::FileNameGiven;
+    CONNECTOR_LOAD_3D_RULES(CONNECTOR_RULE_CHECK)
+    return Rule::Ok;
 }
 
 ReplaceRule replaceRule(int soundId, const char* fileName)
 {
-    if (connectorState.entries.ReplaceStockKelvara3 == nullptr)
-        return ReplaceRule::EntryBound;
-    if (!isSoundId(soundId))
-        return ReplaceRule::SoundId;
-    if (fileName == nullptr)
-        return ReplaceRule::FileNameGiven;
-    return ComposeWavePath(fileName) ? ReplaceRule::Ok : ReplaceRule::PathFits;
+    using Rule = ReplaceRule;
+    CONNECTOR_REPLACE_RULES(CONNECTOR_RULE_CHECK)
+    return Rule::Ok;
 }
 
 // The call's line: the path handed over, or the rule it broke.
@@ -116,10 +91,10 @@ CONNECTOR_COLD void traceLoad3d(Load3dRule broken, int answer, int soundId, int 
                                 int variant)
 {
     // The one-argument load shows its one 3D argument.
-    TraceCall call = TracedCall("LoadVesselWave3dEx", answer, soundId, waveNumber, fileName,
-                                waveType, arg3dA, arg3dB);
+    TraceCall call = TracedCall(OperationName(Operation::LoadVesselWave3dEx), answer, soundId,
+                                waveNumber, fileName, waveType, arg3dA, arg3dB);
     if (variant == 0) {
-        call.operation = "LoadVesselWave3d";
+        call.operation = OperationName(Operation::LoadVesselWave3d);
         call.argumentCount -= 1;
     }
     traceOutcome(call, broken, kLoad3dReasons, KELVARA_ENTRY_NAME(LoadVesselWaveKelvara3));
@@ -145,9 +120,10 @@ int load3d(int soundId, int waveNumber, const char* fileName, int waveType, int 
     return answer;
 }
 
-}  // namespace
-
-int LoadVesselWave(int soundId, int waveNumber, const char* fileName, int waveType)
+// A 2D load with the trace on, or before its switch is read: the load,
+// then its line.
+CONNECTOR_COLD int loadVesselWaveTraced(int soundId, int waveNumber, const char* fileName,
+                                        int waveType)
 {
     const Load2dRule broken = load2dRule(soundId, waveNumber, fileName);
     const int answer = broken == Load2dRule::Ok
@@ -155,9 +131,24 @@ int LoadVesselWave(int soundId, int waveNumber, const char* fileName, int waveTy
                                  soundId, waveNumber, connectorState.composedPath, waveType)
                            : 0;
     if (Tracing())
-        traceOutcome(TracedCall("LoadVesselWave", answer, soundId, waveNumber, fileName, waveType),
+        traceOutcome(TracedCall(OperationName(Operation::LoadVesselWave), answer, soundId,
+                                waveNumber, fileName, waveType),
                      broken, kLoad2dReasons, KELVARA_ENTRY_NAME(LoadVesselWaveKelvara3));
     return answer;
+}
+
+}  // namespace
+
+// With the trace off, nothing of a load waits for the engine's answer, so
+// the engine is the load's last call.
+int LoadVesselWave(int soundId, int waveNumber, const char* fileName, int waveType)
+{
+    if (traceState.status != kTraceOff)
+        return loadVesselWaveTraced(soundId, waveNumber, fileName, waveType);
+    if (load2dRule(soundId, waveNumber, fileName) != Load2dRule::Ok)
+        return 0;
+    return connectorState.entries.LoadVesselWaveKelvara3(soundId, waveNumber,
+                                                         connectorState.composedPath, waveType);
 }
 
 int LoadVesselWave3d(int soundId, int waveNumber, const char* fileName, int waveType, int arg3d)
@@ -180,7 +171,8 @@ int ReplaceStockSound(int soundId, const char* fileName, int stockSelector)
                                                            stockSelector)
             : 0;
     if (Tracing())
-        traceOutcome(TracedCall("ReplaceStockSound", answer, soundId, fileName, stockSelector),
+        traceOutcome(TracedCall(OperationName(Operation::ReplaceStockSound), answer, soundId,
+                                fileName, stockSelector),
                      broken, kReplaceReasons, KELVARA_ENTRY_NAME(ReplaceStockKelvara3));
     return answer;
 }

@@ -12,6 +12,7 @@
 #include "Places.h"
 #include "ProgramFile.h"
 #include "Text.h"
+#include "Texts.h"
 #include "Trace.h"
 #include "TraceFile.h"
 #include "WaveFile.h"
@@ -171,7 +172,9 @@ void walk(Walk& found, const std::string& relative, int depth)
             copy.fileName = entry.name;
             copy.image = image;
             copy.place = relative.empty() ? Place::ProgramFolder : Place::AddOnFolder;
-            copy.privateName = !namedCopy;
+            // Under a name of its own (DynamicKelvara_<AddOn>.dll, say): no
+            // other add-on binds to it by name.
+            copy.privateName = name != "dynamickelvara.dll" && name != "dynamickelvarad.dll";
             e.copies.push_back(copy);
         } else if (image.shape == ImageShape::Library && !relative.empty()) {
             AddOn addOn;
@@ -321,12 +324,14 @@ namespace {
 
 Operation operationOf(std::string_view name)
 {
-    if (name == "ConnectToKelvaraDLL")
+    using Traced = connector::Operation;
+    auto is = [name](Traced operation) { return name == connector::OperationName(operation); };
+    if (is(Traced::ConnectToKelvaraDLL))
         return Operation::Connect;
-    if (name == "SetMyDefaultWaveDirectory")
+    if (is(Traced::SetMyDefaultWaveDirectory))
         return Operation::SetDirectory;
-    if (name == "LoadVesselWave" || name == "LoadVesselWave3d" || name == "LoadVesselWave3dEx" ||
-        name == "ReplaceStockSound")
+    if (is(Traced::LoadVesselWave) || is(Traced::LoadVesselWave3d) ||
+        is(Traced::LoadVesselWave3dEx) || is(Traced::ReplaceStockSound))
         return Operation::Load;
     return Operation::Other;
 }

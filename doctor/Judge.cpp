@@ -418,7 +418,24 @@ void Judgement::engine()
         engineFinding(Cause::EngineRefuses, Severity::Problem, "", "", refusals, false);
         return;
     }
-    // An engine the simulator could load is on disk.
+    // An engine the simulator could load is on disk. Another one that it
+    // could not, where it also looks, may be the one it loads.
+    for (const size_t i : candidates_) {
+        const Engine& engine = e.engines[i];
+        Cause state = Cause::Count;
+        if (engine.image.shape != ImageShape::Library)
+            state = Cause::EngineDamaged;
+        else if (simulatorBits_ != 0 && engine.image.bits != 0 && engine.image.bits != simulatorBits_)
+            state = Cause::EngineOtherBitness;
+        else if ((engine.image.engineEntries & requiredEntries_) != requiredEntries_)
+            state = Cause::EngineTooOld;
+        if (state == Cause::Count)
+            continue;
+        Finding finding = make(state, Severity::Warning, engine.path,
+                               state == Cause::EngineOtherBitness ? std::to_string(engine.image.bits) : "");
+        claim(finding, Kind::Engine, i);
+        add(std::move(finding));
+    }
     const auto nowNotLoaded = refsOf([](const Piece& piece) {
         return piece.failure == Failure::NotLoaded && piece.when == When::Now;
     });
@@ -446,7 +463,7 @@ void Judgement::engine()
     }
     if (allFine)
         resolve(oldMissing);
-    else
+    else if (!oldMissing.empty())
         engineFinding(Cause::EngineTooOld, Severity::Problem, e.engines[worstEngine].path, "",
                       oldMissing, true);
     engineFinding(Cause::EngineRefuses, Severity::Problem, "", "", refusals, false);

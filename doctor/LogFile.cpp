@@ -4,6 +4,7 @@
 #include "Text.h"
 
 #include "ConnectorLog.h"
+#include "Texts.h"
 
 #include <string_view>
 
@@ -33,7 +34,7 @@ LogFile ReadLog(const char* text, size_t size, bool fromStart)
         const size_t end = all.find_first_of(std::string_view("\r\n\0", 3));
         start = end == std::string_view::npos ? all.size() : end;
     } else {
-        log.banner = firstLine(all) == kLogBanner;
+        log.banner = firstLine(all) == connector::kLogBannerTitle;
     }
     bool entryOpen = false;
     bool afterNuls = false;
@@ -89,10 +90,10 @@ LogMessage MessageOf(std::string_view first)
         {connector::kLogDirectoryNull, LogMessage::DirectoryNull, false},
         {connector::kLogDirectoryPrefixMissing, LogMessage::DirectoryPrefix, false},
         {connector::kLogDirectoryTooLong, LogMessage::DirectoryTooLong, false},
-        {"ERR01", LogMessage::EngineNotLoaded, true},
-        {"ERR02", LogMessage::EntriesMissing, true},
-        {"ERR03", LogMessage::SoundIdMissing, true},
-        {"ERR04", LogMessage::No3d, true},
+        {connector::kLogConnectionFailed, LogMessage::EngineNotLoaded, true},
+        {connector::kLogEngineOutdated, LogMessage::EntriesMissing, true},
+        {connector::kLogSoundIdMissing, LogMessage::SoundIdMissing, true},
+        {connector::kLogThreeDMissing, LogMessage::No3d, true},
     };
     for (const Known& known : kKnown) {
         const std::string_view text = known.text;
@@ -105,7 +106,7 @@ LogMessage MessageOf(std::string_view first)
 bool LooksLikeLog(const char* text, size_t size)
 {
     const std::string_view line = firstLine(std::string_view(text, size));
-    return line == kLogBanner || isSeparatorLine(line);
+    return line == connector::kLogBannerTitle || isSeparatorLine(line);
 }
 
 }  // namespace doctor

@@ -17,7 +17,6 @@
 
 namespace doctor {
 
-constexpr const char kLogBanner[] = "Kelvara Log Started";
 constexpr size_t kMaxLogLine = 1024;
 
 struct LogFile {

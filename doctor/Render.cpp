@@ -526,6 +526,18 @@ std::string findingText(const Evidence& e, const Finding& finding)
         what = "The log says the simulator once ran without its sound engine loaded. The engine is "
                "installed now, but whether its module is switched on cannot be seen from the "
                "files, so this may still hold.";
+    const bool engineState = finding.cause == Cause::EngineOtherBitness ||
+                             finding.cause == Cause::EngineDamaged || finding.cause == Cause::EngineTooOld;
+    if (engineState && finding.severity == Severity::Warning) {
+        // Another engine where the simulator looks is fine.
+        what = finding.cause == Cause::EngineOtherBitness
+                   ? "The sound engine {} is {bits}, but the simulator is {sim}."
+                   : finding.cause == Cause::EngineDamaged ? "The sound engine {} is damaged or cut short."
+                                                           : "The sound engine {} is too old.";
+        what += " Another sound engine where the simulator looks is fine; if the simulator loads "
+                "this one, no vessel has sound.";
+        next = "Remove this copy of the sound engine, so that the simulator can only load the good one.";
+    }
     if (finding.cause == Cause::CopyCannotLoad && finding.severity != Severity::Problem)
         what += " It lies beside an add-on that uses the program folder's copy, so it is never "
                 "loaded.";

@@ -113,13 +113,12 @@ std::string HostTest::readLog() const
 
 std::string HostTest::logEntry(const std::string& message)
 {
-    return std::string(38, '-') + kLogNewline + message + kLogNewline + kLogNewline;
+    return logtext::entry(message, kLogNewline);
 }
 
 std::string HostTest::logBanner()
 {
-    return std::string("Kelvara Log Started") + kLogNewline + std::string(29, '*') + kLogNewline +
-           kLogNewline;
+    return logtext::banner(kLogNewline);
 }
 
 std::string HostTest::logOf(const std::vector<std::string>& messages)

@@ -9,6 +9,7 @@
 #include "DynamicKelvara_DLL.h"
 #include "../../examples/standin-engine/StandInEngine.h"
 #include "../support/LoadedLibrary.h"
+#include "../support/LogTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -31,23 +32,6 @@ constexpr const char kLogNewline[] = "\r\n";
 constexpr const char kLogNewline[] = "\n";
 #endif
 
-// The messages as a player reads them in the log.
-namespace logtext {
-constexpr const char kNullHandle[] =
-    "ERR01= Vessel->ConnectToKelvaraDLL: A vessel passed a NULL handle to this function";
-constexpr const char kNotLoaded[] =
-    "ERR01= Vessel->ConnectToKelvaraDLL: Unable to connect to Kelvara - not installed or activated";
-constexpr const char kRoutinesMissing[] =
-    "ERR02= ConnectToKelvaraDLL (5.0 SDK): Unable to find routines. Missing or outdated Kelvara "
-    "(<5.0?)";
-constexpr const char kNoSoundId[] = "ERR03= unable to connect to GetMyID, Older Kelvara.dll ?";
-constexpr const char kNo3d[] =
-    "ERR04= Error finding Kelvara 4.0 (3d) function. Reverting to Kelvara 3.5 function (2d).";
-constexpr const char kNoString[] = "SetMyDefaultWaveDirectory - No string";
-constexpr const char kMissingPrefix[] =
-    "SetMyDefaultWaveDirectory - Missing 'Sound\\_CustomVesselsSounds\\' at start";
-constexpr const char kTooLong[] = "SetMyDefaultWaveDirectory - Directory too long";
-}  // namespace logtext
 
 class HostTest : public ::testing::Test {
 protected:

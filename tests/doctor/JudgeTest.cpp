@@ -228,6 +228,16 @@ const Row kRows[] = {
      },
      {{Cause::CopyCannotLoad, Severity::Problem, 1}},
      1},
+    {"two_engines_one_of_the_other_bitness",
+     [] {
+         Evidence e = folder(32);
+         engine(e, 32, kAllEntries, ImageShape::Library, Place::ProgramFolder);
+         e.engines[0].path = "C:\\Sim\\Kelvara.dll";
+         engine(e, 64);
+         return e;
+     },
+     {{Cause::EngineOtherBitness, Severity::Warning, 1}},
+     0},
     // 4. Resolved is resolved: the loads it caused go with it.
     {"old_engine_replaced",
      [] {

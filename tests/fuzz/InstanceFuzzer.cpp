@@ -727,6 +727,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // on its own. The log counter is left to reach its cap: after the first
     // 101 entries of a run the log costs no file access.
     std::memset(&connector::connectorState, 0, sizeof connector::connectorState);
+    connector::RefreshForwardEntries();
     std::memset(&connector::traceState, 0, sizeof connector::traceState);
     const bool traced = size % 4 == 3;
     if (!traced)

@@ -3,6 +3,7 @@
 #include "Connector.h"
 #include "ConnectorLog.h"
 #include "FakeModuleLookup.h"
+#include "../support/LogTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@ protected:
     {
         // The state a freshly loaded library starts with.
         std::memset(&connector::connectorState, 0, sizeof connector::connectorState);
+        connector::RefreshForwardEntries();
         connector::logEntryCount = 0;
         fake::module = fake::Module{};
         previous_ = fs::current_path();
@@ -95,12 +97,11 @@ TEST_F(ConnectorTest, StoppedConnectionKeepsEntriesItDidNotLookUp)
 
 TEST_F(ConnectorTest, LogEntryWritesOnlyTheTextsItIsGiven)
 {
-    const std::string hyphens(38, '-');
     connector::WriteConnectorLog(nullptr, "detail");
     connector::WriteConnectorLog("message", nullptr);
     connector::WriteConnectorLog(nullptr, nullptr);
-    EXPECT_EQ(log(), "Kelvara Log Started\n" + std::string(29, '*') + "\n\n" + hyphens +
-                         "\ndetail\n" + hyphens + "\nmessage\n" + hyphens + "\n");
+    EXPECT_EQ(log(), logtext::banner("\n") + logtext::entryOf({"detail"}, "\n") +
+                         logtext::entryOf({"message"}, "\n") + logtext::entryOf({}, "\n"));
     EXPECT_EQ(connector::logEntryCount, 3);
 }
 

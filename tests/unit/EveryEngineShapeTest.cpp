@@ -11,6 +11,7 @@
 #include "Connector.h"
 #include "ConnectorLog.h"
 #include "FakeModuleLookup.h"
+#include "../support/LogTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -36,17 +37,15 @@ constexpr unsigned kRequired = bit(1) | bit(2) | bit(3) | bit(4) | bit(5) | bit(
                                bit(8) | bit(10);
 constexpr unsigned kThreeD = bit(12) | bit(13) | bit(14);
 
-const std::string kBanner = "Kelvara Log Started\n" + std::string(29, '*') + "\n\n";
-const std::string kErr02 =
-    "ERR02= ConnectToKelvaraDLL (5.0 SDK): Unable to find routines. Missing or outdated Kelvara "
-    "(<5.0?)";
-const std::string kErr03 = "ERR03= unable to connect to GetMyID, Older Kelvara.dll ?";
-const std::string kErr04 =
-    "ERR04= Error finding Kelvara 4.0 (3d) function. Reverting to Kelvara 3.5 function (2d).";
+// The log as read back in text mode.
+const std::string kBanner = logtext::banner("\n");
+const std::string kErr02 = logtext::kRoutinesMissing;
+const std::string kErr03 = logtext::kNoSoundId;
+const std::string kErr04 = logtext::kNo3d;
 
 std::string entryText(const std::string& message)
 {
-    return std::string(38, '-') + "\n" + message + "\n\n";
+    return logtext::entry(message, "\n");
 }
 
 // The table's field for an entry, written out here rather than taken from
@@ -122,6 +121,7 @@ protected:
         fs::create_directories(work_);
         fs::current_path(work_);
         std::memset(&connector::connectorState, 0, sizeof connector::connectorState);
+        connector::RefreshForwardEntries();
         fake::module = fake::Module{};
     }
 
@@ -280,6 +280,7 @@ TEST_F(EveryEngineShape, ConnectsBindsLogsAndServesByTheRules)
     int faulty = 0;
     for (unsigned missing = 0; missing < kShapes && faulty < kReportedFaults; ++missing) {
         std::memset(&connector::connectorState, 0, sizeof connector::connectorState);
+        connector::RefreshForwardEntries();
         unsigned bound = 0;
         std::string faults = connectAndCompare(missing, bound);
         faults += operateAndCompare(bound);
@@ -301,6 +302,7 @@ TEST_F(EveryEngineShape, SecondConnectionRebindsOnlyWhatItLooksUp)
     int faulty = 0;
     for (unsigned missing = 0; missing < kShapes && faulty < kReportedFaults; ++missing) {
         std::memset(&connector::connectorState, 0, sizeof connector::connectorState);
+        connector::RefreshForwardEntries();
         // The first engine has every required entry, so it binds 12 to 14,
         // and differs from the second in entries 9, 11, 12, 13 and 14.
         const unsigned first = ~missing & kAllEntries & ~kRequired;

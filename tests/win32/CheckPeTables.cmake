@@ -30,6 +30,14 @@ set(allowed_KERNEL32.dll
     GetFullPathNameW         # TraceEnvironmentWin32.cpp: the trace file's absolute name
     GetModuleHandleExA       # TraceEnvironmentWin32.cpp: the library's own module
     GetModuleFileNameA       # TraceEnvironmentWin32.cpp: its file, in the trace's header
+    GetModuleFileNameW       # TraceEnvironmentWin32.cpp, ModuleLookupWin32.cpp: the program's,
+                             # the library's and the engine's files, in UTF-8, for the trace
+    WideCharToMultiByte      # TraceEnvironmentWin32.cpp: those names and the folder in UTF-8
+    GetACP                   # TraceEnvironmentWin32.cpp: the code page of the trace's header
+    GetCurrentProcessId      # TraceEnvironmentWin32.cpp: the process ID in the trace's header
+    GetCurrentProcess GetProcessTimes FileTimeToSystemTime  # TraceEnvironmentWin32.cpp:
+                             # when the process started
+    GetCurrentDirectoryW     # TraceEnvironmentWin32.cpp: the current folder in the header
     OutputDebugStringA)      # TraceEnvironmentWin32.cpp: the debug DLL's debugger output
 set(allowed_msvcrt.dll
     malloc free              # DynamicKelvara.cpp: the instance's operator new and delete
