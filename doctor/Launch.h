@@ -1,5 +1,6 @@
 // Launch.h - starting the simulator with the trace switched on, and waiting
-// for it, and for every program it starts, to end.
+// for it: the process the trace's header names, wherever the program,
+// shortcut or batch file given starts it from.
 
 #ifndef DOCTOR_LAUNCH_H
 #define DOCTOR_LAUNCH_H
@@ -24,25 +25,6 @@ bool IsThisProgram(const std::string& path);
 // True when there is none or it was moved (its new name in `movedTo`);
 // false, with the reason in `error`, when it cannot be moved.
 bool SetTraceAside(const std::string& trace, std::string& movedTo, std::string& error);
-
-// How a program ended: "ended (exit status 0)" or "crashed (Windows error
-// 0xC0000005)".
-struct ProgramEnd {
-    unsigned long status = 0;
-    bool crashed = false;
-    std::string words;
-};
-
-// Starts `program` with `arguments` in `folder`, with the environment
-// variable `variable` set to `value`. Once the program exists but before it
-// runs, `beforeRunning` is called; when it answers false the program never
-// runs. Then the doctor waits until it and every program it started have
-// ended (a launcher that starts the simulator and quits is waited through).
-// False, with the system's reason in `error`, when it cannot be started:
-// then `beforeRunning` was not called.
-bool RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                const std::string& folder, const char* variable, const std::string& value,
-                const std::function<bool()>& beforeRunning, ProgramEnd& end, std::string& error);
 
 struct LaunchFacts;  // Evidence.h
 
@@ -70,6 +52,10 @@ struct LaunchRequest {
 // seconds pass. Fills `facts`. False, with the reason in `error`, only when
 // nothing could be started (then facts.launched is false).
 bool Launch(const LaunchRequest& request, LaunchFacts& facts, std::string& error);
+
+// Stops a Launch that is waiting, as Ctrl+C does (Windows; elsewhere it does
+// nothing): safe to call from any thread, and while no Launch waits.
+void StopWaiting();
 
 // The command line that runs the batch file `batch` with `arguments`
 // through the command processor `cmd`: /d (no AutoRun commands), /s and

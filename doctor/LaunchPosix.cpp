@@ -135,4 +135,6 @@ bool Launch(const LaunchRequest& request, LaunchFacts& facts, std::string& error
     return true;
 }
 
+void StopWaiting() {}
+
 }  // namespace doctor

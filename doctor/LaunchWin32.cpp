@@ -27,13 +27,14 @@ constexpr ULONGLONG kUrlWaitMs = 30000;
 // The completion key of the packet Ctrl+C posts; the job's own is the job.
 constexpr ULONG_PTR kInterrupted = 1;
 
-HANDLE interruptPort = nullptr;
+// The port of the Launch that waits, for Ctrl+C's handler (another thread).
+HANDLE volatile interruptPort = nullptr;
 
 BOOL WINAPI onControl(DWORD event)
 {
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)
         return FALSE;  // closing the window ends the doctor, never what it started
-    PostQueuedCompletionStatus(interruptPort, 0, kInterrupted, nullptr);
+    StopWaiting();
     return TRUE;
 }
 
@@ -102,6 +103,12 @@ struct Processes {
 };
 
 }  // namespace
+
+void StopWaiting()
+{
+    if (HANDLE port = interruptPort)
+        PostQueuedCompletionStatus(port, 0, kInterrupted, nullptr);
+}
 
 bool Launch(const LaunchRequest& request, LaunchFacts& facts, std::string& error)
 {

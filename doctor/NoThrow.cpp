@@ -76,3 +76,20 @@ void __throw_out_of_range_fmt(const char* what, ...) { stop(what); }
 namespace __gnu_cxx {
 void __verbose_terminate_handler() { stop("internal error"); }
 }  // namespace __gnu_cxx
+
+#if defined(__i386__) && !defined(__SEH__) && !defined(__USING_SJLJ_EXCEPTIONS__)
+// The 32-bit run-time's string classes are built with exceptions: their
+// tables name the personality routine, and their cleanups catch and
+// rethrow. With nothing ever thrown (above), none of these runs: the
+// personality routine is called only while an exception unwinds. Named
+// here, they keep the unwinder, its thread support (winpthreads) and the
+// exception-handling run-time out of the 32-bit doctor (about 65 KB); if one
+// were ever called, the program would end as an uncaught exception ends it.
+extern "C" {
+int __gxx_personality_v0(int, int, unsigned long long, void*, void*) { stop("internal error"); }
+void* __cxa_begin_catch(void*) noexcept { stop("internal error"); }
+void __cxa_end_catch() { stop("internal error"); }
+void __cxa_rethrow() { stop("internal error"); }
+void _Unwind_Resume(void*) { stop("internal error"); }
+}
+#endif

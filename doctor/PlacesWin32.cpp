@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
+#include <vector>
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -17,6 +18,12 @@
 namespace doctor {
 
 namespace {
+
+// The shell link's class and interfaces, named here rather than linked from
+// libuuid, whose one object holds every GUID of Windows (40 KB).
+constexpr GUID kShellLink = {0x00021401, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+constexpr GUID kShellLinkW = {0x000214F9, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+constexpr GUID kPersistFile = {0x0000010B, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
 std::string environment(const wchar_t* name)
 {
@@ -38,11 +45,12 @@ std::string linkTarget(const std::wstring& path)
                               FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return "";
-    static unsigned char data[16 * 1024];
+    std::vector<unsigned char> buffer(16 * 1024);  // MAXIMUM_REPARSE_DATA_BUFFER_SIZE
+    unsigned char* const data = buffer.data();
     DWORD got = 0;
     constexpr DWORD kGetReparsePoint = 0x000900A8;  // FSCTL_GET_REPARSE_POINT
-    const BOOL read = DeviceIoControl(file, kGetReparsePoint, nullptr, 0, data, sizeof data,
-                                      &got, nullptr);
+    const BOOL read = DeviceIoControl(file, kGetReparsePoint, nullptr, 0, data,
+                                      static_cast<DWORD>(buffer.size()), &got, nullptr);
     CloseHandle(file);
     if (!read || got < 16)
         return "";
@@ -80,10 +88,10 @@ bool ReadShortcut(const std::string& lnk, std::string& target, std::string& argu
     const HRESULT initialised = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     IShellLinkW* link = nullptr;
     IPersistFile* file = nullptr;
-    HRESULT result = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
-                                      IID_IShellLinkW, reinterpret_cast<void**>(&link));
+    HRESULT result = CoCreateInstance(kShellLink, nullptr, CLSCTX_INPROC_SERVER, kShellLinkW,
+                                      reinterpret_cast<void**>(&link));
     if (SUCCEEDED(result))
-        result = link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file));
+        result = link->QueryInterface(kPersistFile, reinterpret_cast<void**>(&file));
     if (SUCCEEDED(result))
         result = file->Load(Wide(lnk).c_str(), STGM_READ);
     wchar_t text[32768 / 2];

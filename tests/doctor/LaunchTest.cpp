@@ -232,6 +232,50 @@ TEST(Launch, ALauncherLeavingAHelperIsNotWaitedFor)
     CloseHandle(process);
 }
 
+DWORD WINAPI stopSoon(void*)
+{
+    Sleep(1000);
+    doctor::StopWaiting();  // what Ctrl+C's handler does
+    return 0;
+}
+
+// Ctrl+C while only a helper runs and no header has come: the wait stops at
+// once, the helper runs on.
+TEST(Launch, CtrlCReportsNow)
+{
+    const std::string folder = workFolder("launch-interrupted");
+    std::remove((folder + "/DynamicKelvara_Trace.txt").c_str());
+    const std::string mark = folder + "/helper.txt";
+    std::remove(mark.c_str());
+    SetEnvironmentVariableA("DOCTOR_TEST_HELPER_MARK", mark.c_str());
+    setRole("helper");
+    doctor::LaunchRequest asked = request(ownProgram(), folder);
+    asked.waiting = [](const std::string&) {
+        if (HANDLE thread = CreateThread(nullptr, 0, stopSoon, nullptr, 0, nullptr))
+            CloseHandle(thread);
+    };
+    doctor::LaunchFacts facts;
+    std::string error;
+    const ULONGLONG started = GetTickCount64();
+    ASSERT_TRUE(doctor::Launch(asked, facts, error)) << error;
+    EXPECT_LT(GetTickCount64() - started, 10000u);
+    EXPECT_TRUE(facts.launched);
+    EXPECT_FALSE(facts.ended);
+    EXPECT_FALSE(facts.simulatorSeen);
+    unsigned long helper = 0;
+    for (int tries = 0; tries < 50 && helper == 0; ++tries) {
+        std::ifstream(mark) >> helper;
+        if (helper == 0)
+            Sleep(100);
+    }
+    ASSERT_NE(helper, 0u);
+    HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, static_cast<DWORD>(helper));
+    ASSERT_NE(process, nullptr);
+    EXPECT_EQ(WaitForSingleObject(process, 0), static_cast<DWORD>(WAIT_TIMEOUT));  // still running
+    TerminateProcess(process, 0);  // this test's own helper
+    CloseHandle(process);
+}
+
 // A batch file in a folder with a space, started through cmd.exe from its
 // own folder, starting the simulator.
 TEST(Launch, ABatchFileRunsFromItsOwnFolder)

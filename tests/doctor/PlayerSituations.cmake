@@ -12,11 +12,15 @@
 #                         and quits: the simulator's folder is checked
 #   helper_left_running   a launcher that leaves a helper running for 90 s: the
 #                         report comes when the simulator ends
+#   hand_off              a launcher that hands off to a copy already running:
+#                         no simulator started by this launch
 #   linked_addon_folder   an add-on folder linked in by a mod manager, holding a
 #                         copy of the other bitness, and a link back up (a loop)
 #   virtual_store         a simulator under Program Files whose log Windows put in
 #                         the player's VirtualStore
-#   read_only_folder      a simulator folder no file can be made in (not as root)
+#   read_only_folder      a simulator folder no file can be made in: could not be
+#                         checked, and no advice that writes there
+#   read_only_launch      launch mode in that folder: the run is still recorded
 #   names_in_code_page_N  a trace whose names are in code page N (1252, 1251, 932,
 #                         with a Shift-JIS trail byte 0x5C), read with Wine's
 #                         ANSI code page set to N by the locale
@@ -37,19 +41,23 @@ function(player_tool)
     endif()
 endfunction()
 
-# row() with an environment (ENV name=value...) and a text the output must
-# hold (TEXT), and its time kept in `row_seconds`.
+# row() with an environment (ENV name=value...), a text the output must hold
+# (TEXT) and one it must not (REJECT), and its time kept in `row_seconds`.
 function(player_row name folder status verdict)
-    cmake_parse_arguments(PARSE_ARGV 4 ROW "" "TEXT" "ENV;ARGS")
+    cmake_parse_arguments(PARSE_ARGV 4 ROW "" "TEXT;REJECT" "ENV;ARGS")
     string(TIMESTAMP before "%s")
+    # Into files, not pipes: a helper the launch leaves running holds the
+    # doctor's output open, and a pipe would be waited on until it ends.
     execute_process(COMMAND ${CMAKE_COMMAND} -E env ${ROW_ENV} ${DOCTOR} ${ROW_ARGS}
         WORKING_DIRECTORY "${folder}"
         INPUT_FILE /dev/null
         RESULT_VARIABLE got
-        OUTPUT_VARIABLE output
-        ERROR_VARIABLE errors
+        OUTPUT_FILE "${WORK}/${name}.stdout"
+        ERROR_FILE "${WORK}/${name}.stderr"
         TIMEOUT 300)
     string(TIMESTAMP after "%s")
+    file(READ "${WORK}/${name}.stdout" output)
+    file(READ "${WORK}/${name}.stderr" errors)
     math(EXPR seconds "${after} - ${before}")
     set(row_seconds ${seconds} PARENT_SCOPE)
     string(REPLACE "\r\n" "\n" output "${output}")
@@ -63,9 +71,16 @@ function(player_row name folder status verdict)
             set(text_found FALSE)
         endif()
     endif()
+    if(ROW_REJECT)
+        string(FIND "${output}" "${ROW_REJECT}" reject_at)
+        if(reject_at GREATER_EQUAL 0)
+            set(text_found FALSE)
+        endif()
+    endif()
     if(NOT got STREQUAL "${status}" OR NOT at EQUAL 0 OR NOT text_found)
         string(APPEND failures "${name}: exit ${got} and '${line}', expected ${status} and "
-            "'Verdict: ${verdict}...' and the text '${ROW_TEXT}'\n--- stdout:\n${output}"
+            "'Verdict: ${verdict}...', the text '${ROW_TEXT}' and not '${ROW_REJECT}'\n"
+            "--- stdout:\n${output}"
             "--- stderr:\n${errors}\n")
         set(failures "${failures}" PARENT_SCOPE)
     endif()
@@ -99,12 +114,21 @@ player_row(launcher_in_subfolder "${folder}/Launcher" 1 "1 problem found"
 
 set(folder "${WORK}/helper")
 simulator("${folder}" HOST WAVES engine.wav)
+configure_file("${PLAYER_TOOLS}" "${folder}/launcher.exe" COPYONLY)
 player_row(helper_left_running "${folder}" 1 "1 problem found"
-    ARGS "${PLAYER_TOOLS}" leave-helper "${folder}/${host}" ${host_arguments})
+    ARGS "${folder}/launcher.exe" leave-helper "${folder}/${host}" ${host_arguments})
 if(row_seconds GREATER 80)
     string(APPEND failures "helper_left_running: the report came after ${row_seconds} s, "
         "when the helper ended, not when the simulator did\n")
 endif()
+
+# A launcher that hands the start to a copy already running (here: one that
+# only waits a second): no header appears, and that is said.
+set(folder "${WORK}/hand-off")
+simulator("${folder}" HOST WAVES engine.wav)
+configure_file("${PLAYER_TOOLS}" "${folder}/launcher.exe" COPYONLY)
+player_row(hand_off "${folder}" 1 "1 problem found" TEXT "launcher.exe"
+    ARGS "${folder}/launcher.exe" sleep 1)
 
 if(OTHER_ENGINE)
     set(folder "${WORK}/linked")
@@ -138,15 +162,36 @@ if(WINEPREFIX)
     endif()
 endif()
 
+# A folder no file can be made in: without write permission, or, for root
+# (whom permissions do not bind), marked immutable. The folder check says
+# it could not check what such a folder hides, and gives no advice that
+# would write there; launch mode still gets its record (the run's missing
+# rcs.wav is found).
 execute_process(COMMAND id -u OUTPUT_VARIABLE user OUTPUT_STRIP_TRAILING_WHITESPACE)
+set(folder "${WORK}/read-only")
+simulator("${folder}" HOST WAVES engine.wav)
+set(locked FALSE)
 if(NOT user STREQUAL "0")
-    set(folder "${WORK}/read-only")
-    simulator("${folder}" HOST WAVES engine.wav rcs.wav)
     file(CHMOD "${folder}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_EXECUTE)
-    player_row(read_only_folder "${folder}" 1 "" TEXT "cannot" ARGS "${folder}")
-    file(CHMOD "${folder}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+    set(locked TRUE)
 else()
-    string(APPEND results "  read_only_folder: SKIPPED (root may write anywhere)\n")
+    execute_process(COMMAND chattr +i "${folder}" RESULT_VARIABLE failed OUTPUT_QUIET ERROR_QUIET)
+    if(NOT failed)
+        set(locked TRUE)
+    endif()
+endif()
+if(locked)
+    player_row(read_only_folder "${folder}" 1 "1 problem found"
+        REJECT "DYNAMICKELVARA_TRACE=DynamicKelvara_Trace.txt" ARGS "${folder}")
+    player_row(read_only_launch "${folder}" 1 "1 problem found" TEXT "MyShip\\rcs.wav"
+        ARGS "${folder}/${host}" ${host_arguments})
+    if(user STREQUAL "0")
+        execute_process(COMMAND chattr -i "${folder}")
+    else()
+        file(CHMOD "${folder}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+    endif()
+else()
+    string(APPEND results "  read_only_folder, read_only_launch: SKIPPED (no way to lock a folder here)\n")
 endif()
 
 # Names in the simulator's code page: a trace of the new header, its names

@@ -108,6 +108,26 @@ TEST(ProgramImage, CopiesThatCannotLoadSayWhy)
     }
 }
 
+// The fuzzer's seeds (make_export_seeds.py): a copy of the library under a
+// name of its own, told by its exports and its product name, and an add-on
+// linked the classic way, told by its imports; on every system.
+TEST(ProgramImage, CopiesAndAddOnsByContent)
+{
+    const ProgramImage copy = read(fileBytes(TEST_SEEDS "/pe32-private-copy.dll"));
+    EXPECT_EQ(copy.shape, ImageShape::Library);
+    EXPECT_EQ(copy.bits, 32);
+    EXPECT_TRUE(copy.exportsInstance);
+    EXPECT_TRUE(copy.productDynamicKelvara);
+    EXPECT_TRUE(copy.hasVersion);
+    EXPECT_EQ(copy.imports, (std::vector<std::string>{"KERNEL32.dll", "msvcrt.dll"}));
+    const ProgramImage addOn = read(fileBytes(TEST_SEEDS "/pe64-classic-addon.dll"));
+    EXPECT_EQ(addOn.shape, ImageShape::Library);
+    EXPECT_EQ(addOn.bits, 64);
+    EXPECT_FALSE(addOn.exportsInstance);
+    EXPECT_FALSE(addOn.productDynamicKelvara);  // its product is its own
+    EXPECT_TRUE(importsLibrary(addOn));
+}
+
 TEST(ProgramImage, EnginesOfEachBitnessAreNoCopies)
 {
     for (const char* path : {TEST_ENGINE_32, TEST_ENGINE_64}) {

@@ -24,6 +24,10 @@
 #   big_log_tail             2 MB of old entries, NUL padding, then an ERR02
 #   many_copies              a trace of 20,070 copies, the last one refused
 
+# A folder an interrupted run left immutable (PlayerSituations.cmake).
+if(EXISTS "${WORK}/read-only")
+    execute_process(COMMAND chattr -i "${WORK}/read-only" OUTPUT_QUIET ERROR_QUIET)
+endif()
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 set(failures "")
