@@ -82,6 +82,9 @@ char PathSeparator();
 // are no text in that code page (on Windows, MB_ERR_INVALID_CHARS).
 bool DecodeName(std::string_view bytes, unsigned codePage, std::string& utf8);
 
+// A folder for temporary files that the user can write to.
+std::string TemporaryFolder();
+
 // This system's ANSI code page (65001, UTF-8, on POSIX systems).
 unsigned OwnCodePage();
 

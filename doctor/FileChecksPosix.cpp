@@ -6,6 +6,7 @@
 #include "Text.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <strings.h>
@@ -173,6 +174,12 @@ bool DecodeName(std::string_view bytes, unsigned codePage, std::string& utf8)
     for (const char c : bytes)
         ascii = ascii && static_cast<unsigned char>(c) < 0x80;
     return ascii || IsUtf8BeyondAscii(bytes);
+}
+
+std::string TemporaryFolder()
+{
+    const char* folder = std::getenv("TMPDIR");
+    return folder != nullptr && folder[0] != '\0' ? folder : "/tmp";
 }
 
 unsigned OwnCodePage()

@@ -178,6 +178,13 @@ bool DecodeName(std::string_view bytes, unsigned codePage, std::string& utf8)
     return true;
 }
 
+std::string TemporaryFolder()
+{
+    wchar_t folder[MAX_PATH + 1] = L"";
+    const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+    return length > 0 && length <= MAX_PATH ? Utf8(folder, length) : std::string(".");
+}
+
 unsigned OwnCodePage()
 {
     return GetACP();

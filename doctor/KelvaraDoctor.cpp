@@ -362,6 +362,10 @@ void gatherSimulator(const std::string& folder, const std::string& trace, doctor
     request.given = started;
     request.arguments = arguments;
     request.tracePath = doctor::PathUnder(folder, doctor::kTraceFileName);
+    // A folder that cannot be written to keeps no trace: it goes where the
+    // user can write, and is read from there.
+    if (!doctor::CanWriteIn(folder))
+        request.tracePath = doctor::PathUnder(doctor::TemporaryFolder(), doctor::kTraceFileName);
     request.logPath = doctor::PathUnder(folder, connector::kLogFileName);
     request.hostPids = doctor::TraceHostPids;
     request.waiting = [](const std::string& waitingFor) {

@@ -543,6 +543,13 @@ std::string findingText(const Evidence& e, const Finding& finding)
                 "loaded.";
     else if (finding.cause == Cause::CopyCannotLoad)
         what += " The vessels of the add-ons that use it stay silent.";
+    bool unwritable = false;
+    for (const EvidenceRef& ref : finding.evidence)
+        unwritable = unwritable || ref.kind == EvidenceRef::Kind::Folder || ref.kind == EvidenceRef::Kind::Launch;
+    if (finding.cause == Cause::CouldNotCheck && unwritable)
+        next = "Drop the simulator's program onto kelvara-doctor.exe: it keeps the record of the "
+               "run where it can be written. Or install the simulator in a folder you can write to "
+               "(not under Program Files).";
     if (finding.cause == Cause::Unchecked && finding.detail == "trace")
         next = "Rename the record, then run the simulator again for a clean one.";
     if (finding.cause == Cause::CopyCannotLoad && finding.detail == "bits")

@@ -227,5 +227,8 @@ foreach(page 1252 1251 932)
         message(FATAL_ERROR "cannot write the trace of code page ${page}")
     endif()
     player_row(names_in_code_page_${page} "${folder}" 0 "nothing found"
-        ENV --unset=LC_ALL LANG=${locale} ARGS "${folder}/DynamicKelvara_Trace.txt")
+        # LANG sets Wine's ANSI code page; LC_CTYPE=C.UTF-8 makes it read the
+        # names on disk as the UTF-8 they are (the machine has no xx_XX.UTF-8
+        # locales, without which Wine takes them for Latin-1).
+        ENV --unset=LC_ALL LC_CTYPE=C.UTF-8 LANG=${locale} ARGS "${folder}/DynamicKelvara_Trace.txt")
 endforeach()
