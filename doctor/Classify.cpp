@@ -8,7 +8,7 @@
 #include "ProgramFile.h"
 #include "FileChecks.h"
 #include "LogFile.h"
-#include "TextLines.h"
+#include "Text.h"
 #include "TraceFile.h"
 
 #include <cstdint>
@@ -59,6 +59,18 @@ PathKind ClassifyPath(const std::string& path, std::string& error)
     std::uint64_t size = 0;
     if (!ReadFileStart(path, kStartLimit, data, size, error))
         return PathKind::Missing;
+    // A shortcut by its header, an Internet shortcut by its section, a batch
+    // file by its name (it is any text).
+    static const unsigned char kLinkHeader[] = {0x4C, 0, 0, 0, 0x01, 0x14, 0x02, 0x00};
+    if (data.size() >= sizeof kLinkHeader && std::memcmp(data.data(), kLinkHeader, sizeof kLinkHeader) == 0)
+        return PathKind::Starter;
+    if (startsWith(data, "[InternetShortcut]"))
+        return PathKind::Starter;
+    std::string name = path.size() >= 4 ? path.substr(path.size() - 4) : std::string();
+    for (char& c : name)
+        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    if (name == ".bat" || name == ".cmd")
+        return PathKind::Starter;
     WindowsImage image;
     if (ReadWindowsImage(data.data(), data.size(), image))
         return image.library ? libraryKind(path, data, size) : PathKind::Program;
@@ -67,7 +79,9 @@ PathKind ClassifyPath(const std::string& path, std::string& error)
                                                          : libraryKind(path, data, size);
     if (startsWith(data, "RIFF") && startsWith(data, "WAVE", 8))
         return PathKind::Wave;
-    const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+    // A log or trace as an editor may have saved it again.
+    TextEncoding encoding = TextEncoding::Bytes;
+    const std::string text = TextOf(data.data(), data.size(), encoding);
     size_t start = 0;
     if (!text.empty() && IsTraceStart(NextLine(text, start)))
         return PathKind::Trace;
@@ -92,6 +106,8 @@ const char* KindName(PathKind kind)
         return "a simulator folder";
     case PathKind::Program:
         return "a program";
+    case PathKind::Starter:
+        return "a shortcut or batch file";
     case PathKind::Engine:
         return "a sound engine";
     case PathKind::LibraryCopy:

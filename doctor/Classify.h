@@ -12,6 +12,7 @@ enum class PathKind {
     Missing,       // nothing there, or it cannot be read
     Folder,        // a simulator folder
     Program,       // a program to start in launch mode
+    Starter,       // a shortcut (.lnk, .url) or a batch file (.bat, .cmd) that starts one
     Engine,        // a sound engine: exports the engine's entries
     LibraryCopy,   // a copy of DynamicKelvara: exports CreateInstance and DestroyInstance
     OtherLibrary,  // a library that is neither

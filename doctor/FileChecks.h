@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace doctor {
@@ -72,6 +73,20 @@ bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries);
 
 // The longest path the system's file functions take without special forms.
 constexpr size_t kMaxPathLength = 259;
+
+// The system's separator between a folder and its entries.
+char PathSeparator();
+
+// `bytes`, a name an add-on passed, decoded from the code page `codePage`
+// (0: this system's ANSI code page) to UTF-8 in `utf8`. False when the bytes
+// are no text in that code page (on Windows, MB_ERR_INVALID_CHARS).
+bool DecodeName(std::string_view bytes, unsigned codePage, std::string& utf8);
+
+// A folder for temporary files that the user can write to.
+std::string TemporaryFolder();
+
+// This system's ANSI code page (65001, UTF-8, on POSIX systems).
+unsigned OwnCodePage();
 
 #if defined(_WIN32)
 // The system's text for a Windows error code, on one line.

@@ -3,17 +3,20 @@
 // This file only works out what the doctor was given: nothing (the current
 // folder is the simulator's), one path dropped onto it (recognised by its
 // content, Classify.h), a program to start with the trace on (Launch.h), or
-// options typed by someone who knows them. The checks and the report live in
-// the files named in Reports.h; every verdict is the connector's own, and
-// nothing here writes the connector's log.
+// options typed by someone who knows them. Whatever the route, the readers
+// (Gather.h) fill one Evidence, Judge (Judge.h) finds the causes and Render
+// (Render.h) words them; nothing here judges, and nothing writes the
+// connector's log.
 
 #include "Classify.h"
 #include "Console.h"
 #include "ConnectorLog.h"
 #include "FileChecks.h"
 #include "Launch.h"
-#include "Report.h"
-#include "Reports.h"
+#include "Places.h"
+#include "Gather.h"
+#include "Judge.h"
+#include "Render.h"
 #include "Trace.h"
 
 #if defined(_WIN32)
@@ -51,12 +54,16 @@ constexpr const char kHelp[] =
     "log Kelvara_Log.txt and the trace DynamicKelvara_Trace.txt, and writes its\n"
     "report to kelvara-doctor-report.txt in that folder as well.\n"
     "\n"
-    "Given one thing, it tells by its content what it is: a folder is checked as\n"
-    "the simulator's folder; a program (the simulator) is started with the trace\n"
-    "switched on, and once it is closed its folder is checked with that trace; a\n"
-    "library is checked as the sound engine or as a copy of DynamicKelvara; a\n"
-    "trace, a log or a wave file gets a report of its own. Dropping any of them\n"
-    "onto kelvara-doctor.exe does the same.\n"
+    "Given files or folders, it tells by each one's content what it is and takes\n"
+    "each for what it is: a folder is checked as the simulator's folder; a program\n"
+    "(the simulator or its launcher), a shortcut to it or a batch file that starts\n"
+    "it is started with the trace switched on, and once the simulator is closed\n"
+    "(or Ctrl+C is pressed) its folder is checked with that trace; a library is\n"
+    "checked as the sound engine or as a copy of DynamicKelvara; a trace, a log or\n"
+    "a wave file is read, with the simulator folder it lies in. A log and a trace\n"
+    "given together are both read; given with the program, they are read, not\n"
+    "handed to it (its other arguments are).\n"
+    "Dropping any of them onto kelvara-doctor.exe does the same.\n"
     "\n"
     "With ENGINE, reports which of the engine's fourteen functions are present and\n"
     "what a connection would answer: the lines it would write to the log, or that\n"
@@ -77,12 +84,12 @@ constexpr const char kHelp[] =
     "                          may be given more than once\n"
     "  -l, --log=DIR         read Kelvara_Log.txt in DIR rather than in the\n"
     "                          simulator's folder\n"
-    "  -n, --last=N          show the last N log entries (default 5)\n"
-    "  -b, --bits=N          the build of DynamicKelvara.dll to check the engine\n"
-    "                          against, 32 or 64: warns when the engine's bitness\n"
-    "                          differs, for ENGINE and for the engine of -s DIR\n"
-    "                          (for ENGINE on Windows the default is this\n"
-    "                          doctor's own, the build its ZIP holds)\n"
+    "  -n, --last=N          accepted for older scripts; the report counts the log's\n"
+    "                          entries by cause instead of listing them\n"
+    "  -b, --bits=N          the simulator's bitness, 32 or 64 (its add-ons and\n"
+    "                          their DynamicKelvara.dll have the same): a sound\n"
+    "                          engine of the other one is a problem, for ENGINE\n"
+    "                          and for the engine of -s DIR\n"
     "  -h, --help            display this help and exit\n"
     "      --version         output version information and exit\n"
     "\n"
@@ -227,9 +234,40 @@ Options parseOptions(int argc, char** argv)
         } else
             options.logEntries = parseCount(value);
     }
-    if (options.operands.size() > 1)
+    if (options.anyOption && options.operands.size() > 1)
         usageError("more than one engine given");
     return options;
+}
+
+bool fileIsEmpty(const std::string& path)
+{
+    std::vector<unsigned char> data;
+    std::uint64_t size = 0;
+    std::string error;
+    return doctor::ReadFileStart(path, 1, data, size, error) && size == 0;
+}
+
+// Writes the report to `path`, replacing the file: UTF-8 with a byte-order
+// mark and Windows line ends, as Notepad reads it.
+bool writeReport(const std::string& path, const std::string& text, std::string& error)
+{
+    std::FILE* file = doctor::OpenFile(path, "wb");
+    if (file == nullptr) {
+        error = "cannot create it";
+        return false;
+    }
+    std::string bytes = "\xEF\xBB\xBF";
+    for (const char c : text) {
+        if (c == '\n')
+            bytes += '\r';
+        bytes += c;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (std::fclose(file) != 0 || !written) {
+        error = "cannot write it";
+        return false;
+    }
+    return true;
 }
 
 void checkFolderOrFail(const std::string& folder)
@@ -239,203 +277,290 @@ void checkFolderOrFail(const std::string& folder)
         fail(doctor::Shown(folder, 600) + ": " + error);
 }
 
-// Ends a report on a simulator folder: the findings and the verdict, then
-// the same text into the folder, and where it is as the last line.
-[[noreturn]] void finishFolderReport(const std::string& folder)
+std::string heading()
 {
-    const int status = doctor::FinishReport();
-    const std::string path = doctor::PathUnder(folder, doctor::kReportFileName);
-    const std::string lastLine = "\nThis report is also in " + doctor::Shown(path, 600) + "\n";
-    std::string error;
-    if (doctor::WriteReport(path, lastLine, error))
-        doctor::Say("%s", lastLine.c_str());
-    else
-        doctor::Say("\nThe report could not be written to %s (%s): copy it from this window "
-                    "instead.\n",
-                    doctor::Shown(path, 600).c_str(), error.c_str());
-    finish(status);
+    return std::string("kelvara-doctor ") + DYNAMICKELVARA_VERSION + "\n";
 }
 
-[[noreturn]] void checkSimulatorFolder(const std::string& given, const std::string& trace,
-                                       int logEntries)
+// The one end of every report: judged, rendered, shown, and for a
+// simulator's folder written into it as well.
+[[noreturn]] void report(const std::string& head, doctor::Evidence& evidence,
+                         const std::string& details, const std::string& folder)
+{
+    doctor::FinishEvidence(evidence);
+    const std::vector<doctor::Finding> findings = doctor::Judge(evidence);
+    std::string text = doctor::RenderReport(head, evidence, findings, details);
+    doctor::WriteText(stdout, text.data(), text.size());
+    if (!folder.empty()) {
+        const std::string path = doctor::PathUnder(folder, doctor::kReportFileName);
+        std::string error;
+        std::string last = "\nThis report is also in " + doctor::Shown(path, 600) + "\n";
+        if (!writeReport(path, text + last, error))
+            last = "\nThe report could not be written to " + doctor::Shown(path, 600) + " (" + error +
+                   "): copy it from this window instead.\n";
+        doctor::WriteText(stdout, last.data(), last.size());
+    }
+    finish(doctor::ExitStatus(findings));
+}
+
+// Whether `folder` looks like a simulator's: a Modules folder, the engine or
+// a program beside the file.
+bool looksLikeSimulator(const std::string& folder)
+{
+    return doctor::IsFolder(doctor::PathUnder(folder, "Modules")) ||
+           doctor::IsFile(doctor::PathUnder(folder, "Kelvara.dll"));
+}
+
+// The simulator's folder with its log and its trace (given, or found in it
+// by name or by content).
+void gatherSimulator(const std::string& folder, const std::string& trace, doctor::Evidence& evidence)
+{
+    std::string tracePath = trace;
+    if (tracePath.empty()) {
+        tracePath = doctor::PathUnder(folder, doctor::kTraceFileName);
+        if (!doctor::IsFile(tracePath) && !doctor::IsFolder(tracePath)) {
+            const std::string found = doctor::FindTraceIn(folder);
+            tracePath = found;
+        }
+    }
+    // The trace first: its header names the simulator and its current folder.
+    if (!tracePath.empty())
+        doctor::GatherTrace(tracePath, evidence);
+    doctor::GatherFolder(folder, evidence);
+    const std::string current = evidence.simulator.currentFolder.empty()
+                                    ? folder
+                                    : evidence.simulator.currentFolder;
+    doctor::GatherLog(doctor::PathUnder(current, connector::kLogFileName), evidence);
+}
+
+[[noreturn]] void checkSimulatorFolder(const std::string& given, const std::string& trace)
 {
     checkFolderOrFail(given);
     const std::string folder = doctor::AbsolutePath(given);
-    doctor::Say("kelvara-doctor %s\n", DYNAMICKELVARA_VERSION);
-    doctor::ReportSimulatorFolder(
-        folder, doctor::PathUnder(folder, connector::kLogFileName),
-        trace.empty() ? doctor::PathUnder(folder, doctor::kTraceFileName) : trace, logEntries);
-    finishFolderReport(folder);
+    doctor::Evidence evidence;
+    gatherSimulator(folder, trace, evidence);
+    report(heading() + "Simulator folder: " + doctor::Shown(folder, 600) + "\n", evidence, "", folder);
 }
 
-// Launch mode: the simulator runs with the trace on in its own folder, then
-// that folder is checked with that trace. Only what the run added to the log
-// counts.
-[[noreturn]] void launch(const std::string& given, const std::vector<std::string>& arguments)
+// Launch mode: the simulator runs with the trace on, then its folder is
+// checked with that trace. The simulator is the process whose trace header
+// appears, wherever the launcher, shortcut or batch file sits.
+[[noreturn]] void launch(const std::string& given, const std::vector<std::string>& arguments,
+                         doctor::Evidence evidence)
 {
-    const std::string program = doctor::AbsolutePath(given);
-    if (doctor::IsThisProgram(program))
-        fail(doctor::Shown(program, 600) +
+    const std::string started = doctor::AbsolutePath(given);
+    if (doctor::IsThisProgram(started))
+        fail(doctor::Shown(started, 600) +
              ": this is kelvara-doctor itself; drop the simulator's program, or its folder, "
              "onto it");
-    const std::string folder = doctor::FolderOf(program);
-    const std::string trace = doctor::PathUnder(folder, doctor::kTraceFileName);
-    const std::string log = doctor::PathUnder(folder, connector::kLogFileName);
-    std::string movedTo;
-    std::string error;
-    // Once the program exists, and only then, the earlier trace is set aside
-    // and the log's length noted.
-    auto beforeRunning = [&]() {
-        if (!doctor::SetTraceAside(trace, movedTo, error)) {
-            error = "the earlier trace " + doctor::Shown(trace, 600) + " is in the way: " + error +
-                    "; rename or move it, then try again";
-            return false;
-        }
-        std::uint64_t logSize = 0;
-        if (std::FILE* file = doctor::OpenFile(log, "rb")) {
-            if (!doctor::FileSize(file, logSize))
-                logSize = 0;
-            std::fclose(file);
-        }
-        doctor::folderFacts.logStart = static_cast<std::int64_t>(logSize);
-        if (!movedTo.empty())
-            doctor::Say("The earlier trace is now %s.\n", doctor::Shown(movedTo, 600).c_str());
-        doctor::Say("Starting %s with the trace switched on.\n"
-                    "The simulator is running. Use it as usual until a vessel is silent, then\n"
-                    "close it: the report follows here once it is closed.\n\n",
-                    doctor::Shown(program, 600).c_str());
+    // The trace and the log go beside what is started: a shortcut's target.
+    std::string folder = doctor::FolderOf(started);
+    std::string target, shortcutArguments, startFolder, error;
+    if (doctor::ReadShortcut(started, target, shortcutArguments, startFolder, error))
+        folder = !startFolder.empty() ? startFolder : doctor::FolderOf(target);
+    doctor::LaunchRequest request;
+    request.given = started;
+    request.arguments = arguments;
+    request.tracePath = doctor::PathUnder(folder, doctor::kTraceFileName);
+    // A folder that cannot be written to keeps no trace: it goes where the
+    // user can write, and is read from there.
+    if (!doctor::CanWriteIn(folder))
+        request.tracePath = doctor::PathUnder(doctor::TemporaryFolder(), doctor::kTraceFileName);
+    request.logPath = doctor::PathUnder(folder, connector::kLogFileName);
+    request.hostPids = doctor::TraceHostPids;
+    request.waiting = [](const std::string& waitingFor) {
+        const std::string text = "Waiting for " + doctor::Shown(waitingFor, 600) +
+                                 " to end. Use the simulator as usual until a vessel is silent, "
+                                 "then close it; or press Ctrl+C to have the report now.\n";
+        doctor::WriteText(stdout, text.data(), text.size());
         std::fflush(stdout);
-        return true;
     };
-    doctor::ProgramEnd end;
-    // The trace's full name, in UTF-16 through the environment: the library
-    // opens it by that name, whatever script the folder's name is in.
-    if (!doctor::RunProgram(program, arguments, folder, connector::kTraceVariable, trace,
-                            beforeRunning, end, error))
-        fail(movedTo.empty() && error.find("is in the way") == std::string::npos
-                 ? "cannot start " + doctor::Shown(program, 600) + ": " + error
-                 : error);
-    doctor::Say("kelvara-doctor %s\n", DYNAMICKELVARA_VERSION);
-    doctor::Say("The simulator %s %s.\n", doctor::Shown(program, 600).c_str(), end.words.c_str());
-    doctor::folderFacts.launched = true;
-    if (!doctor::IsFile(trace)) {
-        if (!doctor::CanWriteIn(folder))
-            doctor::Find(doctor::FindingId::TraceNotWritten, doctor::Shown(folder, 600));
-        else
-            doctor::Find(doctor::FindingId::NoCopyLoaded);
-    }
-    doctor::ReportSimulatorFolder(folder, log, trace, kDefaultLogEntries);
-    finishFolderReport(folder);
+    if (!doctor::Launch(request, evidence.launch, error))
+        fail("cannot start " + doctor::Shown(started, 600) + ": " + error);
+    evidence.simulator.folder = folder;
+    doctor::GatherTrace(request.tracePath, evidence);
+    evidence.launch.simulatorSeen = evidence.launch.simulatorSeen || !evidence.traceCopies.empty();
+    const std::string simulatorFolder = evidence.simulator.program.empty()
+                                            ? folder
+                                            : doctor::FolderOf(evidence.simulator.program);
+    doctor::GatherFolder(simulatorFolder, evidence);
+    const std::string current = evidence.simulator.currentFolder.empty()
+                                    ? simulatorFolder
+                                    : evidence.simulator.currentFolder;
+    std::string log = doctor::PathUnder(current, connector::kLogFileName);
+    if (log != request.logPath && !doctor::IsFile(log))
+        log = request.logPath;
+    else if (log != request.logPath)
+        evidence.launch.logLengthKnown = false;  // measured beside the launcher, not here
+    doctor::GatherLog(log, evidence);
+    const doctor::LaunchFacts& facts = evidence.launch;
+    const std::string words =
+        !facts.ended  ? "was still running when Ctrl+C asked for the report"
+        : facts.crashed ? "crashed"
+                        : "ended (exit status " + std::to_string(facts.exitStatus) + ")";
+    report(heading() + "The simulator " + doctor::Shown(started, 600) + " " + words + ".\n" +
+               (facts.traceSetAsideTo.empty()
+                    ? std::string()
+                    : "The earlier trace is now " + doctor::Shown(facts.traceSetAsideTo, 600) + ".\n") +
+               "Simulator folder: " + doctor::Shown(simulatorFolder, 600) + "\n",
+           evidence, "", simulatorFolder);
 }
 
-// One path given alone, as a player drops it.
-[[noreturn]] void checkDropped(const std::string& path, const std::vector<std::string>& rest)
+// What the player gave, each path taken for what it is: a program is
+// started (with no dropped file as its argument), a folder checked, a log
+// and a trace both read.
+[[noreturn]] void checkDropped(const std::vector<std::string>& paths)
 {
-    std::string error;
-    const doctor::PathKind kind = doctor::ClassifyPath(path, error);
-    if (kind == doctor::PathKind::Program)
-        launch(path, rest);
-    if (!rest.empty())
-        usageError("more than one engine given");
-    switch (kind) {
-    case doctor::PathKind::Folder:
-        checkSimulatorFolder(path, "", kDefaultLogEntries);
-    case doctor::PathKind::Program:  // started above
-    case doctor::PathKind::Missing:
-        fail(doctor::Shown(path, 600) + ": " + error);
-    case doctor::PathKind::Engine: {
-        // Alone, an engine has no DynamicKelvara to be compared with: the
-        // doctor's own bitness says nothing about the player's add-ons.
-        doctor::EngineSummary summary;
-        if (!doctor::ReportEngine(path, 0, false, summary, error))
+    doctor::Evidence evidence;
+    std::string head = heading();
+    std::string details;
+    std::string folder;
+    std::string program;
+    std::vector<std::string> arguments;
+    std::vector<std::string> logs;
+    std::vector<std::string> traces;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const std::string& path = paths[i];
+        std::string error;
+        const doctor::PathKind kind = doctor::ClassifyPath(path, error);
+        if (!program.empty() && kind != doctor::PathKind::Log && kind != doctor::PathKind::Trace) {
+            arguments.push_back(path);  // the program's own arguments
+            continue;
+        }
+        switch (kind) {
+        case doctor::PathKind::Program:
+        case doctor::PathKind::Starter:
+            program = path;
+            break;
+        case doctor::PathKind::Folder:
+            if (!folder.empty())
+                usageError("more than one folder given");
+            checkFolderOrFail(path);
+            folder = doctor::AbsolutePath(path);
+            break;
+        case doctor::PathKind::Log:
+            logs.push_back(doctor::AbsolutePath(path));
+            break;
+        case doctor::PathKind::Trace:
+            traces.push_back(doctor::AbsolutePath(path));
+            break;
+        case doctor::PathKind::Missing:
             fail(doctor::Shown(path, 600) + ": " + error);
-        break;
+        case doctor::PathKind::Engine:
+        case doctor::PathKind::LibraryCopy:
+            if (!doctor::GatherLibrary(path, evidence, details, error))
+                fail(doctor::Shown(path, 600) + ": " + error);
+            head += std::string(kind == doctor::PathKind::Engine ? "Sound engine: "
+                                                                 : "Copy of DynamicKelvara: ") +
+                    doctor::Shown(path, 600) + "\n";
+            break;
+        case doctor::PathKind::Wave:
+            doctor::GatherWave(path, evidence);
+            head += "Wave file: " + doctor::Shown(path, 600) + "\n";
+            break;
+        case doctor::PathKind::OtherLibrary:
+        case doctor::PathKind::Unknown:
+            fail(doctor::Shown(path, 600) + ": " + doctor::KindName(kind) +
+                 "; the doctor checks a simulator folder, the simulator's program, a shortcut "
+                 "or batch file that starts it, the sound engine, a copy of DynamicKelvara, a "
+                 "trace, a log or a wave file");
+        }
     }
-    case doctor::PathKind::LibraryCopy:
-        doctor::ReportLibraryCopy(path);
-        break;
-    case doctor::PathKind::Trace:
-        // Its waves are looked for in the simulator folder its headers name.
-        doctor::ReportTrace(path, "");
-        break;
-    case doctor::PathKind::Log:
-        doctor::ReportLog(path, kDefaultLogEntries);
-        break;
-    case doctor::PathKind::Wave:
-        doctor::ReportWaveAlone(path);
-        break;
-    case doctor::PathKind::OtherLibrary:
-    case doctor::PathKind::Unknown:
-        fail(doctor::Shown(path, 600) + ": " + doctor::KindName(kind) +
-             "; the doctor checks a simulator folder, the simulator's program, the sound "
-             "engine, a copy of DynamicKelvara, a trace, a log or a wave file");
+    if (!program.empty())
+        launch(program, arguments, std::move(evidence));
+    // A log or a trace in a simulator's folder is read with that folder, so
+    // that every route judges the same evidence.
+    for (const std::vector<std::string>* files : {&traces, &logs}) {
+        for (const std::string& file : *files) {
+            const std::string beside = doctor::FolderOf(file);
+            if (folder.empty() && looksLikeSimulator(beside))
+                folder = beside;
+        }
     }
-    finish(doctor::FinishReport());
+    for (const std::string& trace : traces) {
+        head += "Record of the run (trace): " + doctor::Shown(trace, 600) + "\n";
+        doctor::GatherTrace(trace, evidence);
+    }
+    if (!folder.empty()) {
+        head += "Simulator folder: " + doctor::Shown(folder, 600) + "\n";
+        doctor::GatherFolder(folder, evidence);
+    }
+    for (const std::string& log : logs) {
+        head += "Log: " + doctor::Shown(log, 600) + "\n";
+        doctor::GatherLog(log, evidence);
+    }
+    if (!folder.empty() && logs.empty())
+        doctor::GatherLog(doctor::PathUnder(evidence.simulator.currentFolder.empty()
+                                                ? folder
+                                                : evidence.simulator.currentFolder,
+                                            connector::kLogFileName),
+                          evidence);
+    if (!folder.empty() && traces.empty()) {
+        std::string trace = doctor::PathUnder(folder, doctor::kTraceFileName);
+        if (!doctor::IsFile(trace))
+            trace = doctor::FindTraceIn(folder);
+        if (!trace.empty())
+            doctor::GatherTrace(trace, evidence);
+    }
+    // A log or a trace alone: the folder they name, if any, is the simulator's.
+    if (folder.empty() && evidence.simulator.currentFolder.empty() && !traces.empty())
+        evidence.simulator.currentFolder = doctor::FolderOf(traces[0]);
+    report(head, evidence, details, "");
 }
 
 // The options as typed.
 [[noreturn]] void checkOptions(const Options& options)
 {
-    const std::string engine = options.operands.empty() ? "" : options.operands[0];
-    // Every folder is checked before anything is reported, so bad input ends
-    // the run before a half report.
     if (!options.simulator.empty())
         checkFolderOrFail(options.simulator);
     if (!options.logFolder.empty())
         checkFolderOrFail(options.logFolder);
-    std::string traceError;
-    if (!options.trace.empty() && !doctor::CheckTrace(options.trace, traceError)) {
-        if (options.simulator.empty() || doctor::IsFile(options.trace))
-            fail(doctor::Shown(options.trace, 600) + ": " + traceError);
-    }
-    if (options.bitsGiven)
-        doctor::folderFacts.libraryBits = options.bits;
-    // A simulator folder is checked whole, with whatever else was asked.
-    bool first = true;
-    auto section = [&first]() {
-        if (!first)
-            doctor::Say("\n");
-        first = false;
-    };
-    if (!engine.empty()) {
-        section();
-        doctor::EngineSummary summary;
-        std::string error;
-        if (!doctor::ReportEngine(engine, options.bits, false, summary, error))
-            fail(doctor::Shown(engine, 600) + ": " + error);
-    }
-    bool directoryRefused = false;
-    if (options.hasDirectory) {
-        section();
-        directoryRefused = !doctor::ReportDirectory(options.directory);
-    }
-    if (!options.waves.empty()) {
-        section();
-        doctor::ReportWaves(options.waves, options.simulator, directoryRefused);
-    }
-    const std::string log =
-        options.logFolder.empty() ? std::string()
-                                  : doctor::PathUnder(options.logFolder, connector::kLogFileName);
-    if (!options.simulator.empty()) {
-        section();
-        const std::string folder = doctor::AbsolutePath(options.simulator);
-        const std::string tracePath =
-            options.trace.empty() ? doctor::PathUnder(folder, doctor::kTraceFileName)
-                                  : options.trace;
-        doctor::ReportSimulatorFolder(
-            folder, log.empty() ? doctor::PathUnder(folder, connector::kLogFileName) : log,
-            tracePath, options.logEntries);
-        finishFolderReport(folder);
-    }
-    if (!log.empty()) {
-        section();
-        doctor::ReportLog(log, options.logEntries);
-    }
     if (!options.trace.empty()) {
-        section();
-        doctor::ReportTrace(options.trace, options.simulator);
+        std::string kindError;
+        const doctor::PathKind kind = doctor::ClassifyPath(options.trace, kindError);
+        if (kind == doctor::PathKind::Missing)
+            fail(doctor::Shown(options.trace, 600) + ": " + kindError);
+        if (kind == doctor::PathKind::Folder)
+            fail(doctor::Shown(options.trace, 600) + ": a folder, not a trace");
+        if (kind != doctor::PathKind::Trace)
+            fail(doctor::Shown(options.trace, 600) +
+                 (fileIsEmpty(options.trace)
+                      ? ": not a DynamicKelvara trace (it is empty)"
+                      : ": not a DynamicKelvara trace (its first line is not a \"DynamicKelvara "
+                        "trace: \" header)"));
     }
-    finish(doctor::FinishReport());
+    doctor::Evidence evidence;
+    std::string head = heading();
+    std::string details;
+    if (options.bitsGiven)
+        evidence.simulator.bits = options.bits;
+    if (!options.operands.empty()) {
+        std::string error;
+        head += "Sound engine: " + doctor::Shown(options.operands[0], 600) + "\n";
+        if (!doctor::GatherLibrary(options.operands[0], evidence, details, error))
+            fail(doctor::Shown(options.operands[0], 600) + ": " + error);
+    }
+    const std::string folder =
+        options.simulator.empty() ? std::string() : doctor::AbsolutePath(options.simulator);
+    if (!folder.empty())
+        evidence.simulator.currentFolder = folder;
+    if (options.hasDirectory || !options.waves.empty())
+        doctor::GatherRequests(options.hasDirectory, options.directory, options.waves, evidence,
+                               details);
+    if (!options.trace.empty())
+        doctor::GatherTrace(options.trace, evidence);
+    if (!folder.empty()) {
+        head += "Simulator folder: " + doctor::Shown(folder, 600) + "\n";
+        doctor::GatherFolder(folder, evidence);
+    }
+    if (!options.logFolder.empty() || !folder.empty()) {
+        doctor::GatherLog(doctor::PathUnder(options.logFolder.empty() ? folder : options.logFolder,
+                                            connector::kLogFileName),
+                          evidence);
+    }
+    if (folder.empty() && !options.trace.empty() && evidence.simulator.currentFolder.empty())
+        evidence.simulator.currentFolder = doctor::FolderOf(doctor::AbsolutePath(options.trace));
+    report(head, evidence, details, folder);
 }
 
 }  // namespace
@@ -460,16 +585,18 @@ int main(int argc, char** argv)
     argc = static_cast<int>(arguments.size());
     arguments.push_back(nullptr);
     argv = arguments.data();
-    // A program given first takes everything after it as its own arguments.
+    // A program given first takes everything after it as its own arguments,
+    // but for a log or a trace dropped with it.
     if (argc >= 2 && argv[1][0] != '-') {
         std::string error;
-        if (doctor::ClassifyPath(argv[1], error) == doctor::PathKind::Program)
-            launch(argv[1], std::vector<std::string>(argv + 2, argv + argc));
+        const doctor::PathKind kind = doctor::ClassifyPath(argv[1], error);
+        if (kind == doctor::PathKind::Program || kind == doctor::PathKind::Starter)
+            checkDropped(std::vector<std::string>(argv + 1, argv + argc));
     }
     const Options options = parseOptions(argc, argv);
     if (!options.anyOption && options.operands.empty())
-        checkSimulatorFolder(".", "", kDefaultLogEntries);
+        checkSimulatorFolder(".", "");
     if (!options.anyOption)
-        checkDropped(options.operands[0], {});
+        checkDropped(options.operands);
     checkOptions(options);
 }

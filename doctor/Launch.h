@@ -1,5 +1,6 @@
 // Launch.h - starting the simulator with the trace switched on, and waiting
-// for it, and for every program it starts, to end.
+// for it: the process the trace's header names, wherever the program,
+// shortcut or batch file given starts it from.
 
 #ifndef DOCTOR_LAUNCH_H
 #define DOCTOR_LAUNCH_H
@@ -25,24 +26,46 @@ bool IsThisProgram(const std::string& path);
 // false, with the reason in `error`, when it cannot be moved.
 bool SetTraceAside(const std::string& trace, std::string& movedTo, std::string& error);
 
-// How a program ended: "ended (exit status 0)" or "crashed (Windows error
-// 0xC0000005)".
-struct ProgramEnd {
-    unsigned long status = 0;
-    bool crashed = false;
-    std::string words;
+struct LaunchFacts;  // Evidence.h
+
+// What launch mode is asked to start.
+struct LaunchRequest {
+    std::string given;  // a program, a shortcut (.lnk), a batch file (.bat, .cmd) or a .url
+    std::vector<std::string> arguments;  // added to what a shortcut holds
+    std::string tracePath;  // the trace's file: DYNAMICKELVARA_TRACE names it; an earlier one is set aside
+    std::string logPath;    // the log, whose length is taken just before the simulator runs
+    // Called with what the doctor waits for: first what it started, then the
+    // simulator's program once the trace names it.
+    std::function<void(const std::string& waitingFor)> waiting;
+    // The process IDs the trace's headers name so far (TraceHostPids).
+    std::function<std::vector<unsigned long>(const std::string& trace)> hostPids;
 };
 
-// Starts `program` with `arguments` in `folder`, with the environment
-// variable `variable` set to `value`. Once the program exists but before it
-// runs, `beforeRunning` is called; when it answers false the program never
-// runs. Then the doctor waits until it and every program it started have
-// ended (a launcher that starts the simulator and quits is waited through).
-// False, with the system's reason in `error`, when it cannot be started:
-// then `beforeRunning` was not called.
-bool RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                const std::string& folder, const char* variable, const std::string& value,
-                const std::function<bool()>& beforeRunning, ProgramEnd& end, std::string& error);
+// Starts what `request` names with the trace switched on, and waits: for
+// the process the trace's header names (the simulator, whichever program of
+// the launch it is), or, while no header has appeared, for every program
+// the launch started. Ctrl+C stops the wait at once (facts.ended stays
+// false); nothing started is ever ended by the doctor. A batch file runs in
+// a console of its own through the system's cmd.exe, from its own folder; a
+// shortcut starts its target with its arguments in its start folder; a .url
+// is opened by the shell and waited for until a header appears or 30
+// seconds pass. Fills `facts`. False, with the reason in `error`, only when
+// nothing could be started (then facts.launched is false).
+bool Launch(const LaunchRequest& request, LaunchFacts& facts, std::string& error);
+
+// Stops a Launch that is waiting, as Ctrl+C does (Windows; elsewhere it does
+// nothing): safe to call from any thread, and while no Launch waits.
+void StopWaiting();
+
+// The command line that runs the batch file `batch` with `arguments`
+// through the command processor `cmd`: /d (no AutoRun commands), /s and
+// the whole command in one more pair of quotes, so that cmd.exe keeps the
+// quotes around a path with spaces; /c ends cmd.exe with the batch file.
+std::string BatchCommandLine(const std::string& cmd, const std::string& batch,
+                             const std::vector<std::string>& arguments);
+
+// One argument as a program's C run-time splits its command line again.
+std::string QuotedArgument(const std::string& argument);
 
 }  // namespace doctor
 

@@ -1,7 +1,10 @@
 // Reading the log: see LogFile.h.
 
 #include "LogFile.h"
-#include "TextLines.h"
+#include "Text.h"
+
+#include "ConnectorLog.h"
+#include "Texts.h"
 
 #include <string_view>
 
@@ -28,10 +31,10 @@ LogFile ReadLog(const char* text, size_t size, bool fromStart)
     const std::string_view all(text, size);
     size_t start = 0;
     if (!fromStart) {
-        const size_t end = all.find_first_of(std::string_view("\n\0", 2));
+        const size_t end = all.find_first_of(std::string_view("\r\n\0", 3));
         start = end == std::string_view::npos ? all.size() : end;
     } else {
-        log.banner = firstLine(all) == kLogBanner;
+        log.banner = firstLine(all) == connector::kLogBannerTitle;
     }
     bool entryOpen = false;
     bool afterNuls = false;
@@ -44,13 +47,16 @@ LogFile ReadLog(const char* text, size_t size, bool fromStart)
             afterNuls = true;
             continue;
         }
-        size_t end = all.find_first_of(std::string_view("\n\0", 2), start);
+        size_t end = all.find_first_of(std::string_view("\r\n\0", 3), start);
         if (end == std::string_view::npos)
             end = all.size();
-        std::string_view line = all.substr(start, end - start);
-        start = end < all.size() && all[end] == '\n' ? end + 1 : end;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+        const std::string_view line = all.substr(start, end - start);
+        // "\r\n", "\n" or a lone "\r" (an editor's old Mac line ends).
+        start = end;
+        if (start < all.size() && all[start] == '\r')
+            ++start;
+        if (start < all.size() && all[start] == '\n')
+            ++start;
         if (isSeparatorLine(line)) {
             log.entries.emplace_back();
             entryOpen = true;
@@ -71,10 +77,36 @@ LogFile ReadLog(const char* text, size_t size, bool fromStart)
     return log;
 }
 
+LogMessage MessageOf(std::string_view first)
+{
+    struct Known {
+        const char* text;
+        LogMessage message;
+        bool prefix;  // the engine's and older versions' words after the code vary
+    };
+    static const Known kKnown[] = {
+        {connector::kLogNullVesselHandle, LogMessage::NullVessel, false},
+        {connector::kLogEngineNotLoaded, LogMessage::EngineNotLoaded, false},
+        {connector::kLogDirectoryNull, LogMessage::DirectoryNull, false},
+        {connector::kLogDirectoryPrefixMissing, LogMessage::DirectoryPrefix, false},
+        {connector::kLogDirectoryTooLong, LogMessage::DirectoryTooLong, false},
+        {connector::kLogConnectionFailed, LogMessage::EngineNotLoaded, true},
+        {connector::kLogEngineOutdated, LogMessage::EntriesMissing, true},
+        {connector::kLogSoundIdMissing, LogMessage::SoundIdMissing, true},
+        {connector::kLogThreeDMissing, LogMessage::No3d, true},
+    };
+    for (const Known& known : kKnown) {
+        const std::string_view text = known.text;
+        if (known.prefix ? first.substr(0, text.size()) == text : first == text)
+            return known.message;
+    }
+    return LogMessage::Other;
+}
+
 bool LooksLikeLog(const char* text, size_t size)
 {
     const std::string_view line = firstLine(std::string_view(text, size));
-    return line == kLogBanner || isSeparatorLine(line);
+    return line == connector::kLogBannerTitle || isSeparatorLine(line);
 }
 
 }  // namespace doctor

@@ -8,13 +8,15 @@
 #ifndef DOCTOR_LOGFILE_H
 #define DOCTOR_LOGFILE_H
 
+#include "Evidence.h"
+
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace doctor {
 
-constexpr const char kLogBanner[] = "Kelvara Log Started";
 constexpr size_t kMaxLogLine = 1024;
 
 struct LogFile {
@@ -27,6 +29,9 @@ struct LogFile {
 // tail of a longer file: then what comes before its first line end is the
 // rest of a line cut in two, and is dropped.
 LogFile ReadLog(const char* text, size_t size, bool fromStart = true);
+
+// What an entry's first line says, by the log's fixed texts.
+LogMessage MessageOf(std::string_view first);
 
 // Whether text[0, size) is a log: it starts with the banner, or with an
 // entry's line of hyphens.

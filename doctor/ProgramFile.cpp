@@ -2,8 +2,11 @@
 
 #include "ProgramFile.h"
 
+#include "Evidence.h"
+
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace doctor {
 
@@ -78,7 +81,15 @@ private:
 
 constexpr std::uint32_t kDllFlag = 0x2000;           // IMAGE_FILE_DLL
 constexpr std::uint32_t kExportDirectory = 0;        // the data directories' indexes
+constexpr std::uint32_t kImportDirectory = 1;
 constexpr std::uint32_t kResourceDirectory = 2;
+constexpr std::uint32_t kDelayImportDirectory = 13;
+// Past these a table is not believed: no library imports that many.
+constexpr std::uint64_t kMaxImports = 4096;
+constexpr std::uint64_t kMaxImportName = 1024;
+// A version resource's blocks nest four deep: the root, StringFileInfo, a
+// table per language, and its strings.
+constexpr int kVersionDepth = 4;
 constexpr std::uint32_t kVersionType = 16;           // RT_VERSION
 constexpr std::uint32_t kFixedInfoSignature = 0xFEEF04BD;
 constexpr std::uint32_t kDebugFlag = 0x1;            // VS_FF_DEBUG
@@ -216,6 +227,73 @@ bool readElfExports(const Bytes& file, ExportNames& names, std::string& kind, in
     return true;
 }
 
+// The names of the export directory, as GetProcAddress would find them.
+// False when the directory or its name table lies outside the file.
+bool peExportNames(const Bytes& file, const PeHeaders& pe, ExportNames& names)
+{
+    const std::uint64_t exportAddress = pe.directory(file, kExportDirectory);
+    if (exportAddress == 0)
+        return true;  // no export directory
+    std::uint64_t directory = 0;
+    if (!pe.fileOffset(file, exportAddress, directory) || !file.has(directory, 40))
+        return false;
+    const std::uint64_t nameCount = file.read(directory + 24, 4);
+    std::uint64_t nameTable = 0;
+    if (nameCount > 0 && (!pe.fileOffset(file, file.read(directory + 32, 4), nameTable) ||
+                          !file.has(nameTable, nameCount * 4)))
+        return false;
+    for (std::uint64_t i = 0; i < nameCount; ++i) {
+        std::uint64_t name = 0;
+        std::string text;
+        if (pe.fileOffset(file, file.read(nameTable + i * 4, 4), name) &&
+            file.text(name, name + 4096, text) && !text.empty())
+            names.insert(text);
+    }
+    return true;
+}
+
+// The libraries named by the import table (20-byte descriptors, the name's
+// address at 12) and the delay-load table (32-byte descriptors, the name at
+// 4: an address in the image when bit 0 of their first field is set, else,
+// as very old linkers wrote it, a virtual address). Both end at a descriptor
+// of zeros. False when a table lies outside the file.
+bool peImports(const Bytes& file, const PeHeaders& pe, std::vector<std::string>& imports)
+{
+    const std::uint64_t imageBase = file.read(pe.optional + (pe.is64 ? 24 : 28), pe.is64 ? 8 : 4);
+    struct Table {
+        std::uint32_t directory;
+        std::uint64_t entrySize;
+        std::uint64_t nameField;
+    };
+    constexpr Table kTables[] = {{kImportDirectory, 20, 12}, {kDelayImportDirectory, 32, 4}};
+    for (const Table& table : kTables) {
+        const std::uint64_t address = pe.directory(file, table.directory);
+        if (address == 0)
+            continue;
+        std::uint64_t entry = 0;
+        if (!pe.fileOffset(file, address, entry))
+            return false;
+        for (std::uint64_t i = 0; i < kMaxImports; ++i, entry += table.entrySize) {
+            if (!file.has(entry, table.entrySize))
+                return false;
+            bool zeros = true;
+            for (std::uint64_t at = 0; at < table.entrySize && zeros; at += 4)
+                zeros = file.read(entry + at, 4) == 0;
+            if (zeros)
+                break;
+            std::uint64_t name = file.read(entry + table.nameField, 4);
+            if (table.directory == kDelayImportDirectory && (file.read(entry, 4) & 1) == 0)
+                name = name >= imageBase ? name - imageBase : 0;
+            std::uint64_t at = 0;
+            std::string text;
+            if (!pe.fileOffset(file, name, at) || !file.text(at, at + kMaxImportName, text))
+                return false;
+            imports.push_back(text);
+        }
+    }
+    return true;
+}
+
 // PE: the names of the export directory, as GetProcAddress would find them.
 bool readPeExports(const Bytes& file, ExportNames& names, std::string& kind, int& bits,
                    std::string& error)
@@ -243,27 +321,9 @@ bool readPeExports(const Bytes& file, ExportNames& names, std::string& kind, int
         }
     }
 
-    const std::uint64_t exportAddress = pe.directory(file, kExportDirectory);
-    if (exportAddress == 0)
-        return true;  // no export directory
-    std::uint64_t directory = 0;
-    if (!pe.fileOffset(file, exportAddress, directory) || !file.has(directory, 40)) {
+    if (!peExportNames(file, pe, names)) {
         error = "not a library (a damaged Windows DLL)";
         return false;
-    }
-    const std::uint64_t nameCount = file.read(directory + 24, 4);
-    std::uint64_t nameTable = 0;
-    if (nameCount > 0 && (!pe.fileOffset(file, file.read(directory + 32, 4), nameTable) ||
-                          !file.has(nameTable, nameCount * 4))) {
-        error = "not a library (a damaged Windows DLL)";
-        return false;
-    }
-    for (std::uint64_t i = 0; i < nameCount; ++i) {
-        std::uint64_t name = 0;
-        std::string text;
-        if (pe.fileOffset(file, file.read(nameTable + i * 4, 4), name) &&
-            file.text(name, name + 4096, text) && !text.empty())
-            names.insert(text);
     }
     return true;
 }
@@ -289,30 +349,114 @@ bool resourceEntry(const Bytes& file, std::uint64_t directory, std::uint32_t id,
     return false;
 }
 
-void readVersion(const Bytes& file, const PeHeaders& pe, std::uint64_t resourceAddress,
-                 WindowsImage& image)
+// Where the version resource's data lies in the file, and its size.
+bool versionResource(const Bytes& file, const PeHeaders& pe, std::uint64_t& data,
+                     std::uint32_t& dataSize)
 {
+    const std::uint64_t resourceAddress = pe.directory(file, kResourceDirectory);
     std::uint64_t base = 0;
     if (resourceAddress == 0 || !pe.fileOffset(file, resourceAddress, base))
-        return;
+        return false;
     // Type, then name, then language: two directories, then the data entry.
     std::uint32_t target = 0;
     if (!resourceEntry(file, base, kVersionType, target) || (target & kSubdirectory) == 0)
-        return;
+        return false;
     if (!resourceEntry(file, base + (target & ~kSubdirectory), 0, target) ||
         (target & kSubdirectory) == 0)
-        return;
+        return false;
     if (!resourceEntry(file, base + (target & ~kSubdirectory), 0, target) ||
         (target & kSubdirectory) != 0)
-        return;
+        return false;
     const std::uint64_t directory = base + target;
     std::uint32_t dataAddress = 0;
-    std::uint32_t dataSize = 0;
-    if (!file.u32(directory, dataAddress) || !file.u32(directory + 4, dataSize))
-        return;
+    return file.u32(directory, dataAddress) && file.u32(directory + 4, dataSize) &&
+           pe.fileOffset(file, dataAddress, data);
+}
+
+// One block of a version resource: a 16-bit length, value length and type
+// (1: text, its value length in UTF-16 units), a UTF-16 key, then its value
+// and its child blocks, each on a 4-byte boundary of the resource.
+struct VersionBlock {
+    std::uint64_t key = 0;       // the key's first unit
+    std::uint64_t value = 0;
+    std::uint64_t valueEnd = 0;
+    std::uint64_t children = 0;
+    std::uint64_t end = 0;
+};
+
+bool readBlock(const Bytes& file, std::uint64_t resource, std::uint64_t at, std::uint64_t limit,
+               VersionBlock& block)
+{
+    const auto aligned = [resource](std::uint64_t offset) {
+        return resource + ((offset - resource + 3) & ~std::uint64_t{3});
+    };
+    std::uint32_t length = 0;
+    std::uint32_t valueLength = 0;
+    std::uint32_t type = 0;
+    if (!file.u16(at, length) || !file.u16(at + 2, valueLength) || !file.u16(at + 4, type) ||
+        length < 6 || at + length > limit || !file.has(at, length))
+        return false;
+    block.end = at + length;
+    block.key = at + 6;
+    std::uint64_t unit = block.key;
+    for (; unit + 2 <= block.end && file.read(unit, 2) != 0; unit += 2) {
+    }
+    if (unit + 2 > block.end)
+        return false;
+    block.value = aligned(unit + 2);
+    block.valueEnd = block.value + std::uint64_t{valueLength} * (type == 1 ? 2 : 1);
+    if (block.value > block.end)
+        block.value = block.end;
+    if (block.valueEnd > block.end)
+        block.valueEnd = block.end;
+    block.children = aligned(block.valueEnd);
+    return true;
+}
+
+// Whether the UTF-16 text at [at, end) is `ascii`, ended by a NUL or by `end`.
+bool unitsAre(const Bytes& file, std::uint64_t at, std::uint64_t end, const char* ascii)
+{
+    for (; *ascii != 0; ++ascii, at += 2) {
+        if (at + 2 > end || file.read(at, 2) != static_cast<unsigned char>(*ascii))
+            return false;
+    }
+    return at + 2 > end || file.read(at, 2) == 0;
+}
+
+// Whether, below the block at `at`, a string table holds ProductName
+// "DynamicKelvara". `depth` counts the levels left to look into.
+bool productIsDynamicKelvara(const Bytes& file, std::uint64_t resource, std::uint64_t at,
+                             std::uint64_t limit, int depth)
+{
+    VersionBlock block;
+    if (depth == 0 || !readBlock(file, resource, at, limit, block))
+        return false;
+    if (depth == 1)  // a string: its key and its text
+        return unitsAre(file, block.key, block.value, "ProductName") &&
+               unitsAre(file, block.value, block.valueEnd, "DynamicKelvara");
+    if (depth == kVersionDepth - 1 && !unitsAre(file, block.key, block.value, "StringFileInfo"))
+        return false;
+    for (std::uint64_t child = block.children; child + 6 <= block.end;) {
+        VersionBlock next;
+        if (!readBlock(file, resource, child, block.end, next))
+            return false;
+        if (productIsDynamicKelvara(file, resource, child, block.end, depth - 1))
+            return true;
+        child = resource + ((next.end - resource + 3) & ~std::uint64_t{3});
+    }
+    return false;
+}
+
+void readVersion(const Bytes& file, const PeHeaders& pe, WindowsImage& image,
+                 bool* productDynamicKelvara = nullptr)
+{
     std::uint64_t data = 0;
-    if (!pe.fileOffset(file, dataAddress, data))
+    std::uint32_t dataSize = 0;
+    if (!versionResource(file, pe, data, dataSize))
         return;
+    if (productDynamicKelvara != nullptr)
+        *productDynamicKelvara =
+            productIsDynamicKelvara(file, data, data, data + dataSize, kVersionDepth);
     const std::uint32_t searched = dataSize < kFixedInfoSearch ? dataSize : kFixedInfoSearch;
     for (std::uint32_t at = 0; at + 52 <= searched; at += 4) {
         std::uint32_t signature = 0;
@@ -361,8 +505,105 @@ bool ReadWindowsImage(const unsigned char* data, size_t size, WindowsImage& imag
         return false;
     image.bits = pe.machine == 0x14c ? 32 : pe.machine == 0x8664 ? 64 : 0;
     image.library = (pe.characteristics & kDllFlag) != 0;
-    readVersion(file, pe, pe.directory(file, kResourceDirectory), image);
+    readVersion(file, pe, image);
     return true;
+}
+
+namespace {
+
+// A Windows file's shape, bitness, version resource, exports and imports.
+void readPeImage(const Bytes& file, std::uint64_t fileSize, ProgramImage& image,
+                 ExportNames& names)
+{
+    image.windows = true;
+    const std::uint64_t header = file.read(0x3c, 4);
+    PeHeaders pe;
+    if (!readPeHeaders(file, pe)) {
+        // A header past the end of the file is cut short; one that is there
+        // but not a Windows program's is a DOS program or something else.
+        image.shape = fileSize < 0x40 || header + 26 > fileSize ? ImageShape::CutShort
+                                                                   : ImageShape::NotAProgram;
+        return;
+    }
+    image.bits = pe.bits();
+    // The loader maps the headers and every section's bytes: a file that
+    // ends before them is cut short.
+    bool cutShort = pe.optional + pe.optionalSize > fileSize || pe.sections + pe.sectionCount * 40 > fileSize;
+    for (std::uint64_t i = 0; i < pe.sectionCount && !cutShort; ++i) {
+        const std::uint64_t entry = pe.sections + i * 40;
+        cutShort = file.read(entry + 20, 4) + file.read(entry + 16, 4) > fileSize;
+    }
+    if (cutShort) {
+        image.shape = ImageShape::CutShort;
+        return;
+    }
+    // Only what was read can be damaged: tables past `size` are not judged.
+    const bool whole = file.size() >= fileSize;
+    if (!peExportNames(file, pe, names) || !peImports(file, pe, image.imports)) {
+        if (whole) {
+            image.shape = ImageShape::Damaged;
+            return;
+        }
+    }
+    image.shape = (pe.characteristics & kDllFlag) != 0 ? ImageShape::Library : ImageShape::Program;
+    WindowsImage version;
+    readVersion(file, pe, version, &image.productDynamicKelvara);
+    image.hasVersion = version.hasVersion;
+    std::memcpy(image.version, version.version, sizeof image.version);
+    image.debugBuild = version.debugBuild;
+}
+
+// An ELF file's shape, bitness and exports.
+void readElfImage(const Bytes& file, const unsigned char* data, std::uint64_t fileSize,
+                  ProgramImage& image, ExportNames& names)
+{
+    const std::uint64_t elfClass = file.read(4, 1);
+    const std::uint64_t machine = file.read(18, 2);
+    image.bits = elfClass == 1 && machine == 3 ? 32 : elfClass == 2 && machine == 62 ? 64 : 0;
+    if (fileSize < (elfClass == 2 ? 64u : 52u)) {
+        image.shape = ImageShape::CutShort;
+        return;
+    }
+    if (IsLinuxProgram(data, file.size())) {
+        image.shape = ImageShape::Program;
+        return;
+    }
+    std::string kind;
+    std::string error;
+    int bits = 0;
+    const bool is64 = elfClass == 2;
+    const std::uint64_t sectionsEnd = file.read(is64 ? 40 : 32, is64 ? 8 : 4) +
+                                      file.read(is64 ? 58 : 46, 2) * file.read(is64 ? 60 : 48, 2);
+    if ((elfClass != 1 && elfClass != 2) || file.read(16, 2) != 3)
+        image.shape = ImageShape::NotAProgram;  // another kind of ELF file
+    else if (readElfExports(file, names, kind, bits, error) || file.size() < fileSize)
+        image.shape = ImageShape::Library;      // (its tables past what was read not judged)
+    else
+        image.shape = sectionsEnd > fileSize ? ImageShape::CutShort : ImageShape::Damaged;
+}
+
+}  // namespace
+
+bool ReadProgramImage(const unsigned char* data, size_t size, std::uint64_t fileSize,
+                      ProgramImage& image, ExportNames* exports)
+{
+    image = ProgramImage();
+    if (fileSize < size)
+        fileSize = size;
+    const Bytes file(data, size);
+    ExportNames own;
+    ExportNames& names = exports != nullptr ? *exports : own;
+    names.clear();
+    if (fileSize == 0)
+        image.shape = ImageShape::Empty;
+    else if (file.startsWith("MZ", 2))
+        readPeImage(file, fileSize, image, names);
+    else if (file.startsWith("\x7f" "ELF", 4))
+        readElfImage(file, data, fileSize, image, names);
+    else
+        image.shape = ImageShape::NotAProgram;
+    image.exportsInstance = names.count("CreateInstance") != 0 && names.count("DestroyInstance") != 0;
+    return image.shape == ImageShape::Program || image.shape == ImageShape::Library;
 }
 
 std::string VersionText(const WindowsImage& image)

@@ -10,12 +10,15 @@
 #define DOCTOR_PROGRAMFILE_H
 
 #include <cstddef>
+#include <cstdint>
 #include <set>
 #include <string>
 
 namespace doctor {
 
 using ExportNames = std::set<std::string>;
+
+struct ProgramImage;  // Evidence.h
 
 // Collects into `names` what dlsym or GetProcAddress would find in the
 // library held in data[0, size), says in `kind` what it is, e.g.
@@ -34,6 +37,17 @@ struct WindowsImage {
     unsigned version[4] = {0, 0, 0, 0};
     bool debugBuild = false;  // its version resource marks a debug build
 };
+
+// What the file of `fileSize` bytes whose first `size` bytes are data[0, size)
+// is, as the system's loader would see it (ImageShape), with its bitness,
+// version resource (its version, whether a debug build, whether its product
+// is DynamicKelvara), whether it exports CreateInstance and DestroyInstance,
+// and the libraries it imports (its import and delay-load tables, names as
+// written). Its exported names go to `exports` when given. Parts past `size`
+// but within `fileSize` are not read, and do not make the file cut short.
+// True when it is a program or a library.
+bool ReadProgramImage(const unsigned char* data, size_t size, std::uint64_t fileSize,
+                      ProgramImage& image, ExportNames* exports = nullptr);
 
 // Reads the Windows program or DLL in data[0, size). False when it is none
 // (no "MZ" and "PE" headers, or damaged ones). A damaged or missing version

@@ -7,6 +7,7 @@
 #include "Trace.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 namespace doctor {
 
@@ -235,7 +236,7 @@ void TraceReader::readHeader(std::string_view tag, std::string_view text, size_t
                                                static_cast<std::uint32_t>(copies_.size()));
     const std::uint32_t copy = placed.first->second;
     if (placed.second) {
-        copies_.push_back(TraceCopy{number, false});
+        copies_.push_back(TraceSource{number, false});
         if (copy < kNamedCopies) {
             names_.resize(copy + 1);
             names_[copy] = std::string(text);
@@ -247,6 +248,105 @@ void TraceReader::readHeader(std::string_view tag, std::string_view text, size_t
     } else {
         copyOfTag_[tagNumber(tag)] = copy;
     }
+}
+
+void TraceReader::readProcess(std::string_view tag, std::string_view text, size_t number)
+{
+    size_t copy = copyFor(tag);
+    if (copy < processes_.size() && !processes_[copy].empty() && processes_[copy] != text) {
+        // The same library in another process: a copy of its own.
+        const std::string library(Library(copy));
+        copy = copies_.size();
+        copies_.push_back(TraceSource{number, false});
+        if (copy < kNamedCopies) {
+            names_.resize(copy + 1);
+            names_[copy] = library;
+        }
+        if (tag.empty())
+            untaggedCopy_ = static_cast<std::uint32_t>(copy);
+        else
+            copyOfTag_[tagNumber(tag)] = static_cast<std::uint32_t>(copy);
+    }
+    if (copy < kNamedCopies) {
+        processes_.resize(copies_.size() < kNamedCopies ? copies_.size() : kNamedCopies);
+        processes_[copy] = std::string(text);
+    }
+}
+
+std::string_view TraceReader::Process(size_t copy) const
+{
+    return copy < processes_.size() ? std::string_view(processes_[copy]) : std::string_view();
+}
+
+namespace {
+
+// A quoted text's inside, from `text` at a quote; false when it is none.
+bool quotedValue(std::string_view& text, std::string& value)
+{
+    const size_t length = quotedLength(text);
+    if (length == 0)
+        return false;
+    value = std::string(text.substr(1, length - 2));
+    text.remove_prefix(length);
+    return true;
+}
+
+}  // namespace
+
+bool ReadProcessFields(std::string_view text, ProcessFields& fields)
+{
+    bool any = false;
+    while (!text.empty()) {
+        while (!text.empty() && text[0] == ' ')
+            text.remove_prefix(1);
+        const size_t equals = text.find('=');
+        if (equals == std::string_view::npos || equals == 0)
+            return any;
+        const std::string_view key = text.substr(0, equals);
+        text.remove_prefix(equals + 1);
+        std::string value;
+        if (!text.empty() && text[0] == '"') {
+            if (!quotedValue(text, value))
+                return false;
+        } else {
+            const size_t end = text.find(' ');
+            value = std::string(text.substr(0, end));
+            text.remove_prefix(end == std::string_view::npos ? text.size() : end);
+        }
+        any = true;
+        if (value == connector::kTraceUnknown)
+            continue;
+        const unsigned long number = std::strtoul(value.c_str(), nullptr, 10);
+        if (key == "codepage")
+            fields.codePage = static_cast<unsigned>(number);
+        else if (key == "bits")
+            fields.bits = number == 32 || number == 64 ? static_cast<int>(number) : 0;
+        else if (key == "pid")
+            fields.pid = number;
+        else if (key == "started")
+            fields.started = value;
+        else if (key == "program")
+            fields.program = value;
+        else if (key == "folder")
+            fields.folder = value;
+        else if (key == "library")
+            fields.library = value;
+    }
+    return any;
+}
+
+std::string_view WithoutEngineFile(std::string_view detail, std::string_view& file)
+{
+    const std::string_view marker = connector::kTraceEngineFile;
+    const size_t at = detail.rfind(marker);
+    file = std::string_view();
+    if (at == std::string_view::npos)
+        return detail;
+    const std::string_view quoted = detail.substr(at + marker.size());
+    if (quoted.empty() || quotedLength(quoted) != quoted.size())
+        return detail;
+    file = quoted.substr(1, quoted.size() - 2);
+    return detail.substr(0, at);
 }
 
 std::string_view TraceReader::Library(size_t copy) const
@@ -266,6 +366,11 @@ TraceReader::Line TraceReader::Read(std::string_view line, size_t number, TraceE
     if (startsWith(line, kHeader)) {
         readHeader(tag, line.substr(kHeader.size()), number);
         return Line::Header;
+    }
+    const std::string_view process = connector::kTraceProcess;
+    if (startsWith(line, process)) {
+        readProcess(tag, line.substr(process.size()), number);
+        return Line::Process;
     }
     event = TraceEvent();
     event.line = line;

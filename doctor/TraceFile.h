@@ -45,9 +45,9 @@ struct TraceEvent {
     std::string_view detail;
 };
 
-// A copy of the library, by what its headers name; each once, however many
-// runs it wrote in.
-struct TraceCopy {
+// A copy of the library, by what its headers name: each once per process
+// it wrote in (by its process line), however many runs an old header shares.
+struct TraceSource {
     size_t headerLine = 0;  // the line of its first header; 0 when none is in the file
     bool stopped = false;   // it reached its line cap
 };
@@ -60,29 +60,53 @@ bool IsTraceStart(std::string_view line);
 // name itself is kept for the first kNamedCopies copies only.
 class TraceReader {
 public:
-    enum class Line { Empty, Header, Event, Unreadable };
+    enum class Line { Empty, Header, Process, Event, Unreadable };
     static constexpr size_t kNamedCopies = 256;
 
     // Reads line number `number` of the file, without its line end. For an
     // event, `event` holds its parts, which point into `line`.
     Line Read(std::string_view line, size_t number, TraceEvent& event);
 
-    const std::vector<TraceCopy>& copies() const { return copies_; }
+    const std::vector<TraceSource>& copies() const { return copies_; }
     // The library file and flavour its header names; empty when no header of
     // it is in the file, or it is past the first kNamedCopies.
     std::string_view Library(size_t copy) const;
+    // The text of its process line after the keyword; empty when none, or
+    // past the first kNamedCopies.
+    std::string_view Process(size_t copy) const;
 
 private:
     size_t copyFor(std::string_view tag);
     void readHeader(std::string_view tag, std::string_view text, size_t number);
 
-    std::vector<TraceCopy> copies_;
+    void readProcess(std::string_view tag, std::string_view text, size_t number);
+
+    std::vector<TraceSource> copies_;
     std::vector<std::string> names_;
+    std::vector<std::string> processes_;
     std::unordered_map<std::uint64_t, std::uint32_t> copyOfTag_;
     std::unordered_map<std::uint64_t, std::uint32_t> copyOfLibrary_;
     bool untagged_ = false;  // lines without a tag have a copy
     std::uint32_t untaggedCopy_ = 0;
 };
+
+// The fields of a process line's text (after its keyword), as the connector
+// writes them: unknown keys are skipped, and a field that is "?" or missing
+// stays as it is. False when the text keeps to no such form.
+struct ProcessFields {
+    unsigned codePage = 0;
+    int bits = 0;
+    unsigned long pid = 0;
+    std::string started;
+    std::string program;
+    std::string folder;
+    std::string library;
+};
+bool ReadProcessFields(std::string_view text, ProcessFields& fields);
+
+// A connection's outcome split from the engine file that ends it
+// ("; file \"<path>\""); `file` is empty for lines of earlier versions.
+std::string_view WithoutEngineFile(std::string_view detail, std::string_view& file);
 
 // The rule a refusal's reason states, for grouping: the offending number,
 // the one the reason says "is" outside its range, becomes N.

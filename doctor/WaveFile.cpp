@@ -9,6 +9,8 @@
 
 #include "WaveFile.h"
 
+#include "Text.h"
+
 #include <cstring>
 
 namespace doctor {
@@ -59,10 +61,29 @@ const char* formatName(unsigned tag)
 
 std::uint32_t little(const unsigned char* bytes, int width)
 {
-    std::uint32_t value = 0;
-    for (int i = width - 1; i >= 0; --i)
-        value = (value << 8) | bytes[i];
-    return value;
+    return Little(bytes, width);
+}
+
+// Another sound format, by its first bytes; null when none is known.
+const char* otherFormatOf(const unsigned char* data, size_t size)
+{
+    if (size >= 4 && std::memcmp(data, "OggS", 4) == 0)
+        return "OGG";
+    if (size >= 4 && std::memcmp(data, "fLaC", 4) == 0)
+        return "FLAC";
+    if ((size >= 3 && std::memcmp(data, "ID3", 3) == 0) ||
+        (size >= 2 && data[0] == 0xFF && (data[1] & 0xE0) == 0xE0))
+        return "MP3";
+    if (size >= 12 && std::memcmp(data, "FORM", 4) == 0 &&
+        (std::memcmp(data + 8, "AIFF", 4) == 0 || std::memcmp(data + 8, "AIFC", 4) == 0))
+        return "AIFF";
+    return nullptr;
+}
+
+// The data chunk's size a streaming writer leaves when it cannot go back.
+bool unknownSize(std::uint32_t size)
+{
+    return size == 0 || size == 0xFFFFFFFFu;
 }
 
 std::string hexTag(unsigned tag)
@@ -139,9 +160,7 @@ void leftOpen(WaveInspection& wave, size_t size)
                          " bytes were read; the chunks after them are not checked");
 }
 
-}  // namespace
-
-WaveInspection InspectWave(const unsigned char* data, size_t size, std::uint64_t fileSize)
+WaveInspection inspect(const unsigned char* data, size_t size, std::uint64_t fileSize, bool pad)
 {
     WaveInspection wave;
     if (size > fileSize)
@@ -153,6 +172,7 @@ WaveInspection InspectWave(const unsigned char* data, size_t size, std::uint64_t
     if (size < kRiffHeaderSize || std::memcmp(data, "RIFF", 4) != 0 ||
         std::memcmp(data + 8, "WAVE", 4) != 0) {
         wave.problems.push_back(kNotWave);
+        wave.otherFormat = otherFormatOf(data, size);
         return wave;
     }
 
@@ -190,6 +210,20 @@ WaveInspection InspectWave(const unsigned char* data, size_t size, std::uint64_t
             wave.hasData = true;
             wave.dataOffset = body;
             wave.dataSize = chunkSize;
+            if (unknownSize(chunkSize) && fileSize > body) {
+                // The samples run to the end of the file.
+                const std::uint64_t rest = fileSize - body;
+                wave.dataSize = rest < 0xFFFFFFFFu ? static_cast<std::uint32_t>(rest) : 0xFFFFFFFFu;
+                wave.uncertain = true;
+                wave.notes.push_back("its data chunk's size is not written (" +
+                                     std::to_string(chunkSize) +
+                                     "), as a streaming writer leaves it; the samples are taken "
+                                     "to run to the end of the file");
+                if (formatSeen)
+                    break;
+                offset = fileSize;
+                break;
+            }
             if (!fits) {
                 truncated = true;
                 wave.problems.push_back(
@@ -202,7 +236,7 @@ WaveInspection InspectWave(const unsigned char* data, size_t size, std::uint64_t
             break;  // a chunk cut short: nothing can follow it
         }
         // An odd-sized body is followed by a pad byte, which the last chunk may lack.
-        offset = body + chunkSize + (chunkSize & 1u);
+        offset = body + chunkSize + (pad ? (chunkSize & 1u) : 0u);
         if (offset > fileSize)
             break;
     }
@@ -218,6 +252,27 @@ WaveInspection InspectWave(const unsigned char* data, size_t size, std::uint64_t
     if (format != nullptr && wave.hasData && !truncated)
         measureSamples(format, wave);
     return wave;
+}
+
+}  // namespace
+
+WaveInspection InspectWave(const unsigned char* data, size_t size, std::uint64_t fileSize)
+{
+    WaveInspection wave = inspect(data, size, fileSize, true);
+    if (wave.problems.empty() || wave.partlyRead)
+        return wave;
+    // An odd-sized chunk written without its pad byte: some readers take it.
+    WaveInspection unpadded = inspect(data, size, fileSize, false);
+    if (unpadded.partlyRead) {
+        // The file may yet read without pad bytes: the verdict stays open.
+        unpadded.problems = wave.problems;
+        return unpadded;
+    }
+    if (!unpadded.problems.empty())
+        return wave;
+    unpadded.uncertain = true;
+    unpadded.notes.push_back("an odd-sized chunk lacks the pad byte that should follow it");
+    return unpadded;
 }
 
 std::string DescribeWave(const WaveInspection& wave)

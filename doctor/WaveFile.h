@@ -17,6 +17,13 @@ struct WaveInspection {
     std::vector<std::string> problems;
     // Worth knowing, but the file may well play.
     std::vector<std::string> notes;
+    // Another sound format named .wav ("OGG", "MP3", "FLAC", "AIFF"); null
+    // for a wave file or a file of no format known.
+    const char* otherFormat = nullptr;
+    // Whether the engine plays it is not certain: the file is written in a
+    // way some readers take and others refuse (an odd-sized chunk without its
+    // pad byte, a streaming writer's unknown size). The note says which.
+    bool uncertain = false;
     // The chunks that matter were not all among the bytes read; the verdict
     // on the rest is open (and a note says so).
     bool partlyRead = false;

@@ -82,13 +82,15 @@ if(ZIP)
     set(expected_copy "DynamicKelvara.dll: version ")
 endif()
 foreach(text
-        "The simulator is running"
-        "It has all 14 functions DynamicKelvara uses: vessels can get their sound from"
+        "Waiting for "
+        "press Ctrl+C to have the report now"
+        "Sound engine: "
+        "Kelvara.dll ("
         ${expected_copy}
-        "vessels connected to the sound engine: 1, failed: 0"
-        "MISSING  Sound\\_CustomVesselsSounds\\MyShip\\rcs.wav"
-        "Problem: The sound file Sound\\_CustomVesselsSounds\\MyShip\\rcs.wav is missing"
-        "request PlayVesselWave(4, 0, 1, 255, 0) was refused because wave number 0 is outside 1-60. Such a request does nothing"
+        "Record of the run: 1 copy of DynamicKelvara wrote"
+        "Problem: An add-on's sound file is missing: that sound never plays. - Sound\\_CustomVesselsSounds\\MyShip\\rcs.wav Next step"
+        "Warning: An add-on made requests that do nothing"
+        "request: PlayVesselWave(4, 0, 1, 255, 0) -> 0 refused: wave number 0 is outside 1-60"
         "Verdict: 1 problem found")
     string(FIND "${flat}" "${text}" at)
     if(at EQUAL -1)

@@ -24,6 +24,10 @@
 #   big_log_tail             2 MB of old entries, NUL padding, then an ERR02
 #   many_copies              a trace of 20,070 copies, the last one refused
 
+# A folder an interrupted run left immutable (PlayerSituations.cmake).
+if(EXISTS "${WORK}/read-only")
+    execute_process(COMMAND chattr -i "${WORK}/read-only" OUTPUT_QUIET ERROR_QUIET)
+endif()
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 set(failures "")
@@ -74,6 +78,24 @@ function(row name folder status verdict)
     if(NOT got STREQUAL "${status}" OR NOT at EQUAL 0)
         string(APPEND failures "${name}: exit ${got} and '${line}', expected ${status} and "
             "'Verdict: ${verdict}...'\n--- stdout:\n${output}--- stderr:\n${errors}\n")
+        set(failures "${failures}" PARENT_SCOPE)
+    endif()
+    # row_expect: a text the report must hold too, line breaks read as spaces.
+    string(REGEX REPLACE "\n *" " " flat "${output}")
+    if(row_expect)
+        string(FIND "${flat}" "${row_expect}" found)
+        if(found EQUAL -1)
+            string(APPEND failures "${name}: the report does not say '${row_expect}'\n--- stdout:\n${output}\n")
+            set(failures "${failures}" PARENT_SCOPE)
+        endif()
+    endif()
+    # The findings, the top part of the report, fit on a screen or two.
+    string(FIND "${output}" "\nWhat was looked at" top)
+    string(SUBSTRING "${output}" 0 ${top} findings)
+    string(REGEX MATCHALL "\n" breaks "${findings}")
+    list(LENGTH breaks lines)
+    if(lines GREATER 60)
+        string(APPEND failures "${name}: ${lines} lines of findings\n")
         set(failures "${failures}" PARENT_SCOPE)
     endif()
     string(APPEND results "  ${name}: exit ${got}, ${line}\n")
@@ -161,6 +183,141 @@ foreach(group RANGE 100 322)
 endforeach()
 file(APPEND "${trace}" "[32299] ConnectToKelvaraDLL(vessel) -> -1 refused: Kelvara.dll is not loaded\n")
 row(many_copies "${folder}" 1 "1 problem found" "${trace}")
+
+# Files as players keep them, causes rather than symptoms (each row a folder
+# check with the complete engine, unless it says otherwise):
+#   log_saved_as_unicode     the log saved again as UTF-16 with its mark
+#   log_with_cr_line_ends    the log with CR alone at each line's end
+#   log_name_is_a_folder     a folder named Kelvara_Log.txt: could not check
+#   trace_under_another_name trace.txt, found by its content
+#   log_and_trace_dropped    both dropped together: both read, one verdict
+#   other_format_named_wav   an OGG sound named .wav: not a wave file
+#   may_not_play             an odd chunk without its pad, a streaming size
+#   twenty_of_5000_missing   one finding, and it fits on a screen
+#   copy_that_is_the_engine  the engine renamed DynamicKelvara.dll
+#   empty_copy               a 0-byte DynamicKelvara.dll in the program folder
+#   private_copy_by_content  the library as Modules/P/ShipSound.dll
+set(refused_log "Kelvara Log Started\n\n${entry}SetMyDefaultWaveDirectory - No string\n\n")
+set(folder "${WORK}/unicode-log")
+simulator("${folder}")
+execute_process(COMMAND python3 -c "import sys; open(sys.argv[1], 'wb').write(sys.argv[2].encode('utf-16'))"
+    "${folder}/Kelvara_Log.txt" "${refused_log}")
+file(WRITE "${folder}/DynamicKelvara_Trace.txt" "")
+set(row_expect "saved again by an editor as Unicode")
+row(log_saved_as_unicode "${folder}" 1 "1 problem found" "${folder}")
+set(row_expect "")
+
+set(folder "${WORK}/cr-log")
+simulator("${folder}")
+string(REPLACE "\n" "\r" cr_log "${refused_log}")
+file(WRITE "${folder}/Kelvara_Log.txt" "${cr_log}")
+row(log_with_cr_line_ends "${folder}" 1 "1 problem found" "${folder}")
+
+set(folder "${WORK}/log-folder")
+simulator("${folder}")
+file(MAKE_DIRECTORY "${folder}/Kelvara_Log.txt")
+set(row_expect "is a folder, where a file is expected")
+row(log_name_is_a_folder "${folder}" 1 "1 problem found" "${folder}")
+set(row_expect "")
+
+set(trace_head "[1] DynamicKelvara trace: C:\\Sim\\Modules\\MyShip\\DynamicKelvara.dll (release)\n[1] ConnectToKelvaraDLL(vessel) -> 4 engine found, all entries bound\n")
+set(refused_directory "[1] SetMyDefaultWaveDirectory(null) -> 0 refused: the directory is missing\n")
+set(folder "${WORK}/trace-named-otherwise")
+simulator("${folder}")
+file(WRITE "${folder}/trace.txt" "${trace_head}${refused_directory}")
+row(trace_under_another_name "${folder}" 1 "1 problem found" "${folder}")
+
+set(folder "${WORK}/log-and-trace")
+simulator("${folder}")
+file(WRITE "${folder}/Kelvara_Log.txt" "${refused_log}")
+file(WRITE "${folder}/DynamicKelvara_Trace.txt" "${trace_head}${refused_directory}")
+row(log_and_trace_dropped "${folder}" 1 "1 problem found"
+    "${folder}/Kelvara_Log.txt" "${folder}/DynamicKelvara_Trace.txt")
+
+function(loads out)
+    set(lines "")
+    foreach(wave IN LISTS ARGN)
+        string(APPEND lines "[1] LoadVesselWave(4, 1, \"${wave}\", 1) -> 70001 path \"Sound\\_CustomVesselsSounds\\MyShip\\${wave}\"\n")
+    endforeach()
+    set(${out} "${lines}" PARENT_SCOPE)
+endfunction()
+set(folder "${WORK}/other-format")
+simulator("${folder}")
+file(WRITE "${folder}/Sound/_CustomVesselsSounds/MyShip/ogg.wav" "OggS and then the rest of an OGG sound")
+loads(lines ogg.wav)
+file(WRITE "${folder}/DynamicKelvara_Trace.txt" "${trace_head}${lines}")
+set(row_expect "(OGG sound)")
+row(other_format_named_wav "${folder}" 1 "1 problem found" "${folder}")
+set(row_expect "")
+
+set(folder "${WORK}/may-not-play")
+simulator("${folder}")
+# RIFF, an odd 3-byte LIST chunk without its pad, fmt (PCM, 1 channel,
+# 8000 Hz, 8 bits) and 8000 samples; then the same with a data size of
+# 0xFFFFFFFF, as a streaming writer leaves it.
+execute_process(COMMAND python3 -c "
+import struct, sys
+fmt = b'fmt ' + struct.pack('<IHHIIHH', 16, 1, 1, 8000, 8000, 1, 8)
+samples = bytes(8000)
+odd = b'LIST' + struct.pack('<I', 3) + b'abc' + fmt + b'data' + struct.pack('<I', len(samples)) + samples
+open(sys.argv[1], 'wb').write(b'RIFF' + struct.pack('<I', 4 + len(odd)) + b'WAVE' + odd)
+stream = fmt + b'data' + struct.pack('<I', 0xFFFFFFFF) + samples
+open(sys.argv[2], 'wb').write(b'RIFF' + struct.pack('<I', 0xFFFFFFFF) + b'WAVE' + stream)
+" "${folder}/Sound/_CustomVesselsSounds/MyShip/odd.wav" "${folder}/Sound/_CustomVesselsSounds/MyShip/stream.wav")
+loads(lines odd.wav stream.wav)
+file(WRITE "${folder}/DynamicKelvara_Trace.txt" "${trace_head}${lines}")
+set(row_expect "may not play")
+row(may_not_play "${folder}" 0 "nothing found that silences a vessel, and 1 warning" "${folder}")
+set(row_expect "")
+
+set(folder "${WORK}/five-thousand")
+simulator("${folder}")
+set(names "")
+foreach(wave RANGE 1 5000)
+    list(APPEND names "w${wave}.wav")
+endforeach()
+loads(lines ${names})
+file(WRITE "${folder}/DynamicKelvara_Trace.txt" "${trace_head}${lines}")
+foreach(wave RANGE 1 5000)
+    math(EXPR missing "${wave} % 250")
+    if(NOT missing EQUAL 0)
+        file(COPY_FILE "${WAVE}" "${folder}/Sound/_CustomVesselsSounds/MyShip/w${wave}.wav")
+    endif()
+endforeach()
+set(row_expect "20 of the sound files of the add-on MyShip are missing")
+row(twenty_of_5000_missing "${folder}" 1 "1 problem found" "${folder}")
+set(row_expect "")
+
+set(folder "${WORK}/copy-is-engine")
+simulator("${folder}")
+configure_file("${ENGINE}" "${folder}/DynamicKelvara.dll" COPYONLY)
+row(copy_that_is_the_engine "${folder}" 1 "1 problem found" "${folder}")
+
+set(folder "${WORK}/empty-copy")
+simulator("${folder}")
+file(WRITE "${folder}/DynamicKelvara.dll" "")
+set(row_expect "an empty file")
+row(empty_copy "${folder}" 1 "1 problem found" "${folder}")
+set(row_expect "")
+
+# A copy of the library under a name of its own, beside the add-on that
+# loads it: known by its content (its exports and version resource, which
+# only Windows builds have) and said to be private.
+set(folder "${WORK}/private-copy")
+simulator("${folder}")
+file(MAKE_DIRECTORY "${folder}/Modules/P")
+configure_file("${LIBRARY}" "${folder}/Modules/P/ShipSound.dll" COPYONLY)
+if(LIBRARY MATCHES "\\.dll$")
+    set(row_expect "release build (a private copy, under a name of its own)")
+endif()
+row(private_copy_by_content "${folder}" 0 "nothing found" "${folder}")
+set(row_expect "")
+
+# Around the simulator on players' machines: shortcuts, batch files,
+# launchers, links, the VirtualStore, code pages (PlayerSituations.cmake).
+if(PLAYER_TOOLS)
+    include("${CMAKE_CURRENT_LIST_DIR}/PlayerSituations.cmake")
+endif()
 
 message("${results}")
 if(failures)

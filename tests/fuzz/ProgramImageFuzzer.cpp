@@ -3,6 +3,7 @@
 // doctor. The reader must answer without reading outside it (the sanitizers
 // watch), and what it reports must make sense.
 
+#include "Evidence.h"
 #include "ProgramFile.h"
 #include "ReaderCheck.h"
 
@@ -21,5 +22,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     READER_REQUIRE(!doctor::IsLinuxProgram(data, size) || (size >= 4 && data[0] == 0x7f),
                    "a program without its magic");
+
+    // What the loader would make of it, read whole and as the head of a
+    // file twice its size (which is never cut short or damaged for that).
+    for (const std::uint64_t fileSize : {std::uint64_t{size}, std::uint64_t{size} * 2 + 1}) {
+        doctor::ProgramImage program;
+        doctor::ExportNames names;
+        const bool loadable = doctor::ReadProgramImage(data, size, fileSize, program, &names);
+        READER_REQUIRE(loadable == (program.shape == doctor::ImageShape::Program ||
+                                    program.shape == doctor::ImageShape::Library),
+                       "an answer that disagrees with the shape");
+        READER_REQUIRE(program.shape != doctor::ImageShape::Unread, "a file left unread");
+        READER_REQUIRE((program.shape == doctor::ImageShape::Empty) == (fileSize == 0),
+                       "empty and not, or not empty and empty");
+        READER_REQUIRE(program.bits == 0 || program.bits == 32 || program.bits == 64,
+                       "a bitness that is none");
+        READER_REQUIRE(program.exportsInstance ==
+                           (names.count("CreateInstance") != 0 && names.count("DestroyInstance") != 0),
+                       "CreateInstance and DestroyInstance said and not found");
+        READER_REQUIRE(loadable || (!program.productDynamicKelvara && !program.hasVersion),
+                       "a version read from a file that cannot load");
+        READER_REQUIRE(program.imports.size() <= 2 * 4096, "more imports than the tables hold");
+        if (fileSize > size)
+            READER_REQUIRE(program.shape != doctor::ImageShape::Damaged,
+                           "judged damaged by what was not read");
+    }
     return 0;
 }

@@ -7,7 +7,7 @@
 // reason with a number taken out.
 
 #include "ReaderCheck.h"
-#include "TextLines.h"
+#include "Text.h"
 #include "TraceFile.h"
 
 #include <cstdint>

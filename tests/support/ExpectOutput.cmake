@@ -2,6 +2,7 @@
 #
 #   cmake -DCOMMAND=<emulator;program;args...> -DEXIT=<status>
 #         [-DEXPECT=<texts stdout must hold>] [-DREJECT=<texts it must not>]
+#         [-DFLAT=ON: line breaks and their indents count as one space]
 #         [-DERROR=<text>]   stderr is exactly one line, holding this text
 #         [-DWORKDIR=<dir>]  a fresh folder to run in, removed before the run
 #         [-DFILES=<paths>]  empty files made under WORKDIR first
@@ -121,6 +122,12 @@ endif()
 
 string(REPLACE "\r\n" "\n" output "${output}")
 string(REPLACE "\r\n" "\n" error_output "${error_output}")
+# FLAT: the report's paragraphs are wrapped to the window, at places that
+# depend on the paths in them; each line break and the indent after it is
+# then one space for the texts looked for.
+if(FLAT)
+    string(REGEX REPLACE "\n *" " " output "${output}")
+endif()
 set(failures "")
 if(NOT status STREQUAL "${EXIT}")
     string(APPEND failures "exit status ${status}, expected ${EXIT}\n")

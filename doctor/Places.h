@@ -1,0 +1,56 @@
+// Places.h - where files really are, as Windows finds them: what a shortcut
+// starts, the VirtualStore copy of a file under Program Files, and the links
+// and junctions a folder walk goes through. Each answers plain data; none
+// prints or judges. The Windows versions are in PlacesWin32.cpp, the POSIX
+// ones in PlacesPosix.cpp.
+
+#ifndef DOCTOR_PLACES_H
+#define DOCTOR_PLACES_H
+
+#include "Evidence.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace doctor {
+
+// What the shortcut (.lnk) `lnk` starts, read through the shell's link
+// interface: the program, its arguments (one command-line text) and the
+// folder it starts in (empty when the shortcut names none). False, with the
+// system's reason in `error`, when it cannot be read or names no file (a
+// shortcut to a store app or a web page); always false on POSIX systems.
+bool ReadShortcut(const std::string& lnk, std::string& target, std::string& arguments,
+                  std::string& startFolder, std::string& error);
+
+// The file where Windows puts what a program without a manifest writes to
+// `path` when `path` lies in a folder only administrators may change (the
+// Program Files folders, the Windows folder, ProgramData): the same path
+// under %LOCALAPPDATA%\VirtualStore. The twin's path when that file or
+// folder exists, else "". Always "" on POSIX systems.
+std::string VirtualStoreTwin(const std::string& path);
+
+// The rule itself, for any system: `path`'s twin under `virtualStore` when it
+// lies below one of `protectedFolders` (all absolute, compared without regard
+// to case, '\' or '/' as separators), else "".
+std::string VirtualStorePath(const std::string& path, const std::string& virtualStore,
+                             const std::vector<std::string>& protectedFolders);
+
+// The folders a walk has entered, by the identity of the folder itself
+// (volume and file index on Windows, device and inode elsewhere), so that
+// a link back to a folder already walked is not walked again.
+struct FolderVisits {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> seen;  // sorted
+};
+
+// Whether a walk should go into the folder `path`, following it as Windows
+// follows a link or junction. True marks it visited. False fills `why` with
+// the path, where it points and why it is not followed: a folder already
+// walked (a loop), a link whose target is missing, or one that may not be
+// read.
+bool EnterFolder(const std::string& path, bool isLink, FolderVisits& visited,
+                 LinkNotFollowed& why);
+
+}  // namespace doctor
+
+#endif

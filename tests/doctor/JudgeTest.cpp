@@ -1,0 +1,508 @@
+// The judgement as a table: Evidence in, findings (cause, severity, how much
+// evidence each claims) out. One row for each wrong verdict players met and
+// for each situation of the doctor's situations table; the readers and the
+// routes that fill Evidence are tested end to end elsewhere.
+
+#include "Judge.h"
+#include "Render.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace doctor {
+namespace {
+
+constexpr unsigned kAllEntries = (1u << 14) - 1;
+constexpr unsigned kWithout3d = (1u << 11) - 1;
+constexpr unsigned kWithoutRequired = kAllEntries & ~(1u << 5);
+
+// Small builders, so that each row says only what matters to it.
+Evidence folder(int simulatorBits = 64)
+{
+    Evidence e;
+    e.folderChecked = true;
+    e.simulator.folder = "C:\\Sim";
+    e.simulator.currentFolder = "C:\\Sim";
+    e.simulator.bits = simulatorBits;
+    e.traceRead = true;  // a trace was there; rows without one say so
+    return e;
+}
+
+void engine(Evidence& e, int bits = 64, unsigned entries = kAllEntries,
+            ImageShape shape = ImageShape::Library, Place place = Place::Modules)
+{
+    Engine engine;
+    engine.path = "C:\\Sim\\Modules\\Kelvara.dll";
+    engine.place = place;
+    engine.image.shape = shape;
+    engine.image.bits = bits;
+    engine.image.engineEntries = entries;
+    e.engines.push_back(engine);
+}
+
+size_t copy(Evidence& e, const std::string& path, Place place, ImageShape shape = ImageShape::Library,
+            int bits = 64, bool exportsInstance = true)
+{
+    LibraryCopy copy;
+    copy.path = path;
+    copy.place = place;
+    copy.image.shape = shape;
+    copy.image.bits = bits;
+    copy.image.exportsInstance = exportsInstance;
+    e.copies.push_back(copy);
+    return e.copies.size() - 1;
+}
+
+void log(Evidence& e, LogMessage message, When when = When::Unknown, size_t times = 1)
+{
+    e.logRead = true;
+    for (size_t i = 0; i < times; ++i)
+        e.logEntries.push_back(LogEntry{message, "entry", when, 1});
+}
+
+size_t traceCopy(Evidence& e, const std::string& addOn, When when = When::Unknown)
+{
+    e.traceRead = true;
+    TraceCopy copy;
+    copy.library = "C:\\Sim\\Modules\\" + addOn + "\\DynamicKelvara.dll";
+    copy.when = when;
+    e.traceCopies.push_back(copy);
+    return e.traceCopies.size() - 1;
+}
+
+size_t request(Evidence& e, size_t copy, Operation operation, int answer,
+               Refusal refusal = Refusal::None, When when = When::Unknown, bool followOn = false)
+{
+    Request request;
+    request.copy = copy;
+    request.operation = operation;
+    request.answer = answer;
+    request.refusal = refusal;
+    request.when = when;
+    request.followsFailedConnection = followOn;
+    request.line = "a line";
+    e.requests.push_back(request);
+    return e.requests.size() - 1;
+}
+
+void connectFailed(Evidence& e, size_t copy, Refusal refusal, When when = When::Unknown)
+{
+    request(e, copy, Operation::Connect, -1, refusal, when);
+    // The add-on's next load, for the sound ID -1 its connection answered.
+    request(e, copy, Operation::Load, 0, Refusal::NotBound, when, true);
+}
+
+size_t wave(Evidence& e, size_t copy, WaveShape shape, NameTrouble name = NameTrouble::None,
+            const std::string& file = "engine.wav")
+{
+    Wave wave;
+    wave.passed = "Sound\\_CustomVesselsSounds\\MyShip\\" + file;
+    wave.shown = wave.passed;
+    wave.path = "C:\\Sim\\" + wave.passed;
+    wave.shape = shape;
+    wave.name = name;
+    wave.addOn = copy < e.traceCopies.size() ? AddOnOf(e.traceCopies[copy].library) : "MyShip";
+    wave.loads = 1;
+    e.waves.push_back(wave);
+    const size_t index = e.waves.size() - 1;
+    if (copy < e.traceCopies.size())
+        e.requests[request(e, copy, Operation::Load, 1)].wave = index;
+    return index;
+}
+
+struct Expected {
+    Cause cause;
+    Severity severity;
+    size_t evidence;
+};
+
+struct Row {
+    const char* name;
+    std::function<Evidence()> evidence;
+    std::vector<Expected> findings;
+    int exitStatus;
+};
+
+const Row kRows[] = {
+    // 1. Names with accents: decoded with the simulator's code page, found.
+    {"accented_name_found",
+     [] {
+         Evidence e = folder();
+         engine(e);
+         const size_t ship = traceCopy(e, "Tést");
+         request(e, ship, Operation::Connect, 4);
+         wave(e, ship, WaveShape::Fine);
+         return e;
+     },
+     {},
+     0},
+    {"utf8_name_the_engine_cannot_open",
+     [] {
+         Evidence e = folder();
+         engine(e);
+         const size_t ship = traceCopy(e, "ShipA");
+         request(e, ship, Operation::Connect, 4);
+         wave(e, ship, WaveShape::Unchecked, NameTrouble::PassesUtf8, "a.wav");
+         wave(e, ship, WaveShape::Unchecked, NameTrouble::PassesUtf8, "b.wav");
+         return e;
+     },
+     {{Cause::NameEngineCannotOpen, Severity::Problem, 4}},
+     1},
+    {"bytes_that_do_not_decode_and_a_path_too_long",
+     [] {
+         Evidence e = folder();
+         engine(e);
+         const size_t ship = traceCopy(e, "ShipA");
+         wave(e, ship, WaveShape::Unchecked, NameTrouble::DoesNotDecode);
+         wave(e, ship, WaveShape::Unchecked, NameTrouble::TooLong, "long.wav");
+         return e;
+     },
+     {{Cause::NameEngineCannotOpen, Severity::Problem, 2},
+      {Cause::NameEngineCannotOpen, Severity::Problem, 2}},
+     1},
+    // 2. One cause, one finding: the add-on's next load is the engine's evidence.
+    {"no_engine_one_finding",
+     [] {
+         Evidence e = folder();
+         log(e, LogMessage::EngineNotLoaded, When::Unknown, 3);
+         connectFailed(e, traceCopy(e, "ShipA"), Refusal::EngineNotLoaded);
+         connectFailed(e, traceCopy(e, "ShipB"), Refusal::EngineNotLoaded);
+         return e;
+     },
+     {{Cause::EngineMissing, Severity::Problem, 8}},  // the folder without one, too
+     1},
+    {"engine_too_old",
+     [] {
+         Evidence e = folder();
+         engine(e, 64, kWithoutRequired);
+         log(e, LogMessage::EntriesMissing);
+         connectFailed(e, traceCopy(e, "ShipA"), Refusal::EntriesMissing);
+         return e;
+     },
+     {{Cause::EngineTooOld, Severity::Problem, 4}},
+     1},
+    {"engine_answers_minus_one",
+     [] {
+         Evidence e = folder();
+         engine(e);
+         connectFailed(e, traceCopy(e, "MyShip"), Refusal::None);
+         return e;
+     },
+     {{Cause::EngineRefuses, Severity::Problem, 2}},
+     1},
+    {"engine_of_the_other_bitness",
+     [] {
+         Evidence e = folder(32);
+         engine(e, 64);
+         copy(e, "C:\\Sim\\DynamicKelvara.dll", Place::ProgramFolder, ImageShape::Library, 32);
+         log(e, LogMessage::EngineNotLoaded, When::Now);
+         connectFailed(e, traceCopy(e, "ShipA", When::Now), Refusal::EngineNotLoaded, When::Now);
+         return e;
+     },
+     {{Cause::EngineOtherBitness, Severity::Problem, 4}},
+     1},
+    {"refused_directory_one_finding",
+     [] {
+         Evidence e = folder();
+         engine(e);
+         log(e, LogMessage::DirectoryPrefix);
+         const size_t ship = traceCopy(e, "ShipA");
+         request(e, ship, Operation::Connect, 4);
+         request(e, ship, Operation::SetDirectory, 0, Refusal::DirectoryPrefix);
+         wave(e, ship, WaveShape::Missing);
+         return e;
+     },
+     {{Cause::DirectoryRefused, Severity::Problem, 4}},
+     1},
+    // 3. Bitness judged against the simulator, not the library.
+    {"copy_of_the_other_bitness_in_an_add_on_folder",
+     [] {
+         Evidence e = folder(64);
+         engine(e, 64);
+         copy(e, "C:\\Sim\\Modules\\Корабль\\DynamicKelvara.dll", Place::AddOnFolder,
+              ImageShape::Library, 32);
+         return e;
+     },
+     {{Cause::CopyCannotLoad, Severity::Problem, 1}},
+     1},
+    {"two_engines_one_of_the_other_bitness",
+     [] {
+         Evidence e = folder(32);
+         engine(e, 32, kAllEntries, ImageShape::Library, Place::ProgramFolder);
+         e.engines[0].path = "C:\\Sim\\Kelvara.dll";
+         engine(e, 64);
+         return e;
+     },
+     {{Cause::EngineOtherBitness, Severity::Warning, 1}},
+     0},
+    // 4. Resolved is resolved: the loads it caused go with it.
+    {"old_engine_replaced",
+     [] {
+         Evidence e = folder();
+         engine(e);
+         log(e, LogMessage::EntriesMissing, When::Unknown, 2);
+         connectFailed(e, traceCopy(e, "ShipA"), Refusal::EntriesMissing);
+         return e;
+     },
+     {{Cause::Resolved, Severity::Note, 4}},
+     0},
+    // 5. Copies that cannot load.
+    {"engine_renamed_as_the_library",
+     [] {
+         Evidence e = folder();
+         engine(e);
+         copy(e, "C:\\Sim\\DynamicKelvara.dll", Place::ProgramFolder, ImageShape::Library, 64, false);
+         return e;
+     },
+     {{Cause::CopyCannotLoad, Severity::Problem, 1}},
+     1},
+    {"copy_cut_short_and_empty",
+     [] {
+         Evidence e = folder();
+         engine(e);
+         copy(e, "C:\\Sim\\DynamicKelvara.dll", Place::ProgramFolder, ImageShape::CutShort);
+         copy(e, "C:\\Sim\\Modules\\B\\DynamicKelvara.dll", Place::AddOnFolder, ImageShape::Empty);
+         return e;
+     },
+     {{Cause::CopyCannotLoad, Severity::Problem, 1}, {Cause::CopyCannotLoad, Severity::Problem, 1}},
+     1},
+    {"broken_copy_beside_a_classic_add_on_is_a_note",
+     [] {
+         Evidence e = folder();
+         engine(e);
+         AddOn addOn;
+         addOn.name = "Classic.dll";
+         addOn.classic = true;
+         e.addOns.push_back(addOn);
+         const size_t c = copy(e, "C:\\Sim\\Modules\\Classic\\DynamicKelvara.dll",
+                               Place::AddOnFolder, ImageShape::Empty);
+         e.copies[c].serves.push_back(0);
+         return e;
+     },
+     {{Cause::CopyCannotLoad, Severity::Note, 2}},
+     0},
+    // 6. A launcher that hands off: the simulator was not reached.
+    {"launcher_hands_off",
+     [] {
+         Evidence e = folder();
+         engine(e);
+         e.launch.launched = true;
+         e.launch.ended = true;
+         e.launch.seconds = 1;
+         return e;
+     },
+     {{Cause::SimulatorNotReached, Severity::Problem, 1}},
+     1},
+    // 8. Could not check is never "nothing found".
+    {"log_name_is_a_folder",
+     [] {
+         Evidence e = folder();
+         engine(e);
+         e.unread.push_back({Unread::What::Log, Unread::Why::IsFolder, "C:\\Sim\\Kelvara_Log.txt", ""});
+         e.traceRead = true;
+         return e;
+     },
+     {{Cause::CouldNotCheck, Severity::Problem, 1}},
+     1},
+    {"read_only_folder",
+     [] {
+         Evidence e = folder();
+         engine(e);
+         e.traceRead = false;
+         e.simulator.folderWritable = false;
+         return e;
+     },
+     // The advice on a trace then names a folder that can be written to.
+     {{Cause::CouldNotCheck, Severity::Problem, 1}, {Cause::NoTrace, Severity::Note, 1}},
+     1},
+    // 11. A link not followed is named.
+    {"link_not_followed",
+     [] {
+         Evidence e = folder();
+         engine(e);
+         e.traceRead = true;
+         e.links.push_back({"C:\\Sim\\Modules\\Linked", "D:\\Mods\\Linked", LinkNotFollowed::Why::Loop});
+         return e;
+     },
+     {{Cause::Unchecked, Severity::Warning, 1}},
+     0},
+    // 12. Waves: another format is not "damaged"; the unsure is "may not play".
+    {"ogg_named_wav_and_odd_chunk",
+     [] {
+         Evidence e = folder();
+         engine(e);
+         const size_t ship = traceCopy(e, "ShipA");
+         wave(e, ship, WaveShape::OtherFormat, NameTrouble::None, "ogg.wav");
+         wave(e, ship, WaveShape::MayNotPlay, NameTrouble::None, "odd.wav");
+         return e;
+     },
+     {{Cause::NotAWave, Severity::Problem, 2}, {Cause::WaveMayNotPlay, Severity::Warning, 2}},
+     1},
+    // 13. 5,000 waves, 20 missing: one finding.
+    {"twenty_of_five_thousand_missing",
+     [] {
+         Evidence e = folder();
+         engine(e);
+         const size_t ship = traceCopy(e, "BigShip");
+         for (int i = 0; i < 5000; ++i)
+             wave(e, ship, i % 250 == 0 ? WaveShape::Missing : WaveShape::Fine, NameTrouble::None,
+                  std::to_string(i) + ".wav");
+         return e;
+     },
+     {{Cause::WavesMissing, Severity::Problem, 40}},
+     1},
+    // The situations table (tests/doctor/Situations.cmake), as evidence.
+    {"history_after_clean_run",
+     [] {
+         Evidence e = folder();
+         engine(e);
+         e.launch.launched = true;
+         e.launch.ended = true;
+         e.launch.seconds = 30;
+         for (int run = 0; run < 40; ++run) {
+             log(e, LogMessage::EngineNotLoaded, When::Earlier);
+             log(e, LogMessage::EntriesMissing, When::Earlier);
+             log(e, LogMessage::SoundIdMissing, When::Earlier);
+         }
+         request(e, traceCopy(e, "MyShip", When::Now), Operation::Connect, 4, Refusal::None, When::Now);
+         return e;
+     },
+     {{Cause::Resolved, Severity::Note, 120}},
+     0},
+    {"history_without_timing",
+     [] {
+         Evidence e = folder();
+         engine(e);
+         for (int run = 0; run < 40; ++run) {
+             log(e, LogMessage::EngineNotLoaded);
+             log(e, LogMessage::EntriesMissing);
+             log(e, LogMessage::SoundIdMissing);
+         }
+         e.traceRead = true;
+         return e;
+     },
+     {{Cause::EngineNotSwitchedOn, Severity::Warning, 40}, {Cause::Resolved, Severity::Note, 80}},
+     0},
+    {"launcher_run_missing_wave",
+     [] {
+         Evidence e = folder();
+         engine(e);
+         e.launch.launched = true;
+         e.launch.ended = true;
+         const size_t ship = traceCopy(e, "MyShip", When::Now);
+         request(e, ship, Operation::Connect, 4, Refusal::None, When::Now);
+         wave(e, ship, WaveShape::Fine);
+         wave(e, ship, WaveShape::Missing, NameTrouble::None, "rcs.wav");
+         return e;
+     },
+     {{Cause::WavesMissing, Severity::Problem, 2}},
+     1},
+    {"many_copies_last_refused",
+     [] {
+         Evidence e;
+         for (int i = 0; i < 2000; ++i)
+             request(e, traceCopy(e, "Ship" + std::to_string(i)), Operation::Connect, 4);
+         request(e, e.traceCopies.size() - 1, Operation::Connect, -1, Refusal::EngineNotLoaded);
+         return e;
+     },
+     {{Cause::EngineNotLoaded, Severity::Problem, 1}},
+     1},
+    {"big_log_tail_err02",
+     [] {
+         Evidence e;
+         log(e, LogMessage::EntriesMissing);
+         e.log.otherEntries = 40000;
+         return e;
+     },
+     {{Cause::EngineTooOld, Severity::Problem, 1}},
+     1},
+    {"null_vessel_and_other_refusals",
+     [] {
+         Evidence e = folder();
+         engine(e);
+         const size_t ship = traceCopy(e, "ShipA");
+         request(e, ship, Operation::Connect, -1, Refusal::NullVessel);
+         log(e, LogMessage::NullVessel);
+         request(e, ship, Operation::Other, 0, Refusal::WaveNumber);
+         request(e, ship, Operation::Load, 0, Refusal::WaveType);
+         return e;
+     },
+     {{Cause::NullVessel, Severity::Problem, 2}, {Cause::OtherRefusedCalls, Severity::Problem, 2}},
+     1},
+    {"engine_without_3d_is_a_note",
+     [] {
+         Evidence e = folder();
+         engine(e, 64, kWithout3d);
+         log(e, LogMessage::No3d);
+         e.traceRead = true;
+         return e;
+     },
+     {{Cause::EngineWithout3d, Severity::Note, 2}},
+     0},
+    {"no_trace_yet",
+     [] {
+         Evidence e = folder();
+         engine(e);
+         e.traceRead = false;
+         return e;
+     },
+     {{Cause::NoTrace, Severity::Note, 1}},
+     0},
+    {"not_a_simulator_folder",
+     [] {
+         Evidence e = folder();
+         e.simulator.folderLooksLikeSimulator = false;
+         return e;
+     },
+     {{Cause::NotASimulatorFolder, Severity::Problem, 1}},
+     1},
+};
+
+class JudgeTable : public ::testing::TestWithParam<Row> {};
+
+TEST_P(JudgeTable, GivesTheCausesOfItsRow)
+{
+    const Row& row = GetParam();
+    const Evidence evidence = row.evidence();
+    const std::vector<Finding> findings = Judge(evidence);
+    std::string got;
+    for (const Finding& finding : findings)
+        got += std::to_string(static_cast<int>(finding.cause)) + "/" +
+               std::to_string(static_cast<int>(finding.severity)) + "/" +
+               std::to_string(finding.evidence.size()) + " ";
+    std::string expected;
+    for (const Expected& finding : row.findings)
+        expected += std::to_string(static_cast<int>(finding.cause)) + "/" +
+                    std::to_string(static_cast<int>(finding.severity)) + "/" +
+                    std::to_string(finding.evidence) + " ";
+    EXPECT_EQ(expected, got);
+    EXPECT_EQ(row.exitStatus, ExitStatus(findings));
+    // The report says it in plain words, and stays short whatever the count.
+    const std::string report = RenderReport("", evidence, findings, "");
+    for (const char* word : {"RIFF", "chunk", "format tag", "bound", "0x", "outside 0-59"})
+        EXPECT_EQ(report.find(word), report.rfind("Technical detail") == std::string::npos
+                                         ? std::string::npos
+                                         : report.find(word))
+            << word;
+    size_t lines = 0;
+    for (const char c : report.substr(0, report.find("\nWhat was looked at")))
+        lines += c == '\n' ? 1 : 0;
+    EXPECT_LE(lines, 60u) << report;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, JudgeTable, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<Row>& row) { return row.param.name; });
+
+TEST(AddOnOf, NamesTheFolderUnderModules)
+{
+    EXPECT_EQ("ShipA", AddOnOf("C:\\Sim\\Modules\\ShipA\\DynamicKelvara.dll"));
+    EXPECT_EQ("ShipA", AddOnOf("/sim/modules/ShipA/x/DynamicKelvara.dll"));
+    EXPECT_EQ("", AddOnOf("C:\\Sim\\DynamicKelvara.dll"));
+    EXPECT_EQ("ShipA-DynamicKelvara.dll", AddOnOf("C:\\Sim\\ShipA-DynamicKelvara.dll"));
+}
+
+}  // namespace
+}  // namespace doctor
