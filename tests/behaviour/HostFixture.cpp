@@ -261,7 +261,11 @@ void HostTest::expectHeader(const std::string& first, const std::string& second,
     GetModuleFileNameW(nullptr, program, 1024);
     EXPECT_TRUE(fs::equivalent(unquoted(values[4].second), fs::path(program), error)) << second;
 #else
-    EXPECT_TRUE(fs::equivalent(unquoted(values[4].second), "/proc/self/exe", error)) << second;
+    // readlink, not stat: under valgrind only the link's text names the
+    // program; the link itself leads to valgrind's own.
+    EXPECT_TRUE(fs::equivalent(unquoted(values[4].second), fs::read_symlink("/proc/self/exe"),
+                               error))
+        << second;
 #endif
     EXPECT_TRUE(fs::equivalent(unquoted(values[5].second), folder, error)) << second;
     EXPECT_TRUE(fs::equivalent(unquoted(values[6].second), hostTestPaths.library, error))

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,13 @@ struct Row {
     std::vector<Expected> findings;
     int exitStatus;
 };
+
+// GoogleTest prints a parameter it knows nothing of byte by byte, padding
+// included, which memcheck rightly calls a read of uninitialised memory.
+void PrintTo(const Row& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 const Row kRows[] = {
     // 1. Names with accents: decoded with the simulator's code page, found.

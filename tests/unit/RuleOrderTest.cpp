@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,13 @@ struct RuleSet {
     void (*breakRule)(const std::string& rule, RuleInputs& inputs);
     int (*check)(const RuleInputs& inputs);
 };
+
+// GoogleTest prints a parameter it knows nothing of byte by byte, padding
+// included, which memcheck rightly calls a read of uninitialised memory.
+void PrintTo(const RuleSet& set, std::ostream* out)
+{
+    *out << set.name;
+}
 
 void breakNumberRule(const std::string& rule, RuleInputs& inputs)
 {
@@ -107,6 +115,11 @@ struct Forward {
     int (*call)(int first, int second);
     bool (*kept)(bool entryBound, int first, int second);
 };
+
+void PrintTo(const Forward& forward, std::ostream* out)
+{
+    *out << forward.name;
+}
 
 bool waveCallKept(bool bound, int soundId, int waveNumber)
 {
