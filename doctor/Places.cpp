@@ -40,4 +40,16 @@ std::string VirtualStorePath(const std::string& path, const std::string& virtual
     return "";
 }
 
+bool FolderVisits::Visit(std::uint64_t volume, std::uint64_t file, LinkNotFollowed& why)
+{
+    const std::pair<std::uint64_t, std::uint64_t> identity(volume, file);
+    const auto at = std::lower_bound(seen.begin(), seen.end(), identity);
+    if (at != seen.end() && *at == identity) {
+        why.why = LinkNotFollowed::Why::Loop;
+        return false;
+    }
+    seen.insert(at, identity);
+    return true;
+}
+
 }  // namespace doctor

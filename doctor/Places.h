@@ -41,6 +41,10 @@ std::string VirtualStorePath(const std::string& path, const std::string& virtual
 // a link back to a folder already walked is not walked again.
 struct FolderVisits {
     std::vector<std::pair<std::uint64_t, std::uint64_t>> seen;  // sorted
+
+    // Marks the folder of that identity visited: false, with `why` a loop,
+    // when it already was.
+    bool Visit(std::uint64_t volume, std::uint64_t file, LinkNotFollowed& why);
 };
 
 // Whether a walk should go into the folder `path`, following it as Windows

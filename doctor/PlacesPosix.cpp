@@ -3,7 +3,6 @@
 
 #include "Places.h"
 
-#include <algorithm>
 #include <cerrno>
 
 #include <limits.h>
@@ -43,15 +42,8 @@ bool EnterFolder(const std::string& path, bool isLink, FolderVisits& visited,
         why.why = errno == EACCES ? LinkNotFollowed::Why::Denied : LinkNotFollowed::Why::Broken;
         return false;
     }
-    const std::pair<std::uint64_t, std::uint64_t> identity(static_cast<std::uint64_t>(status.st_dev),
-                                                           static_cast<std::uint64_t>(status.st_ino));
-    const auto at = std::lower_bound(visited.seen.begin(), visited.seen.end(), identity);
-    if (at != visited.seen.end() && *at == identity) {
-        why.why = LinkNotFollowed::Why::Loop;
-        return false;
-    }
-    visited.seen.insert(at, identity);
-    return true;
+    return visited.Visit(static_cast<std::uint64_t>(status.st_dev),
+                         static_cast<std::uint64_t>(status.st_ino), why);
 }
 
 }  // namespace doctor

@@ -5,7 +5,6 @@
 
 #include "FileChecks.h"
 
-#include <algorithm>
 #include <cstring>
 #include <cwchar>
 #include <vector>
@@ -176,16 +175,10 @@ bool EnterFolder(const std::string& path, bool isLink, FolderVisits& visited,
     CloseHandle(folder);
     if (!known)
         return true;  // no identity to go by: walked, as Windows would
-    const std::pair<std::uint64_t, std::uint64_t> identity(
-        information.dwVolumeSerialNumber,
-        (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow);
-    const auto at = std::lower_bound(visited.seen.begin(), visited.seen.end(), identity);
-    if (at != visited.seen.end() && *at == identity) {
-        why.why = LinkNotFollowed::Why::Loop;
-        return false;
-    }
-    visited.seen.insert(at, identity);
-    return true;
+    return visited.Visit(information.dwVolumeSerialNumber,
+                         (std::uint64_t{information.nFileIndexHigh} << 32) |
+                             information.nFileIndexLow,
+                         why);
 }
 
 }  // namespace doctor
