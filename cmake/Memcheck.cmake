@@ -11,6 +11,12 @@
 # cycles show a cycle that leaks as surely as the native leg's 10,000, so
 # load_cycles.* runs 300 here (tests/cycle/LoadCycleHost.cpp). A test
 # without a timeout of its own gets the default below.
+#
+# A test whose command is CMake running a script (the doctor's cases, the
+# sample and package tests) is left out too: valgrind would watch CMake
+# interpreting the script, and not the programs the script starts, so it
+# would only cost minutes (the doctor's situations alone took three). Those
+# programs' memory is checked by the asan leg, which runs them all.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -33,9 +39,31 @@ set(CTEST_MEMORYCHECK_COMMAND_OPTIONS
 set(ENV{DYNAMICKELVARA_LOAD_CYCLES} 300)
 set(CTEST_TEST_TIMEOUT 600)
 
+# The tests whose program is CMake itself, from ctest's own listing.
+execute_process(COMMAND ${CMAKE_CTEST_COMMAND} --show-only=json-v1 --test-dir ${CTEST_BINARY_DIRECTORY}
+    OUTPUT_VARIABLE listing RESULT_VARIABLE failed)
+if(failed)
+    message(FATAL_ERROR "cannot list the tests of ${CTEST_BINARY_DIRECTORY}")
+endif()
+set(scripted "")
+string(JSON count LENGTH "${listing}" tests)
+math(EXPR last "${count} - 1")
+foreach(index RANGE ${last})
+    string(JSON name GET "${listing}" tests ${index} name)
+    string(JSON program ERROR_VARIABLE none GET "${listing}" tests ${index} command 0)
+    get_filename_component(program "${program}" NAME)
+    if(program STREQUAL "cmake")
+        string(REGEX REPLACE "([][.+*?()^$|\\])" "\\\\\\1" name "${name}")
+        list(APPEND scripted "${name}")
+    endif()
+endforeach()
+list(LENGTH scripted scripts)
+list(JOIN scripted "|" scripted)
+message("memcheck: leaves out the ${scripts} tests that run a CMake script")
+
 ctest_start(Experimental QUIET)
 ctest_memcheck(
-    EXCLUDE "^exports\\."
+    EXCLUDE "^(exports\\..*|${scripted})$"
     PARALLEL_LEVEL 2
     OUTPUT_JUNIT "${CTEST_BINARY_DIRECTORY}/memcheck-junit.xml"
     RETURN_VALUE failed
