@@ -56,6 +56,13 @@ if(SOURCE_DIR)
     if(up STREQUAL "")
         set(up .)
     endif()
+    # A build folder whose only common ancestor with the sources is the root
+    # would spell their absolute path; the build folder's link to them
+    # (DynamicKelvaraFlavours.cmake) serves instead.
+    string(FIND "${up}" "${SOURCE_DIR}" spelt)
+    if(NOT spelt EQUAL -1)
+        set(up dynamickelvara-sources)
+    endif()
     set(relative "")
     foreach(argument IN LISTS arguments)
         string(REPLACE "${BUILD_DIR}/" "" argument "${argument}")

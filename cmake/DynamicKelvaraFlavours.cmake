@@ -114,6 +114,14 @@ function(dynamickelvara_add_library target flavour)
         if(flavour STREQUAL "debug" AND DYNAMICKELVARA_DEBUG_PDB)
             set(pdb_sources -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DBUILD_DIR=${CMAKE_BINARY_DIR}
                 -DSOURCES_IN_ZIP=${sources_in_zip})
+            # For a build folder that shares no folder but the root with the
+            # sources, their relative path would spell the absolute one.
+            file(RELATIVE_PATH up ${CMAKE_BINARY_DIR} ${PROJECT_SOURCE_DIR})
+            string(FIND "${up}" "${PROJECT_SOURCE_DIR}" spelt)
+            if(NOT spelt EQUAL -1)
+                file(CREATE_LINK ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/dynamickelvara-sources
+                    SYMBOLIC)
+            endif()
         else()
             target_compile_options(${target} PRIVATE
                 -ffile-prefix-map=${PROJECT_SOURCE_DIR}/=${sources_in_zip}/
