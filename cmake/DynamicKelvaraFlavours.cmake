@@ -101,6 +101,33 @@ function(dynamickelvara_add_library target flavour)
         endif()
     endif()
     target_compile_options(${target} PRIVATE -fno-ident)
+    # On Windows the DLLs name their sources as the authors' ZIP holds them,
+    # DynamicKelvara-<version>-<leg>/src/connector/WaveLoading.cpp and so on
+    # (DynamicKelvaraPackage.cmake installs them there), never by the build
+    # machine's folders: in the debug DLL's PDB and line tables, and in the
+    # assertions' file names. GCC checks the map given last first, so the
+    # build folder's (the compilation folder, here ".") comes last. The
+    # PDB's compiler, clang, is given relative paths and maps them itself
+    # (cmake/ClangForMinGW.cmake).
+    if(WIN32)
+        set(sources_in_zip ${DYNAMICKELVARA_PACKAGE_NAME}/src)
+        if(flavour STREQUAL "debug" AND DYNAMICKELVARA_DEBUG_PDB)
+            set(pdb_sources -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DBUILD_DIR=${CMAKE_BINARY_DIR}
+                -DSOURCES_IN_ZIP=${sources_in_zip})
+            # For a build folder that shares no folder but the root with the
+            # sources, their relative path would spell the absolute one.
+            file(RELATIVE_PATH up ${CMAKE_BINARY_DIR} ${PROJECT_SOURCE_DIR})
+            string(FIND "${up}" "${PROJECT_SOURCE_DIR}" spelt)
+            if(NOT spelt EQUAL -1)
+                file(CREATE_LINK ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/dynamickelvara-sources
+                    SYMBOLIC)
+            endif()
+        else()
+            target_compile_options(${target} PRIVATE
+                -ffile-prefix-map=${PROJECT_SOURCE_DIR}/=${sources_in_zip}/
+                -fdebug-prefix-map=${CMAKE_BINARY_DIR}=.)
+        endif()
+    endif()
     # The trace (connector/Trace.h) belongs to the libraries hosts load.
     target_compile_definitions(${target} PRIVATE DYNAMICKELVARA_BUILDING DYNAMICKELVARA_WITH_TRACE)
     target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti -fno-threadsafe-statics)
@@ -144,8 +171,8 @@ function(dynamickelvara_add_library target flavour)
             # clang and lld in GCC's place, for the PDB (DynamicKelvaraWin32.cmake).
             set(script -P ${PROJECT_SOURCE_DIR}/cmake/ClangForMinGW.cmake --)
             set_target_properties(${target} PROPERTIES
-                C_COMPILER_LAUNCHER "${DYNAMICKELVARA_PDB_LAUNCHER};${script}"
-                CXX_COMPILER_LAUNCHER "${DYNAMICKELVARA_PDB_LAUNCHER};${script}"
+                C_COMPILER_LAUNCHER "${DYNAMICKELVARA_PDB_LAUNCHER};${pdb_sources};${script}"
+                CXX_COMPILER_LAUNCHER "${DYNAMICKELVARA_PDB_LAUNCHER};${pdb_sources};${script}"
                 C_LINKER_LAUNCHER "${DYNAMICKELVARA_PDB_LAUNCHER};-DLINK=ON;${script}")
             set_property(TARGET ${target} APPEND PROPERTY
                 LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/ClangForMinGW.cmake)

@@ -17,6 +17,10 @@
 #                             it against this package, and the stand-in
 #                             engine it talks to (source and DLL)
 #   DynamicKelvara.props      (Windows) the Visual Studio property sheet
+#   src/                      (Windows) the sources the DLLs are built from,
+#                             where the debug DLL's PDB and the DLLs name
+#                             them: boundary/, connector/ and the public
+#                             header in include/
 #   README.md                 the add-on authors' guide (docs/add-on-authors.md)
 #   LICENSE, CHANGELOG.md
 #
@@ -143,6 +147,23 @@ install(FILES
     ${PROJECT_SOURCE_DIR}/include/DynamicKelvara_Loader.h
     DESTINATION ${DYNAMICKELVARA_INSTALL_INCLUDE})
 
+# The DLLs' sources, for stepping into the library in Visual Studio: the
+# files this leg compiles into them and the headers beside those, in their
+# repository folders under src/, where the PDB and the DLLs name them
+# (DynamicKelvaraFlavours.cmake). The PDB names each with its MD5, which
+# the debugger compares.
+if(WIN32)
+    file(GLOB library_headers ${PROJECT_SOURCE_DIR}/boundary/*.h ${PROJECT_SOURCE_DIR}/connector/*.h)
+    set(library_sources ${DYNAMICKELVARA_SOURCES} ${DYNAMICKELVARA_RUNTIME_SUPPORT}
+        ${DYNAMICKELVARA_MODULE_LOOKUP} ${library_headers}
+        ${PROJECT_SOURCE_DIR}/include/DynamicKelvara_DLL.h)
+    foreach(source IN LISTS library_sources)
+        file(RELATIVE_PATH in_tree ${PROJECT_SOURCE_DIR} ${source})
+        get_filename_component(folder ${in_tree} DIRECTORY)
+        install(FILES ${source} DESTINATION src/${folder})
+    endforeach()
+endif()
+
 install(TARGETS DynamicKelvaraHeader EXPORT DynamicKelvaraTargets)
 install(EXPORT DynamicKelvaraTargets
     NAMESPACE DynamicKelvara::
@@ -233,18 +254,13 @@ add_custom_target(zip-changelog ALL DEPENDS ${DYNAMICKELVARA_ZIP_CHANGELOG})
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${DYNAMICKELVARA_ZIP_CHANGELOG} DESTINATION .)
 
 # The ZIP: DynamicKelvara-<version>-win32.zip from the 32-bit Windows build,
-# DynamicKelvara-<version>-win64.zip from the 64-bit one.
-if(WIN32)
-    set(DYNAMICKELVARA_PACKAGE_SYSTEM ${DYNAMICKELVARA_WINDOWS_LEG})
-else()
-    string(TOLOWER "${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}" DYNAMICKELVARA_PACKAGE_SYSTEM)
-endif()
+# DynamicKelvara-<version>-win64.zip from the 64-bit one (its name is set in
+# the top CMakeLists.txt).
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME DynamicKelvara)
 set(CPACK_PACKAGE_VENDOR DynamicKelvara)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Sound for vessel add-ons through the Kelvara sound engine")
-set(DYNAMICKELVARA_PACKAGE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${DYNAMICKELVARA_PACKAGE_SYSTEM})
 set(CPACK_PACKAGE_FILE_NAME ${DYNAMICKELVARA_PACKAGE_NAME})
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)

@@ -47,7 +47,7 @@
 // The release this header belongs to, the same version the DLLs' version
 // resource shows (Properties, Details in Explorer).
 #define DYNAMICKELVARA_VERSION_MAJOR 1
-#define DYNAMICKELVARA_VERSION_MINOR 1
+#define DYNAMICKELVARA_VERSION_MINOR 2
 #define DYNAMICKELVARA_VERSION_PATCH 0
 
 #if defined(_WIN32)

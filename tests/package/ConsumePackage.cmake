@@ -27,6 +27,9 @@ if(failed)
 endif()
 set(root ${WORK}/${PACKAGE})
 file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE ${root} ${root}/*)
+# The library's sources under src/ are checked against the PDB that names
+# them (CheckDebugSources.cmake).
+list(FILTER found EXCLUDE REGEX "^src/")
 list(SORT found)
 list(SORT FILES)
 if(NOT found STREQUAL FILES)
@@ -41,6 +44,10 @@ file(READ ${AUTHORS_GUIDE} guide)
 if(NOT readme STREQUAL guide)
     message(FATAL_ERROR "the package's README.md is not the add-on authors' guide")
 endif()
+# The CHANGELOG is the repository's without the parts for contributors,
+# every part it keeps as it is, byte for byte: UTF-8, empty lines and all.
+include(${CHECK_ZIP_CHANGELOG})
+check_zip_changelog(${root}/CHANGELOG.md ${SOURCE_DIR}/CHANGELOG.md)
 # It, the CHANGELOG, the headers and the examples name only what the ZIP
 # holds: no file, folder, target, test or option of the repository's own.
 execute_process(COMMAND ${CTEST} -N --test-dir ${BUILD_DIR} OUTPUT_VARIABLE listing)

@@ -1,0 +1,47 @@
+# check_zip_changelog(ZIP_COPY REPOSITORY_COPY): the ZIP's CHANGELOG.md is
+# the repository's without its "### For contributors" parts. Cut at every
+# line that starts with '#', each piece of the ZIP's copy stands in the
+# repository's byte for byte, so no character outside ASCII (`Sïm Ωmega`)
+# became a line break, no empty line or semicolon was lost; every release
+# of the repository's is in it, and no part for contributors.
+# Used by ConsumePackage.cmake.
+
+cmake_policy(VERSION 3.25)
+
+function(check_zip_changelog zip_copy repository_copy)
+    file(READ ${zip_copy} zip)
+    file(READ ${repository_copy} repository)
+    set(problems "")
+    set(rest "${zip}")
+    while(NOT rest STREQUAL "")
+        string(SUBSTRING "${rest}" 1 -1 after_first)
+        string(FIND "${after_first}" "\n#" at)
+        if(at EQUAL -1)
+            set(piece "${rest}")
+            set(rest "")
+        else()
+            math(EXPR at "${at} + 2")
+            string(SUBSTRING "${rest}" 0 ${at} piece)
+            string(SUBSTRING "${rest}" ${at} -1 rest)
+        endif()
+        string(FIND "${repository}" "${piece}" found)
+        if(found EQUAL -1)
+            string(REGEX MATCH "^[^\n]*" first_line "${piece}")
+            list(APPEND problems "the part from \"${first_line}\" is not the repository's text")
+        endif()
+    endwhile()
+    if(zip MATCHES "(^|\n)### For contributors")
+        list(APPEND problems "it holds a part for contributors")
+    endif()
+    string(REGEX MATCHALL "\n## [^\n]*" releases "${repository}")
+    foreach(release IN LISTS releases)
+        string(FIND "${zip}" "${release}\n" found)
+        if(found EQUAL -1)
+            list(APPEND problems "it lacks the heading \"${release}\"")
+        endif()
+    endforeach()
+    if(problems)
+        string(REPLACE ";" "\n  " problems "${problems}")
+        message(FATAL_ERROR "the ZIP's CHANGELOG.md is not the repository's for authors:\n  ${problems}")
+    endif()
+endfunction()
