@@ -44,20 +44,13 @@
 // name. Paths go through Windows' wide-character functions, so folders named
 // in any script load.
 //
-// The module-name rule. Windows resolves a DLL's imports by module name and
-// reuses a module already loaded under that name, from whatever folder it
-// came. An add-on linked the classic way (import library) imports
-// "DynamicKelvara.dll", so it gets
-//   - the copy in the simulator's program folder when it starts before any
-//     add-on has loaded a file of that name;
-//   - the copy of the first add-on that loaded a file named
-//     "DynamicKelvara.dll" otherwise, whatever its folder: that add-on's
-//     connection and default directory are then shared with it.
-// A copy under a file name of its own is one nobody else binds to: ship
-// bin\DynamicKelvara.dll beside your DLL renamed DynamicKelvara_<your DLL's
-// name>.dll (DynamicKelvara_MyShip.dll for MyShip.dll), which
-// DynamicKelvaraLoad(&library) loads.
-// "DynamicKelvara.dll" still loads as it always did.
+// Your own copy. Windows binds an add-on linked the classic way (import
+// library) to any module already loaded as "DynamicKelvara.dll", from any
+// folder: a copy under that name may end up shared, with its connection and
+// default directory. A copy named after your DLL, DynamicKelvara_MyShip.dll
+// for MyShip.dll, is nobody else's; DynamicKelvaraLoad(&library) loads it.
+// The authors' guide (README.md, "Which copy each add-on gets") tables which
+// copy each add-on gets.
 //
 // The message. After a success library.path is the full path of the file
 // loaded. After a failure it is one line to log: the folders tried, what was
