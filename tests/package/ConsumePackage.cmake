@@ -165,7 +165,8 @@ if(failed)
     message(FATAL_ERROR "the consumer did not run as it should")
 endif()
 # 7. Windows: the guide's quick start as written, with every default: its
-#    C++ block is the add-on MyShip.dll (with README.md's block beside it),
+#    C++ block is the add-on MyShip.dll (README.md's beside it, as a second
+#    function),
 #    its CMake block the add-on's project under the ZIP's toolchain file.
 #    The copy beside MyShip.dll is DynamicKelvara_MyShip.dll, which the code
 #    loads without naming it, and the vessel's wave reaches the engine.
@@ -206,7 +207,25 @@ ${body}
     code_block(${root}/README.md "Quick start" cpp guide_code)
     code_block(${root}/README.md "CMake" cmake guide_cmake)
     as_function("${guide_code}" QuickStart source)
-    file(WRITE ${quick}/QuickStart.cpp "${source}")
+    # README.md's quick start, the first C++ block that loads the library,
+    # wherever the front page puts it.
+    file(READ ${SOURCE_DIR}/README.md readme)
+    set(readme_code "")
+    while(readme_code STREQUAL "")
+        string(FIND "${readme}" "\n```cpp\n" at)
+        if(at EQUAL -1)
+            message(FATAL_ERROR "README.md has no C++ block that calls DynamicKelvaraLoad")
+        endif()
+        math(EXPR at "${at} + 8")
+        string(SUBSTRING "${readme}" ${at} -1 readme)
+        string(FIND "${readme}" "\n```" end)
+        string(SUBSTRING "${readme}" 0 ${end} block)
+        if(block MATCHES "DynamicKelvaraLoad\\(")
+            set(readme_code "${block}\n")
+        endif()
+    endwhile()
+    as_function("${readme_code}" QuickStartReadme readme_source)
+    file(WRITE ${quick}/QuickStart.cpp "${source}${readme_source}")
     file(WRITE ${quick}/QuickStart.cmake "${guide_cmake}")
     run("configuring the quick start" ${CMAKE_COMMAND} -S ${QUICK_START} -B ${quick}/build
         -G ${GENERATOR} -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM} -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
@@ -220,7 +239,7 @@ ${body}
     execute_process(COMMAND ${CMAKE_COMMAND}
         "-DCOMMAND=${EMULATOR};${quick}/build/QuickStartHost.exe;${engine}"
         -DEXIT=0
-        "-DEXPECT=engine received LoadVesselWaveKelvara3(4, 1, \"Sound\\_CustomVesselsSounds\\MyShip\\engine.wav\", 1), answers 70001\n;engine received PlayVesselWaveKelvara3(4, 1, 1, 255, 0), answers 70002\n;DynamicKelvara_MyShip.dll\n"
+        "-DEXPECT=engine received LoadVesselWaveKelvara3(4, 1, \"Sound\\_CustomVesselsSounds\\MyShip\\engine.wav\", 1), answers 70001\n;engine received PlayVesselWaveKelvara3(4, 1, 1, 255, 0), answers 70002\n;\nquick start: DynamicKelvara_MyShip.dll\n;README.md's quick start: DynamicKelvara_MyShip.dll\n"
         -DWORKDIR=${quick}/run
         -P ${EXPECT_OUTPUT}
         RESULT_VARIABLE failed)

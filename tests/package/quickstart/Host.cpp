@@ -1,6 +1,6 @@
 // Plays the simulator for the quick start: loads the stand-in engine, which
 // hands out sound ID 4, then the add-on MyShip.dll beside this program, and
-// starts a vessel with it.
+// starts a vessel with the guide's quick start, then with README.md's.
 //
 //   QuickStartHost PATH-TO-Kelvara.dll
 
@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv)
 {
@@ -26,15 +27,24 @@ int main(int argc, char** argv)
     wchar_t* slash = wcsrchr(path, L'\\');
     wcscpy(slash != nullptr ? slash + 1 : path, L"MyShip.dll");
     HMODULE addOn = LoadLibraryW(path);
-    FARPROC start = addOn != nullptr ? GetProcAddress(addOn, "QuickStart") : nullptr;
-    if (start == nullptr) {
+    if (addOn == nullptr) {
         std::fprintf(stderr, "QuickStartHost: cannot load MyShip.dll\n");
         return 1;
     }
+    // The guide's quick start, then README.md's; each says the file it
+    // loaded (library.path), shown here by its name.
     static int vessel;
-    const char* message =
-        reinterpret_cast<const char* (*)(void*)>(reinterpret_cast<void*>(start))(&vessel);
-    std::printf("quick start: %s\n", message);
-    std::fflush(stdout);
+    typedef const char* (*QuickStartFn)(void*);
+    const char* const names[] = {"QuickStart", "QuickStartReadme"};
+    const char* const shown[] = {"quick start", "README.md's quick start"};
+    for (int i = 0; i < 2; ++i) {
+        FARPROC quickStart = GetProcAddress(addOn, names[i]);
+        if (quickStart == nullptr)
+            return 1;
+        const char* loaded = reinterpret_cast<QuickStartFn>(reinterpret_cast<void*>(quickStart))(&vessel);
+        const char* name = std::strrchr(loaded, '\\');
+        std::printf("%s: %s\n", shown[i], name != nullptr ? name + 1 : loaded);
+        std::fflush(stdout);
+    }
     return 0;
 }
