@@ -177,8 +177,8 @@ static inline int Load(DynamicKelvaraLibrary* library, const char* givenName)
         }
         const char* base = BaseName(caller);
         const char* dot = strrchr(base, '.');
-        const int stem = static_cast<int>(dot != nullptr ? dot - base : strlen(base));
-        snprintf(derived, sizeof derived, "DynamicKelvara_%.*s.so", stem, base);
+        const size_t stem = dot != nullptr ? static_cast<size_t>(dot - base) : strlen(base);
+        snprintf(derived, sizeof derived, "DynamicKelvara_%.*s.so", static_cast<int>(stem), base);
         givenName = derived;
     }
     if (givenName[0] == '\0') {
