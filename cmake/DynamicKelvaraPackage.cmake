@@ -194,8 +194,20 @@ if(WIN32)
         string(APPEND bitness_message "; a 32-bit build needs ${PROJECT_NAME}-${PROJECT_VERSION}-win32.zip")
     endif()
 endif()
+# A Windows package turns away a build that is not for Windows at all (off
+# Windows without a toolchain file) as such, not as one of the other bitness.
+set(system_rule "")
+if(WIN32)
+    set(system_rule "\
+if(NOT WIN32)
+    set(PACKAGE_VERSION \"${PROJECT_VERSION}, for Windows builds only, and this build is for \${CMAKE_SYSTEM_NAME}: configure with -DCMAKE_TOOLCHAIN_FILE=<unpacked ZIP>/cmake/MinGW-toolchain.cmake, or with a Windows compiler\")
+    set(PACKAGE_VERSION_UNSUITABLE TRUE)
+    return()
+endif()
+")
+endif()
 file(WRITE ${CMAKE_BINARY_DIR}/package/DynamicKelvaraConfigVersion.cmake "\
-# Only a build of the libraries' bitness can load them.
+${system_rule}# Only a build of the libraries' bitness can load them.
 if(CMAKE_SIZEOF_VOID_P AND NOT CMAKE_SIZEOF_VOID_P EQUAL ${CMAKE_SIZEOF_VOID_P})
     set(PACKAGE_VERSION \"${bitness_message}\")
     set(PACKAGE_VERSION_UNSUITABLE TRUE)

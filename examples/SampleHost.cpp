@@ -29,11 +29,6 @@
 
 #include <cstdio>
 
-// The copy beside this program. An add-on ships it under a name of its own,
-// such as "DynamicKelvara_MyShip.dll", so that no add-on linked the classic
-// way binds to it (README.md, "Two ways to get the DLL").
-static const char kLibraryFile[] = "DynamicKelvara.dll";
-
 // Each call is shown before it is made and its answer after it, so that
 // whatever happens during the call shows in between. Run against the
 // project's stand-in engine with the sample's settings, that is what the
@@ -123,9 +118,13 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // 1. Load the library: the copy beside this module, by full path.
+    // 1. Load the library: this module's own copy beside it, by full path.
+    // Without a name DynamicKelvaraLoad loads DYNAMICKELVARA_COPY_NAME, the
+    // name the build copied the DLL under (DynamicKelvara_SampleHost.dll
+    // here, DynamicKelvara_MyShip.dll for MyShip.dll): a copy no add-on
+    // linked the classic way binds to (README.md, "Two ways to get the DLL").
     DynamicKelvaraLibrary library;
-    if (!DynamicKelvaraLoad(&library, kLibraryFile)) {
+    if (!DynamicKelvaraLoad(&library)) {
         // library.path says what was tried and why; an add-on logs it and
         // goes on without sound.
         std::fprintf(stderr, "SampleHost: no sound: %s\n", library.path);

@@ -2,15 +2,16 @@
 //
 // Header-only, for Windows add-ons: include it (it includes
 // DynamicKelvara_DLL.h) in the add-on's sources; there is nothing to link.
-// It brings in no <windows.h>, so <winsock2.h> may still come later. (With
-// NO_STRICT, include <windows.h> before this header.) It is plain ASCII.
+// It brings in no <windows.h>, so <winsock2.h> may still come later, and
+// <windows.h> may come before or after it, with or without NO_STRICT or
+// WIN32_LEAN_AND_MEAN. It is plain ASCII.
 //
 // ======================================================================
 // The interface: everything an add-on uses is in this first part.
 // ======================================================================
 //
 //     DynamicKelvaraLibrary library;                 // starts empty; = {} works too
-//     if (DynamicKelvaraLoad(&library, "DynamicKelvara_MyShip.dll")) {
+//     if (DynamicKelvaraLoad(&library)) {            // your copy: DynamicKelvara_MyShip.dll
 //         DynamicKelvara_DLL* sound = library.createInstance();
 //         ...
 //         library.destroyInstance(sound);            // never delete an instance
@@ -20,12 +21,19 @@
 //         // tried, why it failed and what to do: log it, fly on silently.
 //     }
 //
-// The name. fileName is the name of the copy you ship beside your add-on's
-// DLL, or a path below that DLL's folder ("lib\\DynamicKelvara.dll"). Names
-// that climb out of the folder ("..\\Other\\DynamicKelvara.dll") and full
-// or drive-relative paths ("C:\\...", "\\\\server\\...", "\\x.dll",
-// "C:x.dll") are refused with the reason: the loader loads only from the two
-// folders below.
+// The name. Without a name DynamicKelvaraLoad loads the add-on's own copy:
+// DYNAMICKELVARA_COPY_NAME, which the property sheet and the CMake package
+// define as the name they copy the DLL under, DynamicKelvara_<your DLL's
+// name>.dll by default; without them, DynamicKelvara_MyShip.dll for the
+// MyShip.dll whose code calls it. A name given is that of the copy you ship
+// beside your add-on's DLL, or a path below that DLL's folder
+// ("lib\\DynamicKelvara.dll"); a name without an extension gets ".dll", as
+// Windows gives it. Names that climb out of the folder
+// ("..\\Other\\DynamicKelvara.dll") and full or drive-relative paths
+// ("C:\\...", "\\\\server\\...", "\\x.dll", "C:x.dll") are refused with the
+// reason: the loader loads only from the two folders below. So are names
+// Windows does not take as they are: a ':' (a file's NTFS stream),
+// < > " | ? *, or a dot or space at the end.
 //
 // Where it looks. fileName is looked for, each time by its full path, in
 //   1. the folder of the module whose code calls DynamicKelvaraLoad (your
@@ -36,19 +44,13 @@
 // name. Paths go through Windows' wide-character functions, so folders named
 // in any script load.
 //
-// The module-name rule. Windows resolves a DLL's imports by module name and
-// reuses a module already loaded under that name, from whatever folder it
-// came. An add-on linked the classic way (import library) imports
-// "DynamicKelvara.dll", so it gets
-//   - the copy in the simulator's program folder when it starts before any
-//     add-on has loaded a file of that name;
-//   - the copy of the first add-on that loaded a file named
-//     "DynamicKelvara.dll" otherwise, whatever its folder: that add-on's
-//     connection and default directory are then shared with it.
-// A copy under a file name of its own is one nobody else binds to: ship
-// bin\DynamicKelvara.dll beside your DLL renamed DynamicKelvara_<your DLL's
-// name>.dll (DynamicKelvara_MyShip.dll for MyShip.dll) and load that name.
-// "DynamicKelvara.dll" still loads as it always did.
+// Your own copy. Windows binds an add-on linked the classic way (import
+// library) to any module already loaded as "DynamicKelvara.dll", from any
+// folder: a copy under that name may end up shared, with its connection and
+// default directory. A copy named after your DLL, DynamicKelvara_MyShip.dll
+// for MyShip.dll, is nobody else's; DynamicKelvaraLoad(&library) loads it.
+// The authors' guide (README.md, "Which copy each add-on gets") tables which
+// copy each add-on gets.
 //
 // The message. After a success library.path is the full path of the file
 // loaded. After a failure it is one line to log: the folders tried, what was
@@ -90,6 +92,18 @@ struct DynamicKelvaraLibrary {
     // The file loaded, or what was tried and why not (see "The message").
     char path[DYNAMICKELVARA_LOADER_PATH_SIZE] = {};           // ANSI code page
     char pathUtf8[3 * DYNAMICKELVARA_LOADER_PATH_SIZE] = {};   // the same in UTF-8
+
+    DynamicKelvaraLibrary() = default;
+    // Not copyable: a copy holds the same loaded library, both are unloaded,
+    // and the other's createInstance then calls into a freed DLL. Keep one
+    // per add-on (or per vessel) and pass a pointer or a reference to it.
+    DynamicKelvaraLibrary(const DynamicKelvaraLibrary&) = delete;  // copying would unload it twice: pass a pointer
+    DynamicKelvaraLibrary& operator=(const DynamicKelvaraLibrary&) = delete;  // copying would unload it twice: pass a pointer
+    // Moving hands the loaded library over and leaves the source empty, as
+    // if unloaded; a library moved into is unloaded first, as by
+    // DynamicKelvaraLoad.
+    DynamicKelvaraLibrary(DynamicKelvaraLibrary&& from) noexcept;
+    DynamicKelvaraLibrary& operator=(DynamicKelvaraLibrary&& from) noexcept;
 };
 
 // Loads the copy named fileName (see "The name" and "Where it looks").
@@ -97,8 +111,10 @@ struct DynamicKelvaraLibrary {
 // null and library->path saying what was tried, why it failed and what to
 // do. A library that was loaded is unloaded first, so a DynamicKelvaraLibrary
 // holds at most one reference: give back its instances before loading again.
-// Never throws.
-static inline int DynamicKelvaraLoad(DynamicKelvaraLibrary* library, const char* fileName);
+// Without a name (or with NULL) it loads DYNAMICKELVARA_COPY_NAME, the name
+// the property sheet and the CMake package copy the DLL under; where that is
+// not defined, "DynamicKelvara_<your DLL's name>.dll". Never throws.
+static inline int DynamicKelvaraLoad(DynamicKelvaraLibrary* library, const char* fileName = nullptr);
 
 // Frees the library once every instance made from it has been given back
 // with destroyInstance. Harmless on a library that is not loaded, and when
@@ -118,8 +134,17 @@ static inline void DynamicKelvaraUnload(DynamicKelvaraLibrary* library);
 // declares them. Including all of <windows.h> here would bring in its old
 // <winsock.h>, which clashes with a <winsock2.h> included later, and its
 // min/max macros. When <windows.h> came first, its declarations serve.
-#if !defined(_WINDOWS_)
+#if defined(_WINDOWS_)
+typedef HMODULE DynamicKelvaraLoaderModule;
+#else
+// HMODULE as <windows.h> will declare it: a pointer to a struct of its own,
+// or with NO_STRICT a plain void*.
+#if defined(NO_STRICT)
+typedef void* DynamicKelvaraLoaderModule;
+#else
 struct HINSTANCE__;
+typedef HINSTANCE__* DynamicKelvaraLoaderModule;
+#endif
 struct _SECURITY_ATTRIBUTES;
 struct _OVERLAPPED;
 #if defined(_WIN64)
@@ -130,16 +155,17 @@ typedef int(__stdcall* DynamicKelvaraLoaderFarProc)();
 extern "C" {
 __declspec(dllimport) int __stdcall GetModuleHandleExW(unsigned long flags,
                                                        const wchar_t* moduleName,
-                                                       HINSTANCE__** module);
-__declspec(dllimport) unsigned long __stdcall GetModuleFileNameW(HINSTANCE__* module,
+                                                       DynamicKelvaraLoaderModule* module);
+__declspec(dllimport) unsigned long __stdcall GetModuleFileNameW(DynamicKelvaraLoaderModule module,
                                                                  wchar_t* fileName,
                                                                  unsigned long size);
 __declspec(dllimport) unsigned long __stdcall GetFileAttributesW(const wchar_t* fileName);
-__declspec(dllimport) HINSTANCE__* __stdcall LoadLibraryExW(const wchar_t* fileName, void* file,
-                                                           unsigned long flags);
-__declspec(dllimport) int __stdcall FreeLibrary(HINSTANCE__* module);
-__declspec(dllimport) DynamicKelvaraLoaderFarProc __stdcall GetProcAddress(HINSTANCE__* module,
-                                                                          const char* name);
+__declspec(dllimport) DynamicKelvaraLoaderModule __stdcall LoadLibraryExW(const wchar_t* fileName,
+                                                                          void* file,
+                                                                          unsigned long flags);
+__declspec(dllimport) int __stdcall FreeLibrary(DynamicKelvaraLoaderModule module);
+__declspec(dllimport) DynamicKelvaraLoaderFarProc __stdcall GetProcAddress(
+    DynamicKelvaraLoaderModule module, const char* name);
 __declspec(dllimport) unsigned long __stdcall GetLastError(void);
 __declspec(dllimport) int __stdcall MultiByteToWideChar(unsigned int codePage, unsigned long flags,
                                                         const char* text, int textSize,
@@ -164,7 +190,7 @@ __declspec(dllimport) int __stdcall CloseHandle(void* object);
 
 namespace DynamicKelvaraLoaderDetail {
 
-typedef HINSTANCE__* Module;
+typedef DynamicKelvaraLoaderModule Module;
 const size_t kPathSize = DYNAMICKELVARA_LOADER_PATH_SIZE;
 
 // The Windows constants used, under their <windows.h> names.
@@ -273,47 +299,72 @@ static inline size_t Length(const wchar_t* text)
 }
 
 // What is wrong with the name the caller gave, or null when it is a name
-// relative to the calling module's folder that stays below it.
-static inline const char* ProblemWithName(const char* fileName)
+// of a file below the calling module's folder. `folderRule` is set when the
+// name is a path the loader does not take, as against a name Windows does not.
+static inline const char* ProblemWithName(const wchar_t* name, int* folderRule)
 {
-    const int slash0 = fileName[0] == '\\' || fileName[0] == '/';
-    if (slash0 || strchr(fileName, ':') != nullptr)
-        return "a full path, or one that depends on the current drive or folder";
+    *folderRule = 1;
+    if (IsSeparator(name[0]))
+        return "a full path, or one that depends on the current drive";
+    if (name[0] != 0 && name[1] == L':')
+        return "a full path, or one that depends on the current folder of a drive";
     // Any ".." component, between separators or at either end.
-    for (const char* c = fileName; *c != '\0'; ++c) {
-        const int atStart = c == fileName || c[-1] == '\\' || c[-1] == '/';
-        if (atStart && c[0] == '.' && c[1] == '.' &&
-            (c[2] == '\0' || c[2] == '\\' || c[2] == '/'))
+    for (const wchar_t* c = name; *c != 0; ++c) {
+        const int atStart = c == name || IsSeparator(c[-1]);
+        if (atStart && c[0] == L'.' && c[1] == L'.' && (c[2] == 0 || IsSeparator(c[2])))
             return "it climbs out of your DLL's folder (..)";
+    }
+    *folderRule = 0;
+    for (const wchar_t* c = name; *c != 0; ++c) {
+        if (*c == L':')
+            return "a ':' cannot be part of a file name (after a file's name, Windows reads "
+                   "it as the start of one of the file's NTFS streams)";
+        if (*c < 32 || *c == L'<' || *c == L'>' || *c == L'"' || *c == L'|' || *c == L'?' ||
+            *c == L'*')
+            return "it holds a character Windows does not allow in file names (< > \" | ? * "
+                   "or a control character)";
+        const int atEnd = c[1] == 0 || IsSeparator(c[1]);
+        const int dotFolder = *c == L'.' && (c == name || IsSeparator(c[-1]));  // ".\\"
+        if (atEnd && (*c == L' ' || (*c == L'.' && !dotFolder)))
+            return "a name that ends in a dot or a space, which Windows drops";
     }
     return nullptr;
 }
 
-// The file name at the end of `fileName`; 1 when it is a name the ZIP ships.
-static inline int IsZipName(const char* fileName)
+static inline int SameText(const wchar_t* a, const wchar_t* b)
 {
-    const char* base = fileName;
-    for (const char* c = fileName; *c != '\0'; ++c)
-        if (*c == '\\' || *c == '/')
-            base = c + 1;
-    return strcmp(base, "DynamicKelvara.dll") == 0 || strcmp(base, "DynamicKelvaraD.dll") == 0;
+    while (*a != 0 && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+// 1 when the file name at the end of `name` is a name the ZIP ships.
+static inline int IsZipName(const wchar_t* name)
+{
+    const wchar_t* base = BaseName(name);
+    return SameText(base, L"DynamicKelvara.dll") || SameText(base, L"DynamicKelvaraD.dll");
 }
 
 // The file the next step asks for: a name the ZIP ships, or the ZIP's
 // DynamicKelvara.dll, to be renamed as asked (SayRenamed).
-static inline void SayFileToPut(Message* message, const char* fileName)
+static inline void SayFileToPut(Message* message, const wchar_t* name)
 {
     const char* zip = sizeof(void*) == 8 ? "win64" : "win32";
-    if (IsZipName(fileName))
-        Say(message, "%s from the %s ZIP", fileName, zip);
+    if (IsZipName(name))
+        AppendWide(message, BaseName(name));
     else
-        Say(message, "DynamicKelvara.dll from the %s ZIP", zip);
+        Say(message, "DynamicKelvara.dll");
+    Say(message, " from the %s ZIP", zip);
 }
 
-static inline void SayRenamed(Message* message, const char* fileName)
+static inline void SayRenamed(Message* message, const wchar_t* name)
 {
-    if (!IsZipName(fileName))
-        Say(message, ", renamed %s", fileName);
+    if (!IsZipName(name)) {
+        Say(message, ", renamed ");
+        AppendWide(message, name);
+    }
 }
 
 // The full file name of the calling module (fromCaller = 1) or of the
@@ -393,7 +444,7 @@ static inline unsigned OwnMachine()
 }
 
 // Why `path`, which is there, did not load; the next step follows.
-static inline void SayWhy(Message* message, const wchar_t* path, const char* fileName)
+static inline void SayWhy(Message* message, const wchar_t* path, const wchar_t* name)
 {
     const unsigned long error = GetLastError();
     unsigned machine = 0;
@@ -430,21 +481,21 @@ static inline void SayWhy(Message* message, const wchar_t* path, const char* fil
         Say(message, ": Windows error %lu", error);
     }
     Say(message, ". Put ");
-    SayFileToPut(message, fileName);
+    SayFileToPut(message, name);
     Say(message, " in its place");
-    SayRenamed(message, fileName);
+    SayRenamed(message, name);
     Say(message, ".");
 }
 
 // Loads the file at `path` and finds its two exports. On failure the reason
 // and the next step go after what the message already says.
 static inline int LoadFile(DynamicKelvaraLibrary* library, Message* message, const wchar_t* path,
-                           const char* fileName)
+                           const wchar_t* name)
 {
     Module module = LoadLibraryExW(path, nullptr, kAlteredSearchPath);
     if (module == nullptr) {
         AppendWide(message, path);
-        SayWhy(message, path, fileName);
+        SayWhy(message, path, name);
         return 0;
     }
     // Handed on as plain addresses: a cast from FARPROC straight to another
@@ -456,9 +507,9 @@ static inline int LoadFile(DynamicKelvaraLibrary* library, Message* message, con
         AppendWide(message, path);
         Say(message, ": loads, but is not DynamicKelvara (no CreateInstance and DestroyInstance "
                      "exports). Put ");
-        SayFileToPut(message, fileName);
+        SayFileToPut(message, name);
         Say(message, " in its place");
-        SayRenamed(message, fileName);
+        SayRenamed(message, name);
         Say(message, ".");
         return 0;
     }
@@ -471,33 +522,36 @@ static inline int LoadFile(DynamicKelvaraLibrary* library, Message* message, con
     return 1;
 }
 
+static inline void Copy(wchar_t* to, const wchar_t* from, size_t length)
+{
+    memcpy(to, from, length * sizeof(wchar_t));
+    to[length] = 0;
+}
+
 static inline int Load(DynamicKelvaraLibrary* library, Message* message, const char* fileName)
 {
-    if (fileName == nullptr || fileName[0] == '\0') {
+#if defined(DYNAMICKELVARA_COPY_NAME)
+    if (fileName == nullptr)
+        fileName = DYNAMICKELVARA_COPY_NAME;
+#endif
+    if (fileName != nullptr && fileName[0] == '\0') {
         Say(message, "no file name given. Pass the name of your copy, such as "
-                     "\"DynamicKelvara_MyShip.dll\".");
+                     "\"DynamicKelvara_MyShip.dll\", or no name at all for "
+                     "DynamicKelvara_<your DLL's name>.dll.");
         return 0;
     }
-    if (const char* problem = ProblemWithName(fileName)) {
-        Say(message,
-            "%s: %s. The loader looks only in your DLL's folder and the program's: pass a name "
-            "relative to your DLL's folder, such as \"DynamicKelvara_MyShip.dll\".",
-            fileName, problem);
-        return 0;
-    }
-
     // The calling module's folder, then the program's; once only when they
     // are the same.
     wchar_t folders[2][kPathSize];
     if (!ModuleFile(1, folders[0])) {
         Say(message, "%s: the folder of the calling module cannot be found, or its path is too "
-                     "long.", fileName);
+                     "long.", fileName != nullptr ? fileName : "DynamicKelvara");
         return 0;
     }
-    // The calling module's own name, for the next step.
+    // The calling module's own name, for the default name and the next step.
     wchar_t caller[kPathSize];
     const wchar_t* callerName = BaseName(folders[0]);
-    memcpy(caller, callerName, (Length(callerName) + 1) * sizeof(wchar_t));
+    Copy(caller, callerName, Length(callerName));
     folders[0][callerName - folders[0]] = 0;
     int count = 1;
     if (ModuleFile(0, folders[1])) {
@@ -507,31 +561,81 @@ static inline int Load(DynamicKelvaraLibrary* library, Message* message, const c
             count = 2;
     }
 
-    wchar_t candidate[kPathSize];
-    for (int i = 0; i < count; ++i) {
-        const size_t length = Length(folders[i]);
-        memcpy(candidate, folders[i], length * sizeof(wchar_t));
-        if (MultiByteToWideChar(kAnsiCodePage, kInvalidChars, fileName, -1, candidate + length,
-                                static_cast<int>(kPathSize - length)) == 0) {
-            Say(message, "the path is too long (over %d characters), or not text: ",
+    // The name, in UTF-16 from here on; ".dll" added when it has no
+    // extension, as Windows itself does.
+    const size_t room = kPathSize - 5;
+    wchar_t name[kPathSize];
+    if (fileName == nullptr) {
+        // DynamicKelvara_<the calling module's name, without extension>.dll
+        const wchar_t* prefix = L"DynamicKelvara_";
+        size_t stem = Length(caller);
+        for (size_t i = stem; i > 0; --i)
+            if (caller[i - 1] == L'.') {
+                stem = i - 1;
+                break;
+            }
+        if (Length(prefix) + stem + 4 >= kPathSize) {
+            Say(message, "the path is too long (over %d characters): DynamicKelvara_",
                 static_cast<int>(kPathSize - 1));
-            AppendWide(message, folders[i]);
-            Say(message, "%s", fileName);
+            AppendWide(message, caller);
             return 0;
         }
+        Copy(name, prefix, Length(prefix));
+        Copy(name + Length(prefix), caller, stem);
+        Copy(name + Length(name), L".dll", 4);
+    } else if (MultiByteToWideChar(kAnsiCodePage, kInvalidChars, fileName, -1, name,
+                                   static_cast<int>(room)) == 0) {
+        Say(message, "the path is too long (over %d characters), or not text: %.*s",
+            static_cast<int>(room - 1), 200, fileName);
+        return 0;
+    }
+    int folderRule = 0;
+    if (const char* problem = ProblemWithName(name, &folderRule)) {
+        AppendWide(message, name);
+        if (folderRule)
+            Say(message, ": %s. The loader looks only in your DLL's folder and the program's: pass "
+                         "a name relative to your DLL's folder, such as "
+                         "\"DynamicKelvara_MyShip.dll\".", problem);
+        else
+            Say(message, ": %s. Pass the name of the file beside your DLL, such as "
+                         "\"DynamicKelvara_MyShip.dll\".", problem);
+        return 0;
+    }
+    const wchar_t* base = BaseName(name);
+    int hasExtension = 0;
+    for (const wchar_t* c = base; *c != 0; ++c)
+        hasExtension |= *c == L'.';
+    if (!hasExtension)
+        Copy(name + Length(name), L".dll", 4);
+
+    wchar_t candidate[kPathSize];
+    for (int i = 0; i < count; ++i) {
+        const size_t folderLength = Length(folders[i]);
+        const size_t nameLength = Length(name);
+        if (folderLength + nameLength >= kPathSize) {
+            Say(message, "the path is too long (over %d characters): ",
+                static_cast<int>(kPathSize - 1));
+            AppendWide(message, folders[i]);
+            AppendWide(message, name);
+            return 0;
+        }
+        Copy(candidate, folders[i], folderLength);
+        Copy(candidate + folderLength, name, nameLength);
         if (!Absent(candidate)) {
             if (i > 0) {
-                Say(message, "%s: not in ", fileName);
+                AppendWide(message, name);
+                Say(message, ": not in ");
                 AppendWide(message, folders[0]);
                 Say(message, " (the folder of ");
                 AppendWide(message, caller);
                 Say(message, "); ");
             }
-            return LoadFile(library, message, candidate, fileName);
+            return LoadFile(library, message, candidate, name);
         }
     }
 
-    Say(message, "%s: not in ", fileName);
+    AppendWide(message, name);
+    Say(message, ": not in ");
     AppendWide(message, folders[0]);
     Say(message, " (the folder of ");
     AppendWide(message, caller);
@@ -542,10 +646,10 @@ static inline int Load(DynamicKelvaraLibrary* library, Message* message, const c
         Say(message, " (the program's folder)");
     }
     Say(message, ". Put ");
-    SayFileToPut(message, fileName);
+    SayFileToPut(message, name);
     Say(message, " beside ");
     AppendWide(message, caller);
-    SayRenamed(message, fileName);
+    SayRenamed(message, name);
     Say(message, ".");
     return 0;
 }
@@ -561,6 +665,29 @@ static inline void DynamicKelvaraUnload(DynamicKelvaraLibrary* library)
     library->module = nullptr;
     library->createInstance = nullptr;
     library->destroyInstance = nullptr;
+}
+
+inline DynamicKelvaraLibrary::DynamicKelvaraLibrary(DynamicKelvaraLibrary&& from) noexcept
+{
+    *this = static_cast<DynamicKelvaraLibrary&&>(from);
+}
+
+inline DynamicKelvaraLibrary& DynamicKelvaraLibrary::operator=(DynamicKelvaraLibrary&& from) noexcept
+{
+    if (this == &from)
+        return *this;
+    DynamicKelvaraUnload(this);
+    module = from.module;
+    createInstance = from.createInstance;
+    destroyInstance = from.destroyInstance;
+    memcpy(path, from.path, sizeof path);
+    memcpy(pathUtf8, from.pathUtf8, sizeof pathUtf8);
+    from.module = nullptr;
+    from.createInstance = nullptr;
+    from.destroyInstance = nullptr;
+    from.path[0] = '\0';
+    from.pathUtf8[0] = '\0';
+    return *this;
 }
 
 static inline int DynamicKelvaraLoad(DynamicKelvaraLibrary* library, const char* fileName)

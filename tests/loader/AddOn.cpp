@@ -66,6 +66,24 @@ ADDON_EXPORT int AddOnFreshLibraryIsEmpty()
     return empty;
 }
 
+// Moves the loaded library into another DynamicKelvaraLibrary and back: 1
+// when each move hands over the module and leaves its source empty, and the
+// library still makes instances.
+ADDON_EXPORT int AddOnMoveLibrary()
+{
+    void* const loaded = library.module;
+    DynamicKelvaraLibrary moved(static_cast<DynamicKelvaraLibrary&&>(library));
+    int held = moved.module == loaded && library.module == nullptr &&
+               library.createInstance == nullptr && library.destroyInstance == nullptr;
+    library = static_cast<DynamicKelvaraLibrary&&>(moved);
+    held = held && library.module == loaded && moved.module == nullptr && moved.createInstance == nullptr;
+    DynamicKelvaraUnload(&moved);  // harmless: moved holds nothing
+    DynamicKelvara_DLL* instance = library.createInstance != nullptr ? library.createInstance() : nullptr;
+    if (instance != nullptr)
+        library.destroyInstance(instance);
+    return held && instance != nullptr;
+}
+
 ADDON_EXPORT const char* AddOnLibraryPath()
 {
     return library.path;

@@ -13,8 +13,8 @@
 //   Modules/F/   (Windows) AddOnF beside a DLL of that name of the other bitness
 //   Modules/<name outside the ANSI code page>/  AddOnU and its own copy, one
 //                folder per name in kWideFolders
-//   Modules/P/   (Windows) AddOnP and its own copy under a name of its own,
-//                DynamicKelvara_AddOnP.dll
+//   Modules/P/   AddOnP and its own copy under a name of its own,
+//                DynamicKelvara_AddOnP.dll (natively .so)
 //   Modules/K/   (Windows) ClassicK, an add-on linked the classic way, with
 //                no copy beside it
 //
@@ -141,6 +141,7 @@ struct AddOn {
     int (*startWith)(const char*) = nullptr;
     int (*startNamed)(const char*) = nullptr;
     int (*freshLibraryIsEmpty)() = nullptr;
+    int (*moveLibrary)() = nullptr;
     const char* (*libraryPath)() = nullptr;
     const char* (*libraryPathUtf8)() = nullptr;
     void* (*libraryModule)() = nullptr;
@@ -170,13 +171,14 @@ struct AddOn {
         startWith = module.find<int (*)(const char*)>("AddOnStartWith");
         startNamed = module.find<int (*)(const char*)>("AddOnStartNamed");
         freshLibraryIsEmpty = module.find<int (*)()>("AddOnFreshLibraryIsEmpty");
+        moveLibrary = module.find<int (*)()>("AddOnMoveLibrary");
         libraryPath = module.find<const char* (*)()>("AddOnLibraryPath");
         libraryPathUtf8 = module.find<const char* (*)()>("AddOnLibraryPathUtf8");
         libraryModule = module.find<void* (*)()>("AddOnLibraryModule");
         setDirectory = module.find<int (*)(const char*)>("AddOnSetDirectory");
         loadWave = module.find<int (*)(const char*)>("AddOnLoadWave");
         stop = module.find<void (*)()>("AddOnStop");
-        return start && startWith && startNamed && freshLibraryIsEmpty && libraryPath &&
+        return start && startWith && startNamed && freshLibraryIsEmpty && moveLibrary && libraryPath &&
                libraryPathUtf8 && libraryModule && setDirectory && loadWave && stop;
     }
 
@@ -293,7 +295,8 @@ void wideFolders(const std::string& root)
 }
 
 // Loading twice into one DynamicKelvaraLibrary, then unloading, leaves the
-// library unloaded; a library made without an initialiser starts empty.
+// library unloaded; a library made without an initialiser starts empty; a
+// moved library leaves its source empty.
 void reload(AddOn& a)
 {
     check(a.freshLibraryIsEmpty() == 1, "a DynamicKelvaraLibrary without an initialiser starts empty");
@@ -301,6 +304,8 @@ void reload(AddOn& a)
     const SystemPath file = moduleFile(a.libraryModule());
     check(a.startNamed(kLibrary.c_str()) == 1, "AddOnA loads it again into the same library");
     check(moduleFile(a.libraryModule()) == file, "the second load is of the same file");
+    check(a.moveLibrary() == 1, "a move hands the library over and leaves its source empty");
+    check(moduleFile(a.libraryModule()) == file, "after the moves the add-on holds the same file");
     a.stop();
     check(!file.empty() && !stillLoaded(file),
           "after the unload " + shown(file) + " is no longer loaded");
@@ -341,23 +346,28 @@ void badNames(AddOn& addOn)
         const char* name;
         const char* reason;
     } cases[] = {
-        {nullptr, "no file name given"},
         {"", "no file name given"},
         {tooLong.c_str(), "the path is too long"},
         // Out of the add-on's folder: another add-on's copy, or any file.
         {"../A/DynamicKelvara.dll", "climbs out of your DLL's folder (..)"},
         {"lib/../../A/DynamicKelvara.dll", "climbs out of your DLL's folder (..)"},
         {"..", "climbs out of your DLL's folder (..)"},
-        {"/tmp/DynamicKelvara.dll", "a full path, or one that depends on the current drive or folder"},
+        {"/tmp/DynamicKelvara.dll", "a full path, or one that depends on the current"},
 #if defined(_WIN32)
         {"..\\A\\DynamicKelvara.dll", "climbs out of your DLL's folder (..)"},
         {"lib\\..\\..\\A\\DynamicKelvara.dll", "climbs out of your DLL's folder (..)"},
-        {"C:\\Sim\\DynamicKelvara.dll", "a full path, or one that depends on the current drive or folder"},
-        {"\\\\server\\share\\DynamicKelvara.dll", "a full path, or one that depends on the current drive or folder"},
-        {"\\\\?\\C:\\DynamicKelvara.dll", "a full path, or one that depends on the current drive or folder"},
+        {"C:\\Sim\\DynamicKelvara.dll", "a full path, or one that depends on the current"},
+        {"\\\\server\\share\\DynamicKelvara.dll", "a full path, or one that depends on the current"},
+        {"\\\\?\\C:\\DynamicKelvara.dll", "a full path, or one that depends on the current"},
         // On the current drive, or in its current folder.
-        {"C:DynamicKelvara.dll", "a full path, or one that depends on the current drive or folder"},
-        {"\\DynamicKelvara.dll", "a full path, or one that depends on the current drive or folder"},
+        {"C:DynamicKelvara.dll", "a full path, or one that depends on the current folder of a drive"},
+        {"\\DynamicKelvara.dll", "a full path, or one that depends on the current drive"},
+        // Names Windows reads otherwise: a stream of a file, a pattern, a
+        // name whose last dot or space Windows drops.
+        {"DynamicKelvara_MyShip.dll:stream", "a ':' cannot be part of a file name (after a file's name, Windows reads it as the start of one of the file's NTFS streams)"},
+        {"DynamicKelvara_*.dll", "a character Windows does not allow in file names"},
+        {"DynamicKelvara_MyShip.", "a name that ends in a dot or a space, which Windows drops"},
+        {"DynamicKelvara_MyShip.dll ", "a name that ends in a dot or a space, which Windows drops"},
 #endif
     };
     for (const auto& c : cases) {
@@ -369,6 +379,36 @@ void badNames(AddOn& addOn)
                   " characters: \"" + message.substr(0, 100) + "\"");
     }
     addOn.stop();
+}
+
+// Without a name the add-on loads its own copy, DynamicKelvara_<its module's
+// name>; with none beside it the message names that file. On Windows a name
+// without an extension gets ".dll", as Windows gives it, and ".\\" is the
+// add-on's folder.
+void defaultName(AddOn& p, AddOn& a)
+{
+    const std::string suffix = LOADER_TEST_MODULE_SUFFIX;
+    const std::string own = "DynamicKelvara_AddOnP" + suffix;
+    int answer = p.startNamed(nullptr);
+    check(answer == 1 && endsWith(p.path(), "Modules/P/" + own),
+          "AddOnP loads its own copy without a name: " + p.path());
+    p.stop();
+#if defined(_WIN32)
+    answer = p.startNamed("DynamicKelvara_AddOnP");
+    check(answer == 1 && endsWith(p.path(), "Modules/P/" + own),
+          "AddOnP loads DynamicKelvara_AddOnP as DynamicKelvara_AddOnP.dll: " + p.path());
+    p.stop();
+    answer = a.startNamed(".\\DynamicKelvara.dll");
+    check(answer == 1 && endsWith(a.path(), "Modules/A/./DynamicKelvara.dll"),
+          "AddOnA loads .\\DynamicKelvara.dll from its folder: " + a.path());
+    a.stop();
+#endif
+    const std::string missing = "DynamicKelvara_AddOnA" + suffix;
+    answer = a.startNamed(nullptr);
+    check(answer == 0 && a.libraryModule() == nullptr && a.path().find(missing + ": not in") == 0 &&
+              endsWith(a.path(), ", renamed " + missing + "."),
+          "AddOnA, without a copy of its own, names the file it looked for: " + a.path());
+    a.stop();
 }
 
 #if defined(_WIN32)
@@ -486,6 +526,8 @@ int main(int argc, char** argv)
                 LOADER_TEST_NOT_A_LIBRARY, ". Put " + kLibrary + LOADER_TEST_ZIP + " in its place, renamed Text.dll.");
     else if (which == "bad-names" && (opened = first.open(root, "A")))
         badNames(first);
+    else if (which == "default-name" && (opened = first.open(root, "P") && second.open(root, "A")))
+        defaultName(first, second);
 #if defined(_WIN32)
     else if (which == "mixed-loader-first" && (opened = first.open(root, "A")))
         mixed(first, root, "A", "DynamicKelvara.dll", true);

@@ -108,9 +108,12 @@ if(NOT found_at MATCHES "${root}/lib/cmake/DynamicKelvara$")
     message(FATAL_ERROR "the consumer found another package: ${found_at}")
 endif()
 run("building the consumer" ${CMAKE_COMMAND} --build ${build})
+# By default its own copy, DynamicKelvara_SampleHost.dll (natively .so).
+get_filename_component(suffix ${RELEASE} LAST_EXT)
+set(own_copy DynamicKelvara_SampleHost${suffix})
 file(GLOB host ${build}/SampleHost ${build}/SampleHost.exe)
-if(NOT host OR NOT EXISTS ${build}/${RELEASE})
-    message(FATAL_ERROR "the consumer build made no SampleHost with ${RELEASE} beside it")
+if(NOT host OR NOT EXISTS ${build}/${own_copy} OR EXISTS ${build}/${RELEASE})
+    message(FATAL_ERROR "the consumer build made no SampleHost with ${own_copy} (and no ${RELEASE}) beside it")
 endif()
 
 # 5. A build of the other bitness cannot load the package's libraries:
@@ -128,6 +131,33 @@ if(OTHER_TOOLCHAIN)
     endif()
 endif()
 
+# A Windows package and a build that is not for Windows at all (the host's
+# own compiler, no toolchain file): turned away as such. And the ZIP's
+# toolchain file leaves a DynamicKelvara_DIR given on the command line in
+# force, and says so.
+if(CLASSIC_CONSUMER)
+    execute_process(COMMAND ${CMAKE_COMMAND} -S ${root}/examples -B ${WORK}/not-windows
+        -G ${GENERATOR} -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM} -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
+        RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    if(NOT failed OR NOT out MATCHES "for Windows builds only, and this build is for Linux: configure with -DCMAKE_TOOLCHAIN_FILE=" OR
+            out MATCHES "-bit build needs")
+        message(FATAL_ERROR "a build that is not for Windows was not told so:\n${out}")
+    endif()
+    set(elsewhere ${WORK}/elsewhere)
+    file(WRITE ${elsewhere}/DynamicKelvaraConfigVersion.cmake
+        "set(PACKAGE_VERSION 1.1.0)\nset(PACKAGE_VERSION_COMPATIBLE TRUE)\n")
+    file(WRITE ${elsewhere}/DynamicKelvaraConfig.cmake
+        "message(FATAL_ERROR \"the package the command line named was used\")\n")
+    execute_process(COMMAND ${CMAKE_COMMAND} -S ${CLASSIC_CONSUMER} -B ${WORK}/elsewhere-build
+        -G ${GENERATOR} -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM} -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
+        -DCMAKE_TOOLCHAIN_FILE=${root}/cmake/MinGW-toolchain.cmake -DDynamicKelvara_DIR=${elsewhere}
+        RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    if(NOT out MATCHES "DynamicKelvara: the package in DynamicKelvara_DIR=${elsewhere}, not this" OR
+            NOT out MATCHES "the package the command line named was used")
+        message(FATAL_ERROR "the toolchain file did not keep, or did not tell, the DynamicKelvara_DIR given:\n${out}")
+    endif()
+endif()
+
 # 6. It runs as the guide says: loads the shipped library from beside itself,
 #    connects to the stand-in engine the ZIP ships, loads and plays through it.
 set(engine ${root}/examples/standin-engine/Kelvara.dll)
@@ -141,7 +171,93 @@ execute_process(COMMAND ${CMAKE_COMMAND}
 if(failed)
     message(FATAL_ERROR "the consumer did not run as it should")
 endif()
-# 7. Windows: the property sheet is well-formed MSBuild XML naming only files
+# 7. Windows: the guide's quick start as written, with every default: its
+#    C++ block is the add-on MyShip.dll (README.md's beside it, as a second
+#    function),
+#    its CMake block the add-on's project under the ZIP's toolchain file.
+#    The copy beside MyShip.dll is DynamicKelvara_MyShip.dll, which the code
+#    loads without naming it, and the vessel's wave reaches the engine.
+if(CLASSIC_CONSUMER)
+    # The first block of `language` after the heading `heading` of `file`.
+    function(code_block file heading language variable)
+        file(READ ${file} text)
+        string(FIND "${text}" "\n## ${heading}\n" at)
+        if(at EQUAL -1)
+            message(FATAL_ERROR "${file} has no section \"${heading}\"")
+        endif()
+        string(SUBSTRING "${text}" ${at} -1 text)
+        if(NOT text MATCHES "\n```${language}\n(.*)")
+            message(FATAL_ERROR "${file}, \"${heading}\", has no ${language} block")
+        endif()
+        set(text "${CMAKE_MATCH_1}")
+        string(FIND "${text}" "\n```" end)
+        string(SUBSTRING "${text}" 0 ${end} text)
+        set(${variable} "${text}\n" PARENT_SCOPE)
+    endfunction()
+    # A block of statements as the body of an exported function `name`,
+    # its #include lines above it; it answers library.path.
+    function(as_function block name variable)
+        string(REGEX MATCHALL "#include[^\n]*\n" includes "${block}")
+        string(REGEX REPLACE "#include[^\n]*\n" "" body "${block}")
+        string(REPLACE ";" "" includes "${includes}")
+        set(${variable} "${includes}
+extern \"C\" __declspec(dllexport) const char* ${name}(void* vesselHandle)
+{
+${body}
+    static char said[DYNAMICKELVARA_LOADER_PATH_SIZE];
+    memcpy(said, library.path, sizeof said);
+    return said;
+}
+" PARENT_SCOPE)
+    endfunction()
+    set(quick ${WORK}/quick-start)
+    code_block(${root}/README.md "Quick start" cpp guide_code)
+    code_block(${root}/README.md "CMake" cmake guide_cmake)
+    as_function("${guide_code}" QuickStart source)
+    # README.md's quick start, the first C++ block that loads the library,
+    # wherever the front page puts it.
+    file(READ ${SOURCE_DIR}/README.md readme)
+    set(readme_code "")
+    while(readme_code STREQUAL "")
+        string(FIND "${readme}" "\n```cpp\n" at)
+        if(at EQUAL -1)
+            message(FATAL_ERROR "README.md has no C++ block that calls DynamicKelvaraLoad")
+        endif()
+        math(EXPR at "${at} + 8")
+        string(SUBSTRING "${readme}" ${at} -1 readme)
+        string(FIND "${readme}" "\n```" end)
+        string(SUBSTRING "${readme}" 0 ${end} block)
+        if(block MATCHES "DynamicKelvaraLoad\\(")
+            set(readme_code "${block}\n")
+        endif()
+    endwhile()
+    as_function("${readme_code}" QuickStartReadme readme_source)
+    file(WRITE ${quick}/QuickStart.cpp "${source}${readme_source}")
+    file(WRITE ${quick}/QuickStart.cmake "${guide_cmake}")
+    run("configuring the quick start" ${CMAKE_COMMAND} -S ${QUICK_START} -B ${quick}/build
+        -G ${GENERATOR} -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM} -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
+        -DCMAKE_TOOLCHAIN_FILE=${root}/cmake/MinGW-toolchain.cmake
+        -DQUICK_START_SOURCE=${quick}/QuickStart.cpp -DQUICK_START_CMAKE=${quick}/QuickStart.cmake)
+    run("building the quick start" ${CMAKE_COMMAND} --build ${quick}/build)
+    if(NOT EXISTS ${quick}/build/DynamicKelvara_MyShip.dll OR EXISTS ${quick}/build/${RELEASE})
+        message(FATAL_ERROR "the quick start's build has no DynamicKelvara_MyShip.dll (and no ${RELEASE}) beside MyShip.dll")
+    endif()
+    set(ENV{DYNAMICKELVARA_STANDIN_NARRATE} 1)
+    execute_process(COMMAND ${CMAKE_COMMAND}
+        "-DCOMMAND=${EMULATOR};${quick}/build/QuickStartHost.exe;${engine}"
+        -DEXIT=0
+        "-DEXPECT=engine received LoadVesselWaveKelvara3(4, 1, \"Sound\\_CustomVesselsSounds\\MyShip\\engine.wav\", 1), answers 70001\n;engine received PlayVesselWaveKelvara3(4, 1, 1, 255, 0), answers 70002\n;\nquick start: DynamicKelvara_MyShip.dll\n;README.md's quick start: DynamicKelvara_MyShip.dll\n"
+        -DWORKDIR=${quick}/run
+        -P ${EXPECT_OUTPUT}
+        RESULT_VARIABLE failed)
+    unset(ENV{DYNAMICKELVARA_STANDIN_NARRATE})
+    if(failed)
+        message(FATAL_ERROR "the quick start did not sound as the guide says")
+    endif()
+    message(STATUS "the guide's quick start, with the defaults: DynamicKelvara_MyShip.dll loaded, the wave loaded and played")
+endif()
+
+# 8. Windows: the property sheet is well-formed MSBuild XML naming only files
 #    the ZIP holds; and the classic link through the package's
 #    DynamicKelvara::Classic, found under the ZIP's own MinGW toolchain file:
 #    the program calls CreateInstance directly and Windows loads the DLL from

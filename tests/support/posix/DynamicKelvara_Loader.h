@@ -33,9 +33,17 @@ struct DynamicKelvaraLibrary {
     DynamicKelvaraDestroyInstanceFn destroyInstance = nullptr;
     char path[DYNAMICKELVARA_LOADER_PATH_SIZE] = {};
     char pathUtf8[3 * DYNAMICKELVARA_LOADER_PATH_SIZE] = {};
+
+    DynamicKelvaraLibrary() = default;
+    DynamicKelvaraLibrary(const DynamicKelvaraLibrary&) = delete;  // copying would unload it twice: pass a pointer
+    DynamicKelvaraLibrary& operator=(const DynamicKelvaraLibrary&) = delete;  // copying would unload it twice: pass a pointer
+    DynamicKelvaraLibrary(DynamicKelvaraLibrary&& from) noexcept;
+    DynamicKelvaraLibrary& operator=(DynamicKelvaraLibrary&& from) noexcept;
 };
 
-static inline int DynamicKelvaraLoad(DynamicKelvaraLibrary* library, const char* fileName);
+// Without a name: DYNAMICKELVARA_COPY_NAME, else DynamicKelvara_<the calling
+// module's name>.so.
+static inline int DynamicKelvaraLoad(DynamicKelvaraLibrary* library, const char* fileName = nullptr);
 static inline void DynamicKelvaraUnload(DynamicKelvaraLibrary* library);
 
 namespace DynamicKelvaraLoaderDetail {
@@ -156,7 +164,24 @@ static inline int LoadFile(DynamicKelvaraLibrary* library, const char* path, con
 
 static inline int Load(DynamicKelvaraLibrary* library, const char* givenName)
 {
-    if (givenName == nullptr || givenName[0] == '\0') {
+#if defined(DYNAMICKELVARA_COPY_NAME)
+    if (givenName == nullptr)
+        givenName = DYNAMICKELVARA_COPY_NAME;
+#endif
+    char derived[kPathSize];
+    if (givenName == nullptr) {
+        char caller[kPathSize];
+        if (!ModuleFile(1, caller)) {
+            Say(library, "DynamicKelvara: the folder of the calling module cannot be found");
+            return 0;
+        }
+        const char* base = BaseName(caller);
+        const char* dot = strrchr(base, '.');
+        const size_t stem = dot != nullptr ? static_cast<size_t>(dot - base) : strlen(base);
+        snprintf(derived, sizeof derived, "DynamicKelvara_%.*s.so", static_cast<int>(stem), base);
+        givenName = derived;
+    }
+    if (givenName[0] == '\0') {
         Say(library, "no file name given. Pass the name of your copy, such as "
                      "\"DynamicKelvara_MyShip.dll\".");
         return 0;
@@ -234,6 +259,29 @@ static inline void DynamicKelvaraUnload(DynamicKelvaraLibrary* library)
     library->module = nullptr;
     library->createInstance = nullptr;
     library->destroyInstance = nullptr;
+}
+
+inline DynamicKelvaraLibrary::DynamicKelvaraLibrary(DynamicKelvaraLibrary&& from) noexcept
+{
+    *this = static_cast<DynamicKelvaraLibrary&&>(from);
+}
+
+inline DynamicKelvaraLibrary& DynamicKelvaraLibrary::operator=(DynamicKelvaraLibrary&& from) noexcept
+{
+    if (this == &from)
+        return *this;
+    DynamicKelvaraUnload(this);
+    module = from.module;
+    createInstance = from.createInstance;
+    destroyInstance = from.destroyInstance;
+    memcpy(path, from.path, sizeof path);
+    memcpy(pathUtf8, from.pathUtf8, sizeof pathUtf8);
+    from.module = nullptr;
+    from.createInstance = nullptr;
+    from.destroyInstance = nullptr;
+    from.path[0] = '\0';
+    from.pathUtf8[0] = '\0';
+    return *this;
 }
 
 static inline int DynamicKelvaraLoad(DynamicKelvaraLibrary* library, const char* fileName)

@@ -25,10 +25,19 @@ typedef void* LPVOID;
 typedef DWORD* LPDWORD;
 typedef LONG* PLONG;
 typedef BOOL* LPBOOL;
+// Handles are pointers to structs of their own, or with NO_STRICT plain
+// HANDLEs, as the SDK's DECLARE_HANDLE makes them.
+#if !defined(STRICT) && !defined(NO_STRICT)
+#define STRICT 1
+#endif
+#if defined(STRICT)
 struct HINSTANCE__ {
     int unused;
 };
 typedef struct HINSTANCE__* HINSTANCE;
+#else
+typedef HANDLE HINSTANCE;
+#endif
 typedef HINSTANCE HMODULE;
 #if defined(_WIN64)
 typedef __int64 INT_PTR;
@@ -45,6 +54,13 @@ typedef struct _OVERLAPPED {
     DWORD Internal[4];
     HANDLE hEvent;
 } OVERLAPPED, *LPOVERLAPPED;
+
+// Without WIN32_LEAN_AND_MEAN <windows.h> brings in the old <winsock.h>,
+// whose declarations clash with a <winsock2.h> included later.
+#if !defined(WIN32_LEAN_AND_MEAN)
+#define _WINSOCKAPI_
+typedef unsigned int SOCKET;
+#endif
 
 // The macros that make <windows.h> awkward to include from a library header.
 #define min(a, b) (((a) < (b)) ? (a) : (b))
