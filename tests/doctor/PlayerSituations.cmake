@@ -44,7 +44,7 @@ endfunction()
 # row() with an environment (ENV name=value...), a text the output must hold
 # (TEXT) and one it must not (REJECT), and its time kept in `row_seconds`.
 function(player_row name folder status verdict)
-    cmake_parse_arguments(PARSE_ARGV 4 ROW "" "TEXT;REJECT" "ENV;ARGS")
+    cmake_parse_arguments(PARSE_ARGV 4 ROW "NO_ROUTES" "TEXT;REJECT" "ENV;ARGS")
     string(TIMESTAMP before "%s")
     # Into files, not pipes: a helper the launch leaves running holds the
     # doctor's output open, and a pipe would be waited on until it ends.
@@ -85,6 +85,10 @@ function(player_row name folder status verdict)
         set(failures "${failures}" PARENT_SCOPE)
     endif()
     string(APPEND results "  ${name}: exit ${got}, ${line} (${seconds} s)\n")
+    if(ROUTES AND NOT ROW_NO_ROUTES)
+        other_routes("${name}" "${folder}" "${got}" "${output}" "${ROW_ENV}")
+    endif()
+    set(failures "${failures}" PARENT_SCOPE)
     set(results "${results}" PARENT_SCOPE)
 endfunction()
 

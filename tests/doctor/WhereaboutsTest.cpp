@@ -1,0 +1,97 @@
+// Where missing files went and what an add-on's imports are: the name rules
+// as tables (Whereabouts.h, AddOnImports.h), and the import search over a
+// small folder of files.
+
+#include "AddOnImports.h"
+#include "FileChecks.h"
+#include "Whereabouts.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+TEST(Whereabouts, NearMissNames)
+{
+    struct Case {
+        const char* candidate;
+        const char* wanted;
+        bool miss;
+    };
+    const Case cases[] = {
+        {"engine.wav.wav", "engine.wav", true},  // extensions hidden when it was named
+        {"engine.wav.txt", "engine.wav", true},
+        {"engine.ogg", "engine.wav", true},       // another extension
+        {"engine.wave", "engine.wav", true},
+        {"engine", "engine.wav", true},           // none
+        {"engine .wav", "engine.wav", true},      // a space more
+        {"engine.wav ", "engine.wav", true},
+        {"main engine.wav", "mainengine.wav", true},
+        {"ENGINE.WAV", "engine.wav", false},      // case alone: Windows finds it
+        {"engine.wav", "engine.wav", false},
+        {"engine2.wav", "engine.wav", false},     // another sound
+        {"rcs.wav", "engine.wav", false},
+        {"engines.wav", "engine.wav", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(doctor::IsNearMiss(c.candidate, c.wanted), c.miss) << c.candidate << " for " << c.wanted;
+}
+
+TEST(AddOnImports, WhoseLibraryAnImportIs)
+{
+    using doctor::ImportKind;
+    struct Case {
+        const char* name;
+        bool system;
+        ImportKind kind;
+    };
+    const Case cases[] = {
+        {"KERNEL32.dll", true, ImportKind::OwnLibrary},
+        {"user32.DLL", true, ImportKind::OwnLibrary},
+        {"api-ms-win-crt-runtime-l1-1-0.dll", true, ImportKind::OwnLibrary},
+        {"MSVCP140.dll", true, ImportKind::OwnLibrary},
+        {"VCRUNTIME140.dll", true, ImportKind::OwnLibrary},
+        {"d3d9.dll", true, ImportKind::OwnLibrary},
+        {"WINSPOOL.DRV", true, ImportKind::OwnLibrary},
+        {"MSVCP140D.dll", false, ImportKind::DebugRuntime},
+        {"VCRUNTIME140D.dll", false, ImportKind::DebugRuntime},
+        {"ucrtbased.dll", false, ImportKind::DebugRuntime},
+        {"MSVCR120D.dll", false, ImportKind::DebugRuntime},
+        {"libgcc_s_dw2-1.dll", false, ImportKind::MinGwRuntime},
+        {"libgcc_s_seh-1.dll", false, ImportKind::MinGwRuntime},
+        {"libstdc++-6.dll", false, ImportKind::MinGwRuntime},
+        {"libwinpthread-1.dll", false, ImportKind::MinGwRuntime},
+        {"ShipCore.dll", false, ImportKind::OwnLibrary},
+        {"kernel32d.dll", false, ImportKind::OwnLibrary},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(doctor::IsSystemLibrary(c.name), c.system) << c.name;
+        EXPECT_EQ(doctor::ImportKindOf(c.name), c.kind) << c.name;
+    }
+}
+
+TEST(AddOnImports, LookedForInTheProgramsAndTheAddOnsFolders)
+{
+    const std::string root = ::testing::TempDir() + "imports-search";
+    const std::string program = doctor::PathUnder(root, "program");
+    const std::string addOn = doctor::PathUnder(root, "addon");
+    std::filesystem::create_directories(program);
+    std::filesystem::create_directories(addOn);
+    std::ofstream(doctor::PathUnder(program, "Shared.dll")) << "not read for its bitness";
+    std::ofstream(doctor::PathUnder(addOn, "Beside.dll")) << "not read for its bitness";
+    const std::vector<doctor::MissingImport> missing = doctor::MissingImportsOf(
+        {"KERNEL32.dll", "Shared.dll", "beside.DLL", "Elsewhere.dll", "MSVCP140D.dll",
+         "DynamicKelvara.dll"},
+        32, {program, addOn}, 2);
+    ASSERT_EQ(missing.size(), 2u);
+    EXPECT_EQ(missing[0].name, "Elsewhere.dll");
+    EXPECT_EQ(missing[0].kind, doctor::ImportKind::OwnLibrary);
+    EXPECT_EQ(missing[1].name, "MSVCP140D.dll");
+    EXPECT_EQ(missing[1].kind, doctor::ImportKind::DebugRuntime);
+}
+
+}  // namespace
