@@ -36,6 +36,7 @@ file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 set(failures "")
 set(results "")
+string(REGEX REPLACE "^;" "" DOCTOR "${DOCTOR}")  # no emulator: nothing before the doctor
 
 if(ZIP)
     set(unpacked "${WORK}/players-zip")

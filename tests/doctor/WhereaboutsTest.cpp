@@ -94,4 +94,61 @@ TEST(AddOnImports, LookedForInTheProgramsAndTheAddOnsFolders)
     EXPECT_EQ(missing[1].kind, doctor::ImportKind::DebugRuntime);
 }
 
+// A simulator's folder as players leave it: where each missing file went is
+// found, with the one move that mends it, and nothing is said of a file
+// that is nowhere.
+TEST(Whereabouts, WhereMissingFilesWent)
+{
+    namespace fs = std::filesystem;
+    const std::string root = ::testing::TempDir() + "whereabouts-sim";
+    fs::remove_all(root);
+    const std::string ship = doctor::PathUnder(root, "Sound/_CustomVesselsSounds/MyShip");
+    fs::create_directories(ship);
+    fs::create_directories(doctor::PathUnder(root, "Modules"));
+    fs::create_directories(doctor::PathUnder(root, "MyShip/Sound/_CustomVesselsSounds/Deep"));
+    fs::create_directories(doctor::PathUnder(root, "Sound/_CustomVesselsSounds/Spaced "));
+    for (const char* file : {"Sound/_CustomVesselsSounds/MyShip/engine.wav.wav",
+                             "Sound/_CustomVesselsSounds/MyShip/rcs.ogg",
+                             "MyShip/Sound/_CustomVesselsSounds/Deep/hum.wav",
+                             "Sound/_CustomVesselsSounds/Spaced /beep.wav"})
+        std::ofstream(doctor::PathUnder(root, file)) << "RIFF";
+    doctor::Evidence e;
+    e.folderChecked = true;
+    e.simulator.folder = root;
+    e.simulator.currentFolder = root;
+    for (const char* name : {"Sound\\_CustomVesselsSounds\\MyShip\\engine.wav",
+                             "Sound\\_CustomVesselsSounds\\MyShip\\rcs.wav",
+                             "Sound\\_CustomVesselsSounds\\Deep\\hum.wav",
+                             "Sound\\_CustomVesselsSounds\\Spaced\\beep.wav",
+                             "Sound\\_CustomVesselsSounds\\MyShip\\gone.wav"}) {
+        doctor::Wave wave;
+        wave.passed = wave.shown = name;
+        wave.path = doctor::PathUnder(root, name);
+        wave.shape = doctor::WaveShape::Missing;
+        e.waves.push_back(wave);
+    }
+    doctor::FindWhereabouts(e);
+#if defined(_WIN32)
+    // Windows drops the space at the end of a name it is given: the folder
+    // "Spaced " cannot be made here (the situations make it under Wine).
+    ASSERT_EQ(e.whereabouts.size(), 3u);
+#else
+    ASSERT_EQ(e.whereabouts.size(), 4u);
+#endif
+    using doctor::WhereKind;
+    EXPECT_EQ(e.whereabouts[0].kind, WhereKind::NearMissName);
+    EXPECT_EQ(e.whereabouts[0].from, doctor::PathUnder(ship, "engine.wav.wav"));
+    EXPECT_EQ(e.whereabouts[0].to, doctor::PathUnder(ship, "engine.wav"));
+    EXPECT_EQ(e.whereabouts[1].kind, WhereKind::NearMissName);
+    EXPECT_EQ(e.whereabouts[1].wave, 1u);
+    EXPECT_EQ(e.whereabouts[2].kind, WhereKind::AddOnTooDeep);
+    EXPECT_EQ(e.whereabouts[2].from, doctor::PathUnder(root, "MyShip/Sound"));
+    EXPECT_EQ(e.whereabouts[2].to, doctor::PathUnder(root, "Sound"));
+#if !defined(_WIN32)
+    EXPECT_EQ(e.whereabouts[3].kind, WhereKind::FolderEndsInSpace);
+    EXPECT_EQ(e.whereabouts[3].to, doctor::PathUnder(root, "Sound/_CustomVesselsSounds/Spaced"));
+#endif
+    fs::remove_all(root);
+}
+
 }  // namespace
