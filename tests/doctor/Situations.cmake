@@ -405,6 +405,7 @@ set(row_expect "")
 #   typed_name_outside_ansi       -w "Töne\engine.wav" for a good file
 #   unknown_code_page             a trace header of code page 99999 with plain
 #                                 ASCII names: they are found
+#   long_path                     the engine's path past 259 characters: read
 set(folder "${WORK}/shared-folder")
 simulator("${folder}")
 set(shared "${folder}/Sound/_CustomVesselsSounds/Shared")
@@ -568,6 +569,13 @@ file(WRITE "${folder}/DynamicKelvara_Trace.txt"
 set(row_expect "code page")
 row(unknown_code_page "${folder}" 0 "nothing found" "${folder}")
 set(row_expect "")
+
+# A simulator deep in folders: the engine's path is past 259 characters, and
+# it is read (not skipped as a folder the doctor cannot look into).
+string(REPEAT "x" 120 long_part)
+set(folder "${WORK}/long-${long_part}/${long_part}")
+simulator("${folder}")
+row(long_path "${folder}" 0 "nothing found" "${folder}")
 
 # Around the simulator on players' machines: shortcuts, batch files,
 # launchers, links, the VirtualStore, code pages (PlayerSituations.cmake).
