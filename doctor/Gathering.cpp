@@ -196,7 +196,12 @@ bool Gather(const Inputs& in, Evidence& e, std::string& details, std::string& er
             names.emplace_back();
             EncodeName(name, 0, names.back());
         }
-        GatherRequests(in.hasDirectory, directory, names, e, details);
+        // The technical part is UTF-8: what the requests added, back from
+        // the code page.
+        std::string added;
+        GatherRequests(in.hasDirectory, directory, names, e, added);
+        std::string shown;
+        details += DecodeName(added, 0, shown) ? shown : added;
     }
     // 2. The traces: their headers name the simulator and its current folder.
     std::vector<std::string> traces = in.traces;

@@ -151,4 +151,36 @@ TEST(Whereabouts, WhereMissingFilesWent)
     fs::remove_all(root);
 }
 
+// The engine saved by a browser under another name, or unpacked into a
+// folder of its own in Modules: found by its exports, with the move.
+TEST(Whereabouts, TheEngineUnderAnotherNameOrFolder)
+{
+    const std::string engine = TEST_ENGINE_64[0] != '\0' ? TEST_ENGINE_64 : TEST_ENGINE_32;
+    if (engine.empty())
+        GTEST_SKIP() << "no Windows engine built here";
+    namespace fs = std::filesystem;
+    const std::string root = ::testing::TempDir() + "whereabouts-engine";
+    fs::remove_all(root);
+    const std::string modules = doctor::PathUnder(root, "Modules");
+    fs::create_directories(doctor::PathUnder(modules, "Kelvara"));
+    fs::copy_file(engine, doctor::PathUnder(modules, "Kelvara (1).dll"));
+    fs::copy_file(engine, doctor::PathUnder(modules, "Kelvara/Kelvara.dll"));
+    std::ofstream(doctor::PathUnder(modules, "Kelvara.dll.txt")) << "a note, not the engine";
+    doctor::Evidence e;
+    e.folderChecked = true;
+    e.simulator.folder = root;
+    doctor::Engine inSubfolder;
+    inSubfolder.path = doctor::PathUnder(modules, "Kelvara/Kelvara.dll");
+    inSubfolder.image.engineEntries = 1;
+    e.engines.push_back(inSubfolder);
+    doctor::FindWhereabouts(e);
+    ASSERT_EQ(e.whereabouts.size(), 2u);
+    EXPECT_EQ(e.whereabouts[0].kind, doctor::WhereKind::EngineRenamed);
+    EXPECT_EQ(e.whereabouts[0].from, doctor::PathUnder(modules, "Kelvara (1).dll"));
+    EXPECT_EQ(e.whereabouts[0].to, doctor::PathUnder(modules, "Kelvara.dll"));
+    EXPECT_EQ(e.whereabouts[1].kind, doctor::WhereKind::EngineInSubfolder);
+    EXPECT_EQ(e.whereabouts[1].to, doctor::PathUnder(modules, "Kelvara.dll"));
+    fs::remove_all(root);
+}
+
 }  // namespace
