@@ -58,7 +58,7 @@ PathKind kindByName(const std::string& path)
         c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     if (name == "kelvara_log.txt")
         return PathKind::Log;
-    if (name.compare(0, 20, "dynamickelvara_trace") == 0 && name.size() > 24 &&
+    if (name.compare(0, 20, "dynamickelvara_trace") == 0 && name.size() >= 24 &&
         name.compare(name.size() - 4, 4, ".txt") == 0)
         return PathKind::Trace;
     return PathKind::Unknown;
