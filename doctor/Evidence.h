@@ -132,6 +132,25 @@ struct MissingImport {
     std::string otherBitnessAt;  // found, but of the other bitness, there; empty when nowhere
 };
 
+// How a log or a trace the gathering looked for was read: one record per
+// file, whichever route named it, so that an empty or locked file reads the
+// same by every route.
+enum class ReadState : unsigned char {
+    Read,
+    Empty,        // 0 bytes
+    Locked,       // there, but another program holds it or no permission
+    NotFound,
+    IsFolder,     // a folder has its name
+    CutAtLimit,   // read in part: what lies past a reader's limit was skipped
+    NotInFormat,  // bytes that are not what its name says (not a trace)
+};
+
+struct FileRead {
+    unsigned char what = 0;  // Unread::What (Log or Trace)
+    std::string path;
+    ReadState state = ReadState::NotFound;
+};
+
 // What a file given alone turned out to be, beyond the kinds a report is
 // centred on anyway (a log, a trace, an engine, a copy, a wave file).
 enum class DroppedKind : unsigned char {
@@ -359,6 +378,7 @@ struct Evidence {
     std::vector<LinkNotFollowed> links;
     bool virtualStoreUsed = false;
     // ---- Facts of the routes, the VirtualStore and where files went. ----
+    std::vector<FileRead> files;  // every log and trace looked for, once each
     std::vector<VirtualStoreChoice> virtualStoreChoices;
     std::vector<Whereabouts> whereabouts;
     std::vector<DroppedThing> dropped;

@@ -74,10 +74,42 @@ bool recordedUnread(const Evidence& e, const std::string& path)
     return false;
 }
 
+// The record of a file looked for, from what the reader left.
+void recordFile(Unread::What what, const std::string& path, bool read, Evidence& e)
+{
+    FileRead file;
+    file.what = static_cast<unsigned char>(what);
+    file.path = path;
+    std::vector<unsigned char> data;
+    std::uint64_t size = 0;
+    std::string error;
+    const bool there = ReadFileStart(path, 1, data, size, error);
+    if (IsFolder(path))
+        file.state = ReadState::IsFolder;
+    else if (!IsFile(path))
+        file.state = ReadState::NotFound;
+    else if (!there)
+        file.state = ReadState::Locked;
+    else if (size == 0)
+        file.state = ReadState::Empty;
+    else if (!read)
+        file.state = ReadState::NotInFormat;
+    else if (what == Unread::What::Log && e.log.bytesNotRead > 0)
+        file.state = ReadState::CutAtLimit;
+    else
+        file.state = ReadState::Read;
+    for (const FileRead& known : e.files)
+        if (known.path == path)
+            return;  // one record per file
+    e.files.push_back(file);
+}
+
 void gatherTrace(const std::string& given, Evidence& e)
 {
     const std::string path = newerOfTwins(given, Unread::What::Trace, e);
-    if (GatherTrace(path, e) || !IsFile(path) || recordedUnread(e, path))
+    const bool read = GatherTrace(path, e);
+    recordFile(Unread::What::Trace, path, read, e);
+    if (read || !IsFile(path) || recordedUnread(e, path))
         return;
     // Bytes that are not a trace where a trace is: could not be read, which
     // is not the same as a trace of no run.
@@ -88,10 +120,13 @@ void gatherTrace(const std::string& given, Evidence& e)
 
 void gatherLog(const std::string& given, Evidence& e)
 {
-    const std::string path = newerOfTwins(given, Unread::What::Log, e);
+    std::string path = newerOfTwins(given, Unread::What::Log, e);
     GatherLog(path, e);
     if (path != given)
         e.log.fromVirtualStore = true;
+    if (!e.log.path.empty())
+        path = e.log.path;  // the twin, for a log only in the VirtualStore
+    recordFile(Unread::What::Log, path, e.log.present, e);
 }
 
 // The trace in a simulator's folder: by its name, else by its content.
@@ -209,6 +244,8 @@ bool Gather(const Inputs& in, Evidence& e, std::string& details, std::string& er
         const std::string found = traceIn(folder);
         if (!found.empty())
             traces.push_back(found);
+        else
+            recordFile(Unread::What::Trace, PathUnder(folder, kTraceFileName), false, e);
     }
     for (const std::string& trace : traces)
         gatherTrace(trace, e);
