@@ -546,7 +546,12 @@ std::string heading()
     if (!options.trace.empty())
         inputs.traces.push_back(options.trace);
     inputs.logFolder = options.logFolder;
-    report(head, inputs, inputs.folder);
+    // Saved next to what was checked: the folder, else the trace or the log.
+    const std::string saveIn = !inputs.folder.empty()     ? inputs.folder
+                               : !options.trace.empty()   ? doctor::FolderOf(doctor::AbsolutePath(options.trace))
+                               : !options.logFolder.empty() ? doctor::AbsolutePath(options.logFolder)
+                                                            : std::string();
+    report(head, inputs, saveIn);
 }
 
 }  // namespace

@@ -56,6 +56,8 @@ endfunction()
 # (TEXT) and one it must not (REJECT), and its time kept in `row_seconds`.
 function(player_row name folder status verdict)
     cmake_parse_arguments(PARSE_ARGV 4 ROW "NO_ROUTES" "TEXT;REJECT" "ENV;ARGS")
+    # doctor.routes_agree asserts agreement only; the verdicts are doctor.situations'.
+    set(failures_before "${failures}")
     string(TIMESTAMP before "%s")
     # Into files, not pipes: a helper the launch leaves running holds the
     # doctor's output open, and a pipe would be waited on until it ends.
@@ -96,6 +98,9 @@ function(player_row name folder status verdict)
         set(failures "${failures}" PARENT_SCOPE)
     endif()
     string(APPEND results "  ${name}: exit ${got}, ${line} (${seconds} s)\n")
+    if(ROUTES)
+        set(failures "${failures_before}")
+    endif()
     if(ROUTES AND NOT ROW_NO_ROUTES)
         other_routes("${name}" "${folder}" "${got}" "${output}" "${ROW_ENV}")
     endif()

@@ -69,6 +69,8 @@ endfunction()
 # Runs the doctor in `folder` with the arguments after `verdict`; records a
 # failure unless it ends with `status` and its verdict line starts `verdict`.
 function(row name folder status verdict)
+    # doctor.routes_agree asserts agreement only; the verdicts are doctor.situations'.
+    set(failures_before "${failures}")
     execute_process(COMMAND ${DOCTOR} ${ARGN}
         WORKING_DIRECTORY "${folder}"
         INPUT_FILE /dev/null
@@ -105,6 +107,7 @@ function(row name folder status verdict)
     endif()
     string(APPEND results "  ${name}: exit ${got}, ${line}\n")
     if(ROUTES)
+        set(failures "${failures_before}")
         other_routes("${name}" "${folder}" "${got}" "${output}" "")
     endif()
     set(failures "${failures}" PARENT_SCOPE)
