@@ -9,6 +9,7 @@
 #include <shlobj.h>
 
 #include <cwchar>
+#include <vector>
 
 namespace doctor {
 
@@ -25,19 +26,22 @@ DWORD attributesOf(const std::string& path)
 
 std::wstring LongPath(const std::string& path)
 {
-    // Past MAX_PATH the file functions take an absolute path only in its
-    // \\?\ form, with backslashes and nothing to resolve (no . or ..).
-    std::wstring wide = Wide(path);
-    if (wide.size() < MAX_PATH - 12 || wide.compare(0, 2, L"\\\\") == 0)
+    // Past MAX_PATH the file functions take a path only in its \\?\ form:
+    // absolute, with backslashes and nothing to resolve (no . or ..).
+    const std::wstring wide = Wide(path);
+    if (wide.size() < MAX_PATH - 12 || wide.compare(0, 4, L"\\\\?\\") == 0)
         return wide;
-    const bool drive = wide.size() > 2 && wide[1] == L':' && (wide[2] == L'\\' || wide[2] == L'/');
-    if (!drive)
+    std::vector<wchar_t> full(32768);
+    const DWORD length = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()),
+                                          full.data(), nullptr);
+    if (length == 0 || length >= full.size())
         return wide;
-    wchar_t full[32768];
-    const DWORD length = GetFullPathNameW(wide.c_str(), 32768, full, nullptr);
-    if (length == 0 || length >= 32768)
-        return wide;
-    return L"\\\\?\\" + std::wstring(full, length);
+    const std::wstring absolute(full.data(), length);
+    if (absolute.size() > 2 && absolute[1] == L':' && absolute[2] == L'\\')
+        return L"\\\\?\\" + absolute;
+    if (absolute.compare(0, 2, L"\\\\") == 0)  // \\server\share\...
+        return L"\\\\?\\UNC\\" + absolute.substr(2);
+    return wide;
 }
 
 std::wstring Wide(const std::string& text)

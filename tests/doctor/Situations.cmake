@@ -580,7 +580,7 @@ set(row_expect "")
 string(REPEAT "x" 120 long_part)
 set(folder "${WORK}/long-${long_part}/${long_part}")
 simulator("${folder}")
-row(long_path "${folder}" 0 "nothing found" "${folder}")
+row(long_path "${WORK}" 0 "nothing found" "${folder}")
 
 # Around the simulator on players' machines: shortcuts, batch files,
 # launchers, links, the VirtualStore, code pages (PlayerSituations.cmake).
