@@ -161,9 +161,9 @@ std::vector<MissingImport> MissingImportsOf(const std::vector<std::string>& impo
 
 void FindMissingImports(Evidence& e)
 {
-    const std::string programFolder =
-        !e.simulator.program.empty() && !e.simulator.fromTrace ? folderPart(e.simulator.program)
-                                                               : e.simulator.folder;
+    // The folder walked is the program's (launch mode walks the one the
+    // trace's header names).
+    const std::string& programFolder = e.simulator.folder;
     const std::string modules = PathUnder(e.simulator.folder, "Modules");
     for (AddOn& addOn : e.addOns) {
         if (!addOn.dropped && (e.simulator.folder.empty() || !under(addOn.path, modules)))

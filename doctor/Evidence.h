@@ -385,6 +385,7 @@ struct Evidence {
     std::string checkedParentOf;  // the doctor was started in this folder, not a
                                   // simulator's; its parent, which is, was checked
     std::string focus;            // what the player dropped inside the simulator's folder
+    std::string reportSavedTo;    // the report file the doctor writes; empty when none
 };
 
 // The name a player knows the add-on of a library file by: its folder's name

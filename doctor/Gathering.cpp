@@ -181,9 +181,7 @@ void gatherAddOn(const std::string& path, Evidence& e)
         ReadProgramImage(data.data(), data.size(), size, copy.image);
     copy.privateName = lower(copy.fileName) != "dynamickelvara.dll" &&
                        lower(copy.fileName) != "dynamickelvarad.dll";
-    copy.serves.push_back(e.addOns.size() - 1);
-    e.addOns.back().ownCopy = e.copies.size();
-    e.copies.push_back(copy);
+    e.copies.push_back(copy);  // the judge ties it to the add-on beside it
 }
 
 }  // namespace
@@ -252,7 +250,6 @@ bool Gather(const Inputs& in, Evidence& e, std::string& details, std::string& er
     if (e.simulator.codePage != 0 && !CodePageKnown(e.simulator.codePage)) {
         e.simulator.codePageUnknown = e.simulator.codePage;
         e.simulator.codePage = 0;
-        e.simulator.codePageFromTrace = false;
     }
     if (in.launch.launched) {
         e.launch.simulatorSeen = e.launch.simulatorSeen || !e.traceCopies.empty();

@@ -299,22 +299,34 @@ std::string heading()
         saveIn = evidence.simulator.folder;
         head += "Simulator folder: " + doctor::Shown(saveIn, 600) + "\n";
     }
+    // Where the report goes: next to what was checked, or the player's
+    // Documents when that cannot be written to.
+    std::string fallbackFrom;
+    if (!saveIn.empty()) {
+        evidence.reportSavedTo = doctor::PathUnder(saveIn, doctor::kReportFileName);
+        if (!doctor::CanWriteIn(saveIn) || doctor::IsFolder(evidence.reportSavedTo)) {
+            fallbackFrom = evidence.reportSavedTo;
+            const std::string documents = doctor::DocumentsFolder();
+            evidence.reportSavedTo =
+                documents.empty() ? std::string()
+                                  : doctor::PathUnder(documents, doctor::kReportFileName);
+        }
+    }
     const std::vector<doctor::Finding> findings = doctor::Judge(evidence);
     std::string text = doctor::RenderReport(head, evidence, findings, details);
     doctor::WriteText(stdout, text.data(), text.size());
     if (!saveIn.empty()) {
-        std::string path = doctor::PathUnder(saveIn, doctor::kReportFileName);
-        std::string last = "\nThis report is also in " + doctor::Shown(path, 600) + "\n";
-        if (!writeReport(path, text + last, error)) {
-            const std::string first = path;
-            const std::string documents = doctor::DocumentsFolder();
-            path = documents.empty() ? std::string() : doctor::PathUnder(documents, doctor::kReportFileName);
-            last = "\nThis report is also in " + doctor::Shown(path, 600) + " (" +
-                   doctor::Shown(first, 600) + " could not be written)\n";
-            if (path.empty() || !writeReport(path, text + last, error))
-                last = "\nThe report could not be written to " + doctor::Shown(first, 600) + " (" +
-                       error + "): copy it from this window instead.\n";
-        }
+        const std::string& path = evidence.reportSavedTo;
+        std::string last = "\nThis report is also in " + doctor::Shown(path, 600) +
+                           (fallbackFrom.empty() ? std::string()
+                                                 : " (" + doctor::Shown(fallbackFrom, 600) +
+                                                       " could not be written)") +
+                           "\n";
+        if (path.empty() || !writeReport(path, text + last, error))
+            last = "\nThe report could not be written to " +
+                   doctor::Shown(fallbackFrom.empty() ? path : fallbackFrom, 600) +
+                   (error.empty() ? std::string() : " (" + error + ")") +
+                   ": copy it from this window instead.\n";
         doctor::WriteText(stdout, last.data(), last.size());
     }
     finish(doctor::ExitStatus(findings));
