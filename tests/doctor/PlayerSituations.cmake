@@ -147,7 +147,8 @@ endif()
 set(folder "${WORK}/hand-off")
 simulator("${folder}" HOST WAVES engine.wav)
 configure_file("${PLAYER_TOOLS}" "${folder}/launcher.exe" COPYONLY)
-player_row(hand_off "${folder}" 1 "1 problem found" TEXT "launcher.exe"
+# (Its other routes cannot agree: that nothing started is launch mode's own fact.)
+player_row(hand_off "${folder}" 1 "1 problem found" NO_ROUTES TEXT "launcher.exe"
     ARGS "${folder}/launcher.exe" sleep 1)
 
 if(OTHER_ENGINE)
@@ -215,12 +216,12 @@ string(APPEND results "  locked_old_trace: exit ${got}, ${verdict}\n")
 # simulator, which the report says.)
 set(folder "${WORK}/batch-ampersand")
 simulator("${folder}" HOST WAVES engine.wav)
-file(WRITE "${folder}/start.bat" "@echo off\r\necho %~1> \"%~dp0argument.txt\"\r\n")
+file(WRITE "${folder}/start.bat" "@echo off\r\necho %1> \"%~dp0argument.txt\"\r\n")
 player_row(batch_argument_with_ampersand "${folder}" 1 "1 problem found" NO_ROUTES
     ARGS "${folder}/start.bat" "Tom&Jerry")
 file(READ "${folder}/argument.txt" handed)
 string(STRIP "${handed}" handed)
-if(NOT handed STREQUAL "Tom&Jerry")
+if(NOT handed STREQUAL "\"Tom&Jerry\"")
     string(APPEND failures "batch_argument_with_ampersand: the batch file got '${handed}'\n")
 endif()
 
@@ -300,7 +301,8 @@ endif()
 if(locked)
     player_row(read_only_folder "${folder}" 1 "1 problem found"
         REJECT "DYNAMICKELVARA_TRACE=DynamicKelvara_Trace.txt" ARGS "${folder}")
-    player_row(read_only_launch "${folder}" 1 "1 problem found" TEXT "MyShip\\rcs.wav"
+    # (Its trace is in the temporary folder: the folder's routes cannot see it.)
+    player_row(read_only_launch "${folder}" 1 "1 problem found" NO_ROUTES TEXT "MyShip\\rcs.wav"
         ARGS "${folder}/${host}" ${host_arguments})
     if(user STREQUAL "0")
         execute_process(COMMAND chattr -i "${folder}")
