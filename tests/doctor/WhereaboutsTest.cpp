@@ -183,4 +183,42 @@ TEST(Whereabouts, TheEngineUnderAnotherNameOrFolder)
     fs::remove_all(root);
 }
 
+#if defined(TEST_SITUATION_ADDONS)
+// Add-ons built as players get them from their authors (the situations'):
+// each one's import that no player has is found, and only that one.
+TEST(AddOnImports, AddOnsThatWindowsCannotStart)
+{
+    namespace fs = std::filesystem;
+    const std::string root = ::testing::TempDir() + "imports-sim";
+    fs::remove_all(root);
+    fs::create_directories(doctor::PathUnder(root, "Modules/Ship"));
+    doctor::Evidence e;
+    e.simulator.folder = root;
+    for (const char* name : {"DebugShip.dll", "MingwShip.dll", "OwnShip.dll"}) {
+        const std::string path = doctor::PathUnder(root, std::string("Modules/Ship/") + name);
+        fs::copy_file(doctor::PathUnder(TEST_SITUATION_ADDONS, name), path);
+        doctor::AddOn addOn;
+        addOn.path = path;
+        addOn.name = name;
+        e.addOns.push_back(addOn);
+    }
+    doctor::FindMissingImports(e);
+    ASSERT_EQ(e.addOns[0].missingImports.size(), 1u);
+    EXPECT_EQ(e.addOns[0].missingImports[0].name, "MSVCP140D.dll");
+    EXPECT_EQ(e.addOns[0].missingImports[0].kind, doctor::ImportKind::DebugRuntime);
+    ASSERT_FALSE(e.addOns[1].missingImports.empty());
+    for (const doctor::MissingImport& missing : e.addOns[1].missingImports)
+        EXPECT_EQ(missing.kind, doctor::ImportKind::MinGwRuntime) << missing.name;
+    ASSERT_EQ(e.addOns[2].missingImports.size(), 1u);
+    EXPECT_EQ(e.addOns[2].missingImports[0].name, "ShipCore.dll");
+    EXPECT_EQ(e.addOns[2].missingImports[0].kind, doctor::ImportKind::OwnLibrary);
+    // Beside it, its own library is found.
+    fs::copy_file(doctor::PathUnder(TEST_SITUATION_ADDONS, "own/ShipCore.dll"),
+                  doctor::PathUnder(root, "Modules/Ship/ShipCore.dll"));
+    doctor::FindMissingImports(e);
+    EXPECT_TRUE(e.addOns[2].missingImports.empty());
+    fs::remove_all(root);
+}
+#endif
+
 }  // namespace
