@@ -49,6 +49,21 @@ PathKind libraryKind(const std::string& path, std::vector<unsigned char>& data, 
     return PathKind::OtherLibrary;
 }
 
+// The kind a file's name alone gives it: the log's and the trace's names.
+PathKind kindByName(const std::string& path)
+{
+    const size_t slash = path.find_last_of("/\\");
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    for (char& c : name)
+        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    if (name == "kelvara_log.txt")
+        return PathKind::Log;
+    if (name.compare(0, 20, "dynamickelvara_trace") == 0 && name.size() >= 24 &&
+        name.compare(name.size() - 4, 4, ".txt") == 0)
+        return PathKind::Trace;
+    return PathKind::Unknown;
+}
+
 }  // namespace
 
 PathKind ClassifyPath(const std::string& path, std::string& error)
@@ -57,8 +72,16 @@ PathKind ClassifyPath(const std::string& path, std::string& error)
         return PathKind::Folder;
     std::vector<unsigned char> data;
     std::uint64_t size = 0;
-    if (!ReadFileStart(path, kStartLimit, data, size, error))
-        return PathKind::Missing;
+    if (!ReadFileStart(path, kStartLimit, data, size, error)) {
+        // Locked, say: the log's or the trace's reader says so in the report.
+        const PathKind named = IsFile(path) ? kindByName(path) : PathKind::Unknown;
+        return named != PathKind::Unknown ? named : PathKind::Missing;
+    }
+    if (size == 0 && kindByName(path) != PathKind::Unknown)
+        return kindByName(path);
+    // A ZIP: its local header, or the end record of an empty one.
+    if (startsWith(data, "PK\x03\x04") || startsWith(data, "PK\x05\x06"))
+        return PathKind::Zip;
     // A shortcut by its header, an Internet shortcut by its section, a batch
     // file by its name (it is any text).
     static const unsigned char kLinkHeader[] = {0x4C, 0, 0, 0, 0x01, 0x14, 0x02, 0x00};
@@ -94,7 +117,8 @@ PathKind ClassifyPath(const std::string& path, std::string& error)
         c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     if (ending == ".wav")
         return PathKind::Wave;
-    return PathKind::Unknown;
+    // Random bytes under the log's or the trace's name: that file, unreadable.
+    return kindByName(path);
 }
 
 const char* KindName(PathKind kind)
@@ -120,6 +144,8 @@ const char* KindName(PathKind kind)
         return "a log";
     case PathKind::Wave:
         return "a wave file";
+    case PathKind::Zip:
+        return "a ZIP archive";
     case PathKind::Unknown:
         return "a file the doctor does not know";
     }

@@ -19,10 +19,13 @@ enum class PathKind {
     Trace,
     Log,
     Wave,
+    Zip,           // a ZIP archive: an add-on or the doctor itself, still packed
     Unknown,
 };
 
-// What `path` is; the reason in `error` for Missing.
+// What `path` is; the reason in `error` for Missing. A file that cannot be
+// read, or is empty, under the log's or the trace's own name is that file:
+// its reader records why it could not be read, as the folder check does.
 PathKind ClassifyPath(const std::string& path, std::string& error);
 
 // What the kind is, in a few words: "a simulator folder", "a wave file".

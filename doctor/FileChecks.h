@@ -88,11 +88,37 @@ std::string TemporaryFolder();
 // This system's ANSI code page (65001, UTF-8, on POSIX systems).
 unsigned OwnCodePage();
 
+// When the file at `path` was last written, in the system's own ticks (only
+// compared with another file's); false when it cannot be told.
+bool ModifiedTime(const std::string& path, std::uint64_t& ticks);
+
+// The folders Windows' loader searches for a library after the program's
+// own: the system folders of a program of `bits` (32 or 64). Empty on POSIX
+// systems, which have none.
+std::vector<std::string> SystemFolders(int bits);
+
+// The player's Documents folder, where a report goes when the folder checked
+// cannot be written to; empty when there is none (on POSIX systems,
+// $HOME/Documents when it exists).
+std::string DocumentsFolder();
+
+// Whether this system knows the code page `codePage` (a trace header may
+// name any number). On POSIX systems only UTF-8 and ASCII pages are known.
+bool CodePageKnown(unsigned codePage);
+
+// `utf8`, text a player typed, as the bytes an add-on would pass in the code
+// page `codePage` (0: this system's ANSI code page). False, leaving `bytes`
+// the UTF-8 itself, when a character has no form there.
+bool EncodeName(const std::string& utf8, unsigned codePage, std::string& bytes);
+
 #if defined(_WIN32)
 // The system's text for a Windows error code, on one line.
 std::string WindowsErrorText(unsigned long code);
 // UTF-8 and the wide form the Windows API takes.
 std::wstring Wide(const std::string& text);
+// A path in the wide form the file functions take, as \\?\C:\... when it is
+// too long for their plain form.
+std::wstring LongPath(const std::string& path);
 std::string Utf8(const wchar_t* text, size_t length);
 std::string Utf8(const std::wstring& text);
 #endif

@@ -192,4 +192,41 @@ char PathSeparator()
     return kSeparator;
 }
 
+bool ModifiedTime(const std::string& path, std::uint64_t& ticks)
+{
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0)
+        return false;
+    ticks = static_cast<std::uint64_t>(status.st_mtim.tv_sec) * 1000000000u +
+            static_cast<std::uint64_t>(status.st_mtim.tv_nsec);
+    return true;
+}
+
+std::vector<std::string> SystemFolders(int)
+{
+    return {};
+}
+
+std::string DocumentsFolder()
+{
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] == '\0')
+        return std::string();
+    const std::string documents = PathUnder(home, "Documents");
+    return IsFolder(documents) ? documents : std::string();
+}
+
+bool CodePageKnown(unsigned codePage)
+{
+    return codePage == 65001 || codePage == 20127 || codePage == 1252 || codePage == 1251 ||
+           codePage == 1250 || codePage == 932 || codePage == 936 || codePage == 949 ||
+           codePage == 950 || codePage == 437 || codePage == 850 || codePage == 28591;
+}
+
+bool EncodeName(const std::string& utf8, unsigned, std::string& bytes)
+{
+    bytes = utf8;  // names are UTF-8 here
+    return true;
+}
+
 }  // namespace doctor

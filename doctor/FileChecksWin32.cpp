@@ -5,8 +5,11 @@
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
 
 #include <cwchar>
+#include <vector>
 
 namespace doctor {
 
@@ -16,10 +19,30 @@ constexpr char kSeparator = '\\';
 
 DWORD attributesOf(const std::string& path)
 {
-    return GetFileAttributesW(Wide(path).c_str());
+    return GetFileAttributesW(LongPath(path).c_str());
 }
 
 }  // namespace
+
+std::wstring LongPath(const std::string& path)
+{
+    // Past MAX_PATH the file functions take a path only in its \\?\ form:
+    // absolute, with backslashes and nothing to resolve (no . or ..).
+    const std::wstring wide = Wide(path);
+    if (wide.size() < MAX_PATH - 12 || wide.compare(0, 4, L"\\\\?\\") == 0)
+        return wide;
+    std::vector<wchar_t> full(32768);
+    const DWORD length = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()),
+                                          full.data(), nullptr);
+    if (length == 0 || length >= full.size())
+        return wide;
+    const std::wstring absolute(full.data(), length);
+    if (absolute.size() > 2 && absolute[1] == L':' && absolute[2] == L'\\')
+        return L"\\\\?\\" + absolute;
+    if (absolute.compare(0, 2, L"\\\\") == 0)  // \\server\share\...
+        return L"\\\\?\\UNC\\" + absolute.substr(2);
+    return wide;
+}
 
 std::wstring Wide(const std::string& text)
 {
@@ -83,7 +106,7 @@ bool CheckFolder(const std::string& path, std::string& error)
         return false;
     }
     WIN32_FIND_DATAW entry;
-    const HANDLE search = FindFirstFileW(Wide(PathUnder(path, "*")).c_str(), &entry);
+    const HANDLE search = FindFirstFileW(LongPath(PathUnder(path, "*")).c_str(), &entry);
     if (search == INVALID_HANDLE_VALUE) {
         error = "cannot read folder: " + WindowsErrorText(GetLastError());
         return false;
@@ -106,7 +129,7 @@ bool IsFolder(const std::string& path)
 
 std::FILE* OpenFile(const std::string& path, const char* mode)
 {
-    return _wfopen(Wide(path).c_str(), Wide(mode).c_str());
+    return _wfopen(LongPath(path).c_str(), Wide(mode).c_str());
 }
 
 bool FileSize(std::FILE* file, std::uint64_t& size)
@@ -127,7 +150,7 @@ bool SeekTo(std::FILE* file, std::uint64_t offset)
 
 bool RenameFile(const std::string& from, const std::string& to, std::string& error)
 {
-    if (MoveFileW(Wide(from).c_str(), Wide(to).c_str()))
+    if (MoveFileW(LongPath(from).c_str(), LongPath(to).c_str()))
         return true;
     error = "cannot rename it: " + WindowsErrorText(GetLastError());
     return false;
@@ -143,7 +166,7 @@ bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries)
 {
     entries.clear();
     WIN32_FIND_DATAW entry;
-    const HANDLE search = FindFirstFileW(Wide(PathUnder(folder, "*")).c_str(), &entry);
+    const HANDLE search = FindFirstFileW(LongPath(PathUnder(folder, "*")).c_str(), &entry);
     if (search == INVALID_HANDLE_VALUE)
         return GetLastError() == ERROR_FILE_NOT_FOUND;
     do {
@@ -193,6 +216,82 @@ unsigned OwnCodePage()
 char PathSeparator()
 {
     return kSeparator;
+}
+
+bool ModifiedTime(const std::string& path, std::uint64_t& ticks)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(LongPath(path).c_str(), GetFileExInfoStandard, &data))
+        return false;
+    ticks = (std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) |
+            data.ftLastWriteTime.dwLowDateTime;
+    return true;
+}
+
+std::vector<std::string> SystemFolders(int bits)
+{
+    std::vector<std::string> folders;
+    wchar_t folder[MAX_PATH];
+    // A 32-bit program on 64-bit Windows finds its system libraries in
+    // SysWOW64, which it sees as System32; a 64-bit one in System32 itself.
+    UINT length = 0;
+    if (bits == 32 && sizeof(void*) == 8)
+        length = GetSystemWow64DirectoryW(folder, MAX_PATH);
+    else if (bits == 64 && sizeof(void*) == 4) {
+        length = GetWindowsDirectoryW(folder, MAX_PATH);
+        if (length > 0 && length < MAX_PATH)
+            folders.push_back(Utf8(folder, length) + "\\Sysnative");
+        length = 0;
+    } else
+        length = GetSystemDirectoryW(folder, MAX_PATH);
+    if (length > 0 && length < MAX_PATH)
+        folders.push_back(Utf8(folder, length));
+    length = GetWindowsDirectoryW(folder, MAX_PATH);
+    if (length > 0 && length < MAX_PATH)
+        folders.push_back(Utf8(folder, length));
+    return folders;
+}
+
+std::string DocumentsFolder()
+{
+    wchar_t* path = nullptr;
+    std::string folder;
+    // FOLDERID_Documents, named here rather than linked from libuuid.
+    static const GUID kDocuments = {0xFDD39AD0, 0x238F, 0x46AF,
+                                    {0xAD, 0xB4, 0x6C, 0x85, 0x48, 0x03, 0x69, 0xC7}};
+    if (SUCCEEDED(SHGetKnownFolderPath(kDocuments, 0, nullptr, &path)) && path != nullptr)
+        folder = Utf8(path, std::wcslen(path));
+    CoTaskMemFree(path);
+    return folder;
+}
+
+bool CodePageKnown(unsigned codePage)
+{
+    return codePage == CP_UTF8 || IsValidCodePage(codePage) != 0;
+}
+
+bool EncodeName(const std::string& utf8, unsigned codePage, std::string& bytes)
+{
+    bytes = utf8;
+    const std::wstring wide = Wide(utf8);
+    if (wide.empty())
+        return true;
+    const UINT page = codePage != 0 ? codePage : GetACP();
+    if (page == CP_UTF8)
+        return true;
+    BOOL lost = FALSE;
+    const int length = WideCharToMultiByte(page, WC_NO_BEST_FIT_CHARS, wide.data(),
+                                           static_cast<int>(wide.size()), nullptr, 0, nullptr,
+                                           &lost);
+    if (length <= 0 || lost)
+        return false;
+    std::string encoded(static_cast<size_t>(length), '\0');
+    WideCharToMultiByte(page, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
+                        &encoded[0], length, nullptr, &lost);
+    if (lost)
+        return false;
+    bytes = encoded;
+    return true;
 }
 
 }  // namespace doctor

@@ -125,10 +125,6 @@ void walk(Walk& found, const std::string& relative, int depth)
                 continue;
             }
         }
-        if (characters(full) > kMaxAnsiPath) {
-            e.unread.push_back({Unread::What::Folder, Unread::Why::TooLong, full, ""});
-            continue;
-        }
         if (entry.folder) {
             if (relative.empty() && lower(entry.name) == "modules")
                 e.simulator.folderLooksLikeSimulator = true;

@@ -282,71 +282,84 @@ std::string heading()
     return std::string("kelvara-doctor ") + DYNAMICKELVARA_VERSION + "\n";
 }
 
-// The one end of every report: judged, rendered, shown, and for a
-// simulator's folder written into it as well.
-[[noreturn]] void report(const std::string& head, doctor::Evidence& evidence,
-                         const std::string& details, const std::string& folder)
+// The one end of every route: gathered, judged, rendered, shown, and saved
+// next to what was checked (`saveIn`), or in the player's Documents when
+// that folder cannot be written to.
+// Launch mode learns the simulator's folder from the trace: with
+// `folderLine`, the head ends with the folder gathered, and the report is
+// saved there.
+[[noreturn]] void report(std::string head, const doctor::Inputs& inputs, std::string saveIn,
+                         bool folderLine = false)
 {
-    doctor::FinishEvidence(evidence);
+    doctor::Evidence evidence;
+    std::string details, error;
+    if (!doctor::Gather(inputs, evidence, details, error))
+        fail(error);
+    if (folderLine) {
+        saveIn = evidence.simulator.folder;
+        head += "Simulator folder: " + doctor::Shown(saveIn, 600) + "\n";
+    }
+    // Where the report goes: next to what was checked, or the player's
+    // Documents when that cannot be written to.
+    std::string fallbackFrom;
+    if (!saveIn.empty()) {
+        evidence.reportSavedTo = doctor::PathUnder(saveIn, doctor::kReportFileName);
+        if (!doctor::CanWriteIn(saveIn) || doctor::IsFolder(evidence.reportSavedTo)) {
+            fallbackFrom = evidence.reportSavedTo;
+            const std::string documents = doctor::DocumentsFolder();
+            evidence.reportSavedTo =
+                documents.empty() ? std::string()
+                                  : doctor::PathUnder(documents, doctor::kReportFileName);
+        }
+    }
     const std::vector<doctor::Finding> findings = doctor::Judge(evidence);
     std::string text = doctor::RenderReport(head, evidence, findings, details);
     doctor::WriteText(stdout, text.data(), text.size());
-    if (!folder.empty()) {
-        const std::string path = doctor::PathUnder(folder, doctor::kReportFileName);
-        std::string error;
-        std::string last = "\nThis report is also in " + doctor::Shown(path, 600) + "\n";
-        if (!writeReport(path, text + last, error))
-            last = "\nThe report could not be written to " + doctor::Shown(path, 600) + " (" + error +
-                   "): copy it from this window instead.\n";
+    if (!saveIn.empty()) {
+        const std::string& path = evidence.reportSavedTo;
+        std::string last = "\nThis report is also in " + doctor::Shown(path, 600) +
+                           (fallbackFrom.empty() ? std::string()
+                                                 : " (" + doctor::Shown(fallbackFrom, 600) +
+                                                       " could not be written)") +
+                           "\n";
+        if (path.empty() || !writeReport(path, text + last, error))
+            last = "\nThe report could not be written to " +
+                   doctor::Shown(fallbackFrom.empty() ? path : fallbackFrom, 600) +
+                   (error.empty() ? std::string() : " (" + error + ")") +
+                   ": copy it from this window instead.\n";
         doctor::WriteText(stdout, last.data(), last.size());
     }
     finish(doctor::ExitStatus(findings));
 }
 
-// Whether `folder` looks like a simulator's: a Modules folder, the engine or
-// a program beside the file.
-bool looksLikeSimulator(const std::string& folder)
+// A double-click: the current folder is the simulator's. Unpacked into the
+// simulator's folder, the ZIP puts the doctor one folder down: then the
+// folder above is the simulator's, and the report says so.
+[[noreturn]] void checkHere()
 {
-    return doctor::IsFolder(doctor::PathUnder(folder, "Modules")) ||
-           doctor::IsFile(doctor::PathUnder(folder, "Kelvara.dll"));
-}
-
-// The simulator's folder with its log and its trace (given, or found in it
-// by name or by content).
-void gatherSimulator(const std::string& folder, const std::string& trace, doctor::Evidence& evidence)
-{
-    std::string tracePath = trace;
-    if (tracePath.empty()) {
-        tracePath = doctor::PathUnder(folder, doctor::kTraceFileName);
-        if (!doctor::IsFile(tracePath) && !doctor::IsFolder(tracePath)) {
-            const std::string found = doctor::FindTraceIn(folder);
-            tracePath = found;
-        }
+    checkFolderOrFail(".");
+    const std::string here = doctor::AbsolutePath(".");
+    doctor::Inputs inputs;
+    inputs.folder = here;
+    std::string head = heading();
+    const std::string up = doctor::FolderOf(here);
+    if (!doctor::LooksLikeSimulatorFolder(here) &&
+        !doctor::IsFile(doctor::PathUnder(here, connector::kLogFileName)) &&
+        !doctor::IsFile(doctor::PathUnder(here, doctor::kTraceFileName)) && up != here &&
+        doctor::LooksLikeSimulatorFolder(up)) {
+        inputs.folder = up;
+        inputs.checkedParentOf = here;
+        head += "This folder is not the simulator's, but the one above it is: it was checked.\n";
     }
-    // The trace first: its header names the simulator and its current folder.
-    if (!tracePath.empty())
-        doctor::GatherTrace(tracePath, evidence);
-    doctor::GatherFolder(folder, evidence);
-    const std::string current = evidence.simulator.currentFolder.empty()
-                                    ? folder
-                                    : evidence.simulator.currentFolder;
-    doctor::GatherLog(doctor::PathUnder(current, connector::kLogFileName), evidence);
-}
-
-[[noreturn]] void checkSimulatorFolder(const std::string& given, const std::string& trace)
-{
-    checkFolderOrFail(given);
-    const std::string folder = doctor::AbsolutePath(given);
-    doctor::Evidence evidence;
-    gatherSimulator(folder, trace, evidence);
-    report(heading() + "Simulator folder: " + doctor::Shown(folder, 600) + "\n", evidence, "", folder);
+    head += "Simulator folder: " + doctor::Shown(inputs.folder, 600) + "\n";
+    report(head, inputs, inputs.folder);
 }
 
 // Launch mode: the simulator runs with the trace on, then its folder is
 // checked with that trace. The simulator is the process whose trace header
 // appears, wherever the launcher, shortcut or batch file sits.
 [[noreturn]] void launch(const std::string& given, const std::vector<std::string>& arguments,
-                         doctor::Evidence evidence)
+                         doctor::Inputs inputs, std::string head)
 {
     const std::string started = doctor::AbsolutePath(given);
     if (doctor::IsThisProgram(started))
@@ -375,50 +388,38 @@ void gatherSimulator(const std::string& folder, const std::string& trace, doctor
         doctor::WriteText(stdout, text.data(), text.size());
         std::fflush(stdout);
     };
-    if (!doctor::Launch(request, evidence.launch, error))
+    doctor::LaunchFacts facts;
+    if (!doctor::Launch(request, facts, error))
         fail("cannot start " + doctor::Shown(started, 600) + ": " + error);
-    evidence.simulator.folder = folder;
-    doctor::GatherTrace(request.tracePath, evidence);
-    evidence.launch.simulatorSeen = evidence.launch.simulatorSeen || !evidence.traceCopies.empty();
-    const std::string simulatorFolder = evidence.simulator.program.empty()
-                                            ? folder
-                                            : doctor::FolderOf(evidence.simulator.program);
-    doctor::GatherFolder(simulatorFolder, evidence);
-    const std::string current = evidence.simulator.currentFolder.empty()
-                                    ? simulatorFolder
-                                    : evidence.simulator.currentFolder;
-    std::string log = doctor::PathUnder(current, connector::kLogFileName);
-    if (log != request.logPath && !doctor::IsFile(log))
-        log = request.logPath;
-    else if (log != request.logPath)
-        evidence.launch.logLengthKnown = false;  // measured beside the launcher, not here
-    doctor::GatherLog(log, evidence);
-    const doctor::LaunchFacts& facts = evidence.launch;
+    inputs.launch = facts;
+    inputs.folder = folder;
+    inputs.traces = {facts.traceInstead.empty() ? request.tracePath : facts.traceInstead};
+    inputs.launchLog = request.logPath;
     const std::string words =
-        !facts.ended  ? "was still running when Ctrl+C asked for the report"
-        : facts.crashed ? "crashed"
-                        : "ended (exit status " + std::to_string(facts.exitStatus) + ")";
-    report(heading() + "The simulator " + doctor::Shown(started, 600) + " " + words + ".\n" +
-               (facts.traceSetAsideTo.empty()
-                    ? std::string()
-                    : "The earlier trace is now " + doctor::Shown(facts.traceSetAsideTo, 600) + ".\n") +
-               "Simulator folder: " + doctor::Shown(simulatorFolder, 600) + "\n",
-           evidence, "", simulatorFolder);
+        !facts.ended           ? "was still running when Ctrl+C asked for the report"
+        : facts.crashed        ? "crashed"
+        : facts.endSeenByAbsence ? "ended (its exit status could not be read)"
+                                 : "ended (exit status " + std::to_string(facts.exitStatus) + ")";
+    head += "The simulator " + doctor::Shown(started, 600) + " " + words + ".\n";
+    if (!facts.traceSetAsideTo.empty())
+        head += "The earlier trace is now " + doctor::Shown(facts.traceSetAsideTo, 600) + ".\n";
+    if (!facts.traceInstead.empty())
+        head += "The earlier trace " + doctor::Shown(request.tracePath, 600) +
+                " is held open by another program, so this run's trace is " +
+                doctor::Shown(facts.traceInstead, 600) + ".\n";
+    report(head, inputs, "", true);
 }
 
 // What the player gave, each path taken for what it is: a program is
 // started (with no dropped file as its argument), a folder checked, a log
-// and a trace both read.
+// and a trace both read, anything else recorded as what it is.
 [[noreturn]] void checkDropped(const std::vector<std::string>& paths)
 {
-    doctor::Evidence evidence;
+    doctor::Inputs inputs;
     std::string head = heading();
-    std::string details;
-    std::string folder;
     std::string program;
     std::vector<std::string> arguments;
-    std::vector<std::string> logs;
-    std::vector<std::string> traces;
+    std::string saveIn;
     for (size_t i = 0; i < paths.size(); ++i) {
         const std::string& path = paths[i];
         std::string error;
@@ -427,85 +428,95 @@ void gatherSimulator(const std::string& folder, const std::string& trace, doctor
             arguments.push_back(path);  // the program's own arguments
             continue;
         }
+        const std::string absolute = doctor::AbsolutePath(path);
+        if (saveIn.empty() && kind != doctor::PathKind::Missing)
+            saveIn = kind == doctor::PathKind::Folder ? absolute : doctor::FolderOf(absolute);
         switch (kind) {
         case doctor::PathKind::Program:
         case doctor::PathKind::Starter:
             program = path;
             break;
-        case doctor::PathKind::Folder:
-            if (!folder.empty())
+        case doctor::PathKind::Folder: {
+            if (!inputs.folder.empty())
                 usageError("more than one folder given");
             checkFolderOrFail(path);
-            folder = doctor::AbsolutePath(path);
+            // A folder inside a simulator's folder (Modules, a vessel's sound
+            // folder): that simulator, centred on what was dropped.
+            const std::string around = doctor::LooksLikeSimulatorFolder(absolute)
+                                           ? absolute
+                                           : doctor::SimulatorFolderAround(absolute);
+            inputs.folder = around.empty() ? absolute : around;
+            if (inputs.folder != absolute) {
+                inputs.focus = absolute;
+                inputs.dropped.push_back(
+                    {doctor::DroppedKind::InsideSimulator, absolute, inputs.folder});
+                head += "Dropped: " + doctor::Shown(absolute, 600) + ", inside the simulator's folder\n";
+            }
+            saveIn = inputs.folder;
             break;
+        }
         case doctor::PathKind::Log:
-            logs.push_back(doctor::AbsolutePath(path));
+            inputs.logs.push_back(absolute);
             break;
         case doctor::PathKind::Trace:
-            traces.push_back(doctor::AbsolutePath(path));
+            inputs.traces.push_back(absolute);
             break;
         case doctor::PathKind::Missing:
             fail(doctor::Shown(path, 600) + ": " + error);
         case doctor::PathKind::Engine:
         case doctor::PathKind::LibraryCopy:
-            if (!doctor::GatherLibrary(path, evidence, details, error))
-                fail(doctor::Shown(path, 600) + ": " + error);
+            inputs.libraries.push_back(path);
             head += std::string(kind == doctor::PathKind::Engine ? "Sound engine: "
                                                                  : "Copy of DynamicKelvara: ") +
                     doctor::Shown(path, 600) + "\n";
             break;
+        case doctor::PathKind::OtherLibrary: {
+            // An add-on's own library: with the simulator's folder it lies in.
+            const std::string around = doctor::SimulatorFolderAround(absolute);
+            inputs.dropped.push_back({doctor::DroppedKind::AddOnLibrary, absolute, around});
+            if (inputs.folder.empty() && !around.empty()) {
+                inputs.folder = around;
+                inputs.focus = absolute;
+            }
+            head += "Add-on's library: " + doctor::Shown(path, 600) + "\n";
+            break;
+        }
+        case doctor::PathKind::Zip:
+            inputs.dropped.push_back({doctor::DroppedKind::Zip, absolute,
+                                      doctor::SimulatorFolderAround(absolute)});
+            head += "ZIP archive: " + doctor::Shown(path, 600) + "\n";
+            break;
         case doctor::PathKind::Wave:
-            doctor::GatherWave(path, evidence);
+            inputs.waves.push_back(path);
             head += "Wave file: " + doctor::Shown(path, 600) + "\n";
             break;
-        case doctor::PathKind::OtherLibrary:
         case doctor::PathKind::Unknown:
             fail(doctor::Shown(path, 600) + ": " + doctor::KindName(kind) +
                  "; the doctor checks a simulator folder, the simulator's program, a shortcut "
-                 "or batch file that starts it, the sound engine, a copy of DynamicKelvara, a "
-                 "trace, a log or a wave file");
+                 "or batch file that starts it, the sound engine, a copy of DynamicKelvara, an "
+                 "add-on's library, a trace, a log or a wave file");
         }
     }
     if (!program.empty())
-        launch(program, arguments, std::move(evidence));
+        launch(program, arguments, std::move(inputs), head);
     // A log or a trace in a simulator's folder is read with that folder, so
     // that every route judges the same evidence.
-    for (const std::vector<std::string>* files : {&traces, &logs}) {
+    for (const std::vector<std::string>* files : {&inputs.traces, &inputs.logs}) {
         for (const std::string& file : *files) {
             const std::string beside = doctor::FolderOf(file);
-            if (folder.empty() && looksLikeSimulator(beside))
-                folder = beside;
+            if (inputs.folder.empty() && doctor::LooksLikeSimulatorFolder(beside))
+                inputs.folder = beside;
         }
     }
-    for (const std::string& trace : traces) {
+    for (const std::string& trace : inputs.traces)
         head += "Record of the run (trace): " + doctor::Shown(trace, 600) + "\n";
-        doctor::GatherTrace(trace, evidence);
+    if (!inputs.folder.empty()) {
+        head += "Simulator folder: " + doctor::Shown(inputs.folder, 600) + "\n";
+        saveIn = inputs.folder;
     }
-    if (!folder.empty()) {
-        head += "Simulator folder: " + doctor::Shown(folder, 600) + "\n";
-        doctor::GatherFolder(folder, evidence);
-    }
-    for (const std::string& log : logs) {
+    for (const std::string& log : inputs.logs)
         head += "Log: " + doctor::Shown(log, 600) + "\n";
-        doctor::GatherLog(log, evidence);
-    }
-    if (!folder.empty() && logs.empty())
-        doctor::GatherLog(doctor::PathUnder(evidence.simulator.currentFolder.empty()
-                                                ? folder
-                                                : evidence.simulator.currentFolder,
-                                            connector::kLogFileName),
-                          evidence);
-    if (!folder.empty() && traces.empty()) {
-        std::string trace = doctor::PathUnder(folder, doctor::kTraceFileName);
-        if (!doctor::IsFile(trace))
-            trace = doctor::FindTraceIn(folder);
-        if (!trace.empty())
-            doctor::GatherTrace(trace, evidence);
-    }
-    // A log or a trace alone: the folder they name, if any, is the simulator's.
-    if (folder.empty() && evidence.simulator.currentFolder.empty() && !traces.empty())
-        evidence.simulator.currentFolder = doctor::FolderOf(traces[0]);
-    report(head, evidence, details, "");
+    report(head, inputs, saveIn);
 }
 
 // The options as typed.
@@ -529,38 +540,30 @@ void gatherSimulator(const std::string& folder, const std::string& trace, doctor
                       : ": not a DynamicKelvara trace (its first line is not a \"DynamicKelvara "
                         "trace: \" header)"));
     }
-    doctor::Evidence evidence;
+    doctor::Inputs inputs;
     std::string head = heading();
-    std::string details;
     if (options.bitsGiven)
-        evidence.simulator.bits = options.bits;
+        inputs.bits = options.bits;
     if (!options.operands.empty()) {
-        std::string error;
         head += "Sound engine: " + doctor::Shown(options.operands[0], 600) + "\n";
-        if (!doctor::GatherLibrary(options.operands[0], evidence, details, error))
-            fail(doctor::Shown(options.operands[0], 600) + ": " + error);
+        inputs.libraries.push_back(options.operands[0]);
     }
-    const std::string folder =
-        options.simulator.empty() ? std::string() : doctor::AbsolutePath(options.simulator);
-    if (!folder.empty())
-        evidence.simulator.currentFolder = folder;
-    if (options.hasDirectory || !options.waves.empty())
-        doctor::GatherRequests(options.hasDirectory, options.directory, options.waves, evidence,
-                               details);
+    if (!options.simulator.empty()) {
+        inputs.folder = doctor::AbsolutePath(options.simulator);
+        head += "Simulator folder: " + doctor::Shown(inputs.folder, 600) + "\n";
+    }
+    inputs.hasDirectory = options.hasDirectory;
+    inputs.directory = options.directory;
+    inputs.waveNames = options.waves;
     if (!options.trace.empty())
-        doctor::GatherTrace(options.trace, evidence);
-    if (!folder.empty()) {
-        head += "Simulator folder: " + doctor::Shown(folder, 600) + "\n";
-        doctor::GatherFolder(folder, evidence);
-    }
-    if (!options.logFolder.empty() || !folder.empty()) {
-        doctor::GatherLog(doctor::PathUnder(options.logFolder.empty() ? folder : options.logFolder,
-                                            connector::kLogFileName),
-                          evidence);
-    }
-    if (folder.empty() && !options.trace.empty() && evidence.simulator.currentFolder.empty())
-        evidence.simulator.currentFolder = doctor::FolderOf(doctor::AbsolutePath(options.trace));
-    report(head, evidence, details, folder);
+        inputs.traces.push_back(options.trace);
+    inputs.logFolder = options.logFolder;
+    // Saved next to what was checked: the folder, else the trace or the log.
+    const std::string saveIn = !inputs.folder.empty()     ? inputs.folder
+                               : !options.trace.empty()   ? doctor::FolderOf(doctor::AbsolutePath(options.trace))
+                               : !options.logFolder.empty() ? doctor::AbsolutePath(options.logFolder)
+                                                            : std::string();
+    report(head, inputs, saveIn);
 }
 
 }  // namespace
@@ -595,7 +598,7 @@ int main(int argc, char** argv)
     }
     const Options options = parseOptions(argc, argv);
     if (!options.anyOption && options.operands.empty())
-        checkSimulatorFolder(".", "");
+        checkHere();
     if (!options.anyOption)
         checkDropped(options.operands);
     checkOptions(options);

@@ -46,14 +46,52 @@ std::string QuotedArgument(const std::string& argument)
     return text + "\"";
 }
 
-std::string BatchCommandLine(const std::string& cmd, const std::string& batch,
-                             const std::vector<std::string>& arguments)
+namespace {
+
+// Text inside a pair of quotes on cmd.exe's command line: every character
+// is taken as it is there but %, which would expand a variable, and a
+// quote, which ends the pair. A % becomes %%cd:~,%, which cmd.exe reads as
+// a % that starts no variable followed by an empty expansion.
+std::string insideQuotes(const std::string& text)
 {
-    // cmd.exe /d /s /c ""C:\My Sim\start.bat" "an argument""
-    std::string command = "\"" + batch + "\"";
+    std::string result;
+    for (const char c : text) {
+        if (c == '%')
+            result += "%%cd:~,%";
+        else if (c == '"')
+            result += "\"\"";
+        else
+            result += c;
+    }
+    return result;
+}
+
+}  // namespace
+
+std::string BatchArgument(const std::string& argument)
+{
+    // Quoted when it holds a space, a tab, a quote or anything cmd.exe acts
+    // on; the backslashes at its end doubled, for the programs the batch
+    // file hands it to.
+    if (!argument.empty() && argument.find_first_of(" \t\"&|<>^%!(),;=") == std::string::npos)
+        return argument;
+    size_t backslashes = 0;
+    while (backslashes < argument.size() && argument[argument.size() - 1 - backslashes] == '\\')
+        ++backslashes;
+    return "\"" + insideQuotes(argument) + std::string(backslashes, '\\') + "\"";
+}
+
+std::string BatchCommandLine(const std::string& cmd, const std::string& batch,
+                             const std::vector<std::string>& arguments,
+                             const std::string& rawArguments)
+{
+    // cmd.exe /d /v:off /s /c ""C:\My Sim\start.bat" "an argument""
+    std::string command = "\"" + insideQuotes(batch) + "\"";
+    if (!rawArguments.empty())
+        command += " " + rawArguments;
     for (const std::string& argument : arguments)
-        command += " " + QuotedArgument(argument);
-    return "\"" + cmd + "\" /d /s /c \"" + command + "\"";
+        command += " " + BatchArgument(argument);
+    return "\"" + cmd + "\" /d /v:off /s /c \"" + command + "\"";
 }
 
 std::string AbsolutePath(const std::string& path)
@@ -104,6 +142,17 @@ bool IsThisProgram(const std::string& path)
     const ssize_t length = readlink("/proc/self/exe", own, sizeof own - 1);
     return length > 0 && AbsolutePath(path) == std::string(own, static_cast<size_t>(length));
 #endif
+}
+
+std::string FreeTraceName(const std::string& trace)
+{
+    const std::string stem = trace.substr(0, trace.size() - (trace.size() >= 4 ? 4 : 0));
+    for (int number = 2; number <= kMaxPreviousTraces; ++number) {
+        const std::string candidate = stem + "." + std::to_string(number) + ".txt";
+        if (!IsFile(candidate) && !IsFolder(candidate))
+            return candidate;
+    }
+    return std::string();
 }
 
 bool SetTraceAside(const std::string& trace, std::string& movedTo, std::string& error)

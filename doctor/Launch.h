@@ -26,6 +26,10 @@ bool IsThisProgram(const std::string& path);
 // false, with the reason in `error`, when it cannot be moved.
 bool SetTraceAside(const std::string& trace, std::string& movedTo, std::string& error);
 
+// A name for a new trace beside `trace` that no file has:
+// <name>.2.txt, <name>.3.txt and on; empty when none is free.
+std::string FreeTraceName(const std::string& trace);
+
 struct LaunchFacts;  // Evidence.h
 
 // What launch mode is asked to start.
@@ -58,11 +62,20 @@ bool Launch(const LaunchRequest& request, LaunchFacts& facts, std::string& error
 void StopWaiting();
 
 // The command line that runs the batch file `batch` with `arguments`
-// through the command processor `cmd`: /d (no AutoRun commands), /s and
-// the whole command in one more pair of quotes, so that cmd.exe keeps the
-// quotes around a path with spaces; /c ends cmd.exe with the batch file.
+// through the command processor `cmd`: /d (no AutoRun commands), /v:off (a
+// ! is no variable), /s and the whole command in one more pair of quotes, so
+// that cmd.exe keeps the quotes around a path with spaces; /c ends cmd.exe
+// with the batch file. `rawArguments` (a shortcut's, as written) go first,
+// as Windows would hand them on. Each argument is BatchArgument's.
 std::string BatchCommandLine(const std::string& cmd, const std::string& batch,
-                             const std::vector<std::string>& arguments);
+                             const std::vector<std::string>& arguments,
+                             const std::string& rawArguments = std::string());
+
+// One argument of a batch file as cmd.exe must be given it to hand it on
+// unchanged: in quotes when it holds a space or anything cmd.exe acts on
+// (& | < > ^ ( ) , ; = ! and %, which is written so that it expands nothing).
+// A line break cannot be handed on at all: Launch refuses it.
+std::string BatchArgument(const std::string& argument);
 
 // One argument as a program's C run-time splits its command line again.
 std::string QuotedArgument(const std::string& argument);

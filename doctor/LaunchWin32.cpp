@@ -14,6 +14,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #include <shellapi.h>
+#include <tlhelp32.h>
 
 namespace doctor {
 
@@ -102,6 +103,35 @@ struct Processes {
     }
 };
 
+// Whether another program holds the file at `path` open so that it cannot
+// be renamed: opened for deletion, as a rename needs, and refused.
+bool heldOpen(const std::string& path)
+{
+    HANDLE file = CreateFileW(LongPath(path).c_str(), DELETE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_SHARING_VIOLATION;
+    CloseHandle(file);
+    return false;
+}
+
+// Whether a process of that ID runs, by a snapshot of the processes.
+bool processListed(DWORD id)
+{
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return true;  // cannot tell: waited for until Ctrl+C
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    bool listed = false;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && !listed;
+         more = Process32NextW(snapshot, &entry))
+        listed = entry.th32ProcessID == id;
+    CloseHandle(snapshot);
+    return listed;
+}
+
 }  // namespace
 
 void StopWaiting()
@@ -140,9 +170,14 @@ bool Launch(const LaunchRequest& request, LaunchFacts& facts, std::string& error
             return false;
         }
         const std::string cmd = Utf8(system, length) + "\\cmd.exe";
-        if (!commandLine.empty())  // a shortcut's arguments, as written
-            arguments.insert(arguments.begin(), commandLine);
-        commandLine = BatchCommandLine(cmd, program, arguments);
+        for (const std::string& argument : arguments) {
+            if (argument.find_first_of(std::string("\r\n\0", 3)) != std::string::npos) {
+                error = "an argument with a line break cannot be handed to a batch file";
+                return false;
+            }
+        }
+        // A shortcut's arguments, as written, go first.
+        commandLine = BatchCommandLine(cmd, program, arguments, commandLine);
         folder = FolderOf(program);
         program = cmd;
         creation |= CREATE_NEW_CONSOLE;
@@ -159,11 +194,23 @@ bool Launch(const LaunchRequest& request, LaunchFacts& facts, std::string& error
     if (folder.empty())
         folder = FolderOf(program);
 
+    // An earlier trace that another program holds open cannot be set
+    // aside: the run gets a trace of a free name instead.
+    std::string tracePath = request.tracePath;
+    if (IsFile(tracePath) && heldOpen(tracePath)) {
+        tracePath = FreeTraceName(request.tracePath);
+        if (tracePath.empty()) {
+            error = "the earlier trace " + request.tracePath +
+                    " is held open by another program, and no other name is free";
+            return false;
+        }
+        facts.traceInstead = tracePath;
+    }
     // The program inherits the doctor's environment, with the trace's full
     // name in UTF-16: the library opens it by that name, whatever script
     // the folder's name is in.
     if (!SetEnvironmentVariableW(Wide(connector::kTraceVariable).c_str(),
-                                 Wide(request.tracePath).c_str())) {
+                                 Wide(tracePath).c_str())) {
         error = WindowsErrorText(GetLastError());
         return false;
     }
@@ -227,8 +274,8 @@ bool Launch(const LaunchRequest& request, LaunchFacts& facts, std::string& error
     }
     // It exists and has not run: the earlier trace goes aside now, and the
     // log's length is taken.
-    if (!SetTraceAside(request.tracePath, facts.traceSetAsideTo, error)) {
-        error = "the earlier trace " + request.tracePath + " is in the way: " + error;
+    if (!SetTraceAside(tracePath, facts.traceSetAsideTo, error)) {
+        error = "the earlier trace " + tracePath + " is in the way: " + error;
         if (firstThread != nullptr) {
             TerminateProcess(first, 1);  // suspended since it was made: it never ran
             CloseHandle(firstThread);
@@ -275,7 +322,7 @@ bool Launch(const LaunchRequest& request, LaunchFacts& facts, std::string& error
             }
         }
         if (!facts.simulatorSeen && request.hostPids) {
-            const std::vector<unsigned long> ids = request.hostPids(request.tracePath);
+            const std::vector<unsigned long> ids = request.hostPids(tracePath);
             // The launch's own process when one is named, else the first named.
             for (const unsigned long id : ids)
                 if (!facts.simulatorSeen || processes.find(static_cast<DWORD>(id)) != nullptr) {
@@ -295,11 +342,21 @@ bool Launch(const LaunchRequest& request, LaunchFacts& facts, std::string& error
                                                  : name);
             }
         }
+        if (facts.simulatorSeen && simulator == nullptr) {
+            // A process the doctor may not open (another user's, or raised
+            // above the doctor's rights): ended when it is no longer listed.
+            if (!processListed(static_cast<DWORD>(facts.simulatorPid))) {
+                facts.ended = true;
+                facts.endSeenByAbsence = true;
+                break;
+            }
+            continue;
+        }
         if (facts.simulatorSeen) {
-            if (simulator == nullptr || WaitForSingleObject(simulator, 0) == WAIT_OBJECT_0) {
+            if (WaitForSingleObject(simulator, 0) == WAIT_OBJECT_0) {
                 facts.ended = true;
                 DWORD status = 0;
-                if (simulator != nullptr && GetExitCodeProcess(simulator, &status)) {
+                if (GetExitCodeProcess(simulator, &status)) {
                     facts.exitStatus = status;
                     // An exception Windows ended the program with: NTSTATUS error codes.
                     facts.crashed = (status & 0xC0000000u) == 0xC0000000u;

@@ -296,10 +296,39 @@ TEST(Launch, BatchCommandLines)
 {
     EXPECT_EQ(doctor::BatchCommandLine("C:\\Windows\\system32\\cmd.exe", "C:\\My Sim\\start.bat",
                                        {"-window", "two words"}),
-              "\"C:\\Windows\\system32\\cmd.exe\" /d /s /c \"\"C:\\My Sim\\start.bat\" -window "
-              "\"two words\"\"");
+              "\"C:\\Windows\\system32\\cmd.exe\" /d /v:off /s /c \"\"C:\\My Sim\\start.bat\" "
+              "-window \"two words\"\"");
     EXPECT_EQ(doctor::QuotedArgument("a\\\"b\\"), "\"a\\\\\\\"b\\\\\"");
     EXPECT_EQ(doctor::QuotedArgument(""), "\"\"");
+    // What cmd.exe acts on stays inside quotes, a % expands nothing, and a
+    // quote is doubled; a shortcut's own arguments go first, as written.
+    struct Case {
+        const char* argument;
+        const char* passed;
+    };
+    const Case cases[] = {
+        {"Tom&Jerry", "\"Tom&Jerry\""},     {"a|b", "\"a|b\""},
+        {"<in>", "\"<in>\""},               {"up^", "\"up^\""},
+        {"50%", "\"50%%cd:~,%\""},          {"%PATH%", "\"%%cd:~,%PATH%%cd:~,%\""},
+        {"Hi!", "\"Hi!\""},                 {"say \"x\"", "\"say \"\"x\"\"\""},
+        {"C:\\my dir\\", "\"C:\\my dir\\\\\""},  {"", "\"\""},
+        {"plain", "plain"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(doctor::BatchArgument(c.argument), c.passed) << c.argument;
+    EXPECT_EQ(doctor::BatchCommandLine("cmd.exe", "C:\\100%\\go.bat", {"&x"}, "-a -b"),
+              "\"cmd.exe\" /d /v:off /s /c \"\"C:\\100%%cd:~,%\\go.bat\" -a -b \"&x\"\"");
+}
+
+TEST(Launch, AFreeTraceNameBesideTheUsualOne)
+{
+    const std::string folder = ::testing::TempDir();
+    const std::string trace = folder + "FreeName_Trace.txt";
+    std::ofstream(trace) << "held";
+    std::ofstream(folder + "FreeName_Trace.2.txt") << "taken";
+    EXPECT_EQ(doctor::FreeTraceName(trace), folder + "FreeName_Trace.3.txt");
+    std::remove(trace.c_str());
+    std::remove((folder + "FreeName_Trace.2.txt").c_str());
 }
 
 }  // namespace

@@ -24,6 +24,17 @@
 #   names_in_code_page_N  a trace whose names are in code page N (1252, 1251, 932,
 #                         with a Shift-JIS trail byte 0x5C), read with Wine's
 #                         ANSI code page set to N by the locale
+#   locked_log_dropped    a log another program holds open, dropped: the same
+#                         "could not be checked" as the folder check
+#   locked_old_trace      launch mode while another program holds the earlier
+#                         trace open: the run's trace gets a free name
+#   batch_argument_with_ampersand  a .bat handed "Tom&Jerry": it gets it whole
+#   addon_needs_debug_runtime, addon_needs_mingw_runtime, addon_needs_own_library
+#                         an add-on in Modules that Windows cannot start
+#   addon_of_other_bitness  an add-on of the other bitness in Modules
+#   addon_dropped         the add-on that needs the debug run-time, dropped
+#   virtual_store_newer   a log in the program folder and a newer one in the
+#                         VirtualStore: the newer is read
 
 list(LENGTH DOCTOR doctor_words)
 math(EXPR emulator_words "${doctor_words} - 1")
@@ -44,7 +55,9 @@ endfunction()
 # row() with an environment (ENV name=value...), a text the output must hold
 # (TEXT) and one it must not (REJECT), and its time kept in `row_seconds`.
 function(player_row name folder status verdict)
-    cmake_parse_arguments(PARSE_ARGV 4 ROW "" "TEXT;REJECT" "ENV;ARGS")
+    cmake_parse_arguments(PARSE_ARGV 4 ROW "NO_ROUTES" "TEXT;REJECT" "ENV;ARGS")
+    # doctor.routes_agree asserts agreement only; the verdicts are doctor.situations'.
+    set(failures_before "${failures}")
     string(TIMESTAMP before "%s")
     # Into files, not pipes: a helper the launch leaves running holds the
     # doctor's output open, and a pipe would be waited on until it ends.
@@ -85,6 +98,13 @@ function(player_row name folder status verdict)
         set(failures "${failures}" PARENT_SCOPE)
     endif()
     string(APPEND results "  ${name}: exit ${got}, ${line} (${seconds} s)\n")
+    if(ROUTES)
+        set(failures "${failures_before}")
+    endif()
+    if(ROUTES AND NOT ROW_NO_ROUTES)
+        other_routes("${name}" "${folder}" "${got}" "${output}" "${ROW_ENV}")
+    endif()
+    set(failures "${failures}" PARENT_SCOPE)
     set(results "${results}" PARENT_SCOPE)
 endfunction()
 
@@ -127,7 +147,8 @@ endif()
 set(folder "${WORK}/hand-off")
 simulator("${folder}" HOST WAVES engine.wav)
 configure_file("${PLAYER_TOOLS}" "${folder}/launcher.exe" COPYONLY)
-player_row(hand_off "${folder}" 1 "1 problem found" TEXT "launcher.exe"
+# (Its other routes cannot agree: that nothing started is launch mode's own fact.)
+player_row(hand_off "${folder}" 1 "1 problem found" NO_ROUTES TEXT "launcher.exe"
     ARGS "${folder}/launcher.exe" sleep 1)
 
 if(OTHER_ENGINE)
@@ -139,6 +160,97 @@ if(OTHER_ENGINE)
     file(CREATE_LINK "${mods}" "${folder}/Modules/Корабль" SYMBOLIC)
     file(CREATE_LINK "${folder}" "${folder}/Modules/loop" SYMBOLIC)
     player_row(linked_addon_folder "${folder}" 1 "1 problem found" TEXT "Корабль"
+        ARGS "${folder}")
+endif()
+
+
+# A log another program holds open (an editor, the simulator still running)
+# dropped on the doctor: the same finding as the folder check gives it.
+set(folder "${WORK}/locked-log")
+simulator("${folder}")
+file(WRITE "${folder}/Kelvara_Log.txt" "Kelvara Log Started\n\n")
+list(GET DOCTOR -1 doctor_program)
+file(TO_NATIVE_PATH "${folder}/Kelvara_Log.txt" held)
+string(REPLACE "/" "\\" held "Z:${held}")
+execute_process(COMMAND ${emulator} "${PLAYER_TOOLS}" hold "${held}" "${doctor_program}"
+    "${folder}/Kelvara_Log.txt"
+    WORKING_DIRECTORY "${folder}" INPUT_FILE /dev/null RESULT_VARIABLE dropped_status
+    OUTPUT_VARIABLE dropped_output ERROR_VARIABLE dropped_errors TIMEOUT 300)
+execute_process(COMMAND ${emulator} "${PLAYER_TOOLS}" hold "${held}" "${doctor_program}"
+    WORKING_DIRECTORY "${folder}" INPUT_FILE /dev/null RESULT_VARIABLE folder_status
+    OUTPUT_VARIABLE folder_output ERROR_VARIABLE folder_errors TIMEOUT 300)
+causes_of(dropped_causes "${dropped_output}")
+causes_of(folder_causes "${folder_output}")
+string(REGEX MATCH "Verdict: [^\r\n]*" dropped_verdict "${dropped_output}")
+if(NOT dropped_status EQUAL 1 OR NOT "${dropped_status}|${dropped_causes}" STREQUAL "${folder_status}|${folder_causes}")
+    string(APPEND failures "locked_log_dropped: held open and dropped, exit ${dropped_status} and\n"
+        "  ${dropped_causes}\nthe folder check, exit ${folder_status} and\n  ${folder_causes}\n"
+        "--- dropped:\n${dropped_output}${dropped_errors}\n")
+endif()
+string(APPEND results "  locked_log_dropped (held open): exit ${dropped_status}, ${dropped_verdict}\n")
+
+# Launch mode while another program holds the earlier trace open: the run
+# writes a trace of another name, and the report says which.
+set(folder "${WORK}/locked-trace")
+simulator("${folder}" HOST WAVES engine.wav)
+file(WRITE "${folder}/DynamicKelvara_Trace.txt" "[1] DynamicKelvara trace: C:\\Old\\DynamicKelvara.dll (release)\n")
+file(TO_NATIVE_PATH "${folder}/DynamicKelvara_Trace.txt" held)
+string(REPLACE "/" "\\" held "Z:${held}")
+execute_process(COMMAND ${emulator} "${PLAYER_TOOLS}" hold "${held}" "${doctor_program}"
+    "${folder}/${host}" ${host_arguments}
+    WORKING_DIRECTORY "${folder}" INPUT_FILE /dev/null RESULT_VARIABLE got
+    OUTPUT_FILE "${WORK}/locked_old_trace.stdout" ERROR_FILE "${WORK}/locked_old_trace.stderr"
+    TIMEOUT 300)
+file(READ "${WORK}/locked_old_trace.stdout" output)
+string(REGEX MATCH "Verdict: [^\r\n]*" verdict "${output}")
+if(NOT got EQUAL 1 OR NOT verdict MATCHES "^Verdict: 1 problem found" OR
+   NOT output MATCHES "DynamicKelvara_Trace\\.2\\.txt")
+    file(READ "${WORK}/locked_old_trace.stderr" errors)
+    string(APPEND failures "locked_old_trace: exit ${got} and '${verdict}', expected 1, "
+        "'1 problem found' and the trace DynamicKelvara_Trace.2.txt named\n"
+        "--- stdout:\n${output}--- stderr:\n${errors}\n")
+endif()
+string(APPEND results "  locked_old_trace: exit ${got}, ${verdict}\n")
+
+# A batch file handed an argument with &: it gets it whole. (It starts no
+# simulator, which the report says.)
+set(folder "${WORK}/batch-ampersand")
+simulator("${folder}" HOST WAVES engine.wav)
+file(WRITE "${folder}/start.bat" "@echo off\r\necho %1> \"%~dp0argument.txt\"\r\n")
+player_row(batch_argument_with_ampersand "${folder}" 1 "1 problem found" NO_ROUTES
+    ARGS "${folder}/start.bat" "Tom&Jerry")
+file(READ "${folder}/argument.txt" handed)
+string(STRIP "${handed}" handed)
+if(NOT handed STREQUAL "\"Tom&Jerry\"")
+    string(APPEND failures "batch_argument_with_ampersand: the batch file got '${handed}'\n")
+endif()
+
+# Add-ons that Windows cannot start, each in Modules of a simulator of the
+# doctor's bitness, the rest of it sound.
+if(ADDONS)
+    foreach(case "debug_runtime|DebugShip.dll|debug" "mingw_runtime|MingwShip.dll|libstdc++-6.dll"
+            "own_library|OwnShip.dll|ShipCore.dll")
+        string(REPLACE "|" ";" case "${case}")
+        list(GET case 0 case_name)
+        list(GET case 1 addon)
+        list(GET case 2 words)
+        set(folder "${WORK}/addon-${case_name}")
+        simulator("${folder}" WAVES engine.wav)
+        file(MAKE_DIRECTORY "${folder}/Modules/Ship")
+        configure_file("${ADDONS}/${addon}" "${folder}/Modules/Ship/${addon}" COPYONLY)
+        player_row(addon_needs_${case_name} "${folder}" 1 "1 problem found" TEXT "${words}"
+            ARGS "${folder}")
+    endforeach()
+    set(folder "${WORK}/addon-debug_runtime")
+    player_row(addon_dropped "${folder}" 1 "1 problem found" NO_ROUTES TEXT "debug"
+        ARGS "${folder}/Modules/Ship/DebugShip.dll")
+endif()
+if(OTHER_ENGINE)
+    set(folder "${WORK}/addon-other-bitness")
+    simulator("${folder}" HOST WAVES engine.wav)
+    file(MAKE_DIRECTORY "${folder}/Modules/Other")
+    configure_file("${OTHER_ENGINE}" "${folder}/Modules/Other/OtherShip.dll" COPYONLY)
+    player_row(addon_of_other_bitness "${folder}" 1 "1 problem found" TEXT "OtherShip"
         ARGS "${folder}")
 endif()
 
@@ -157,6 +269,12 @@ if(WINEPREFIX)
         file(MAKE_DIRECTORY "${twin}")
         file(WRITE "${twin}/Kelvara_Log.txt" "Kelvara Log Started\n\n${entry}${ERR01}\n\n")
         player_row(virtual_store "${WORK}" 1 "1 problem found" TEXT "VirtualStore"
+            ARGS "C:\\Program Files\\Kelvara Situation")
+        # Both: an old clean log in the program folder, the newer in the
+        # VirtualStore with the engine not loaded. The newer is read.
+        file(WRITE "${folder}/Kelvara_Log.txt" "Kelvara Log Started\n\n")
+        execute_process(COMMAND touch -d "2020-01-01 00:00" "${folder}/Kelvara_Log.txt")
+        player_row(virtual_store_newer "${WORK}" 1 "1 problem found" TEXT "VirtualStore"
             ARGS "C:\\Program Files\\Kelvara Situation")
         file(REMOVE_RECURSE "${folder}" "${twin}")
     endif()
@@ -183,7 +301,8 @@ endif()
 if(locked)
     player_row(read_only_folder "${folder}" 1 "1 problem found"
         REJECT "DYNAMICKELVARA_TRACE=DynamicKelvara_Trace.txt" ARGS "${folder}")
-    player_row(read_only_launch "${folder}" 1 "1 problem found" TEXT "MyShip\\rcs.wav"
+    # (Its trace is in the temporary folder: the folder's routes cannot see it.)
+    player_row(read_only_launch "${folder}" 1 "1 problem found" NO_ROUTES TEXT "MyShip\\rcs.wav"
         ARGS "${folder}/${host}" ${host_arguments})
     if(user STREQUAL "0")
         execute_process(COMMAND chattr -i "${folder}")

@@ -8,6 +8,9 @@
 //   player-tools leave-helper PROGRAM [ARG]...     a launcher that starts PROGRAM and
 //                                                  a helper that runs on for 90 s, and quits
 //   player-tools sleep SECONDS                     the helper
+//   player-tools hold FILE PROGRAM [ARG]...        another program that holds FILE open
+//                                                  (no sharing) while PROGRAM runs;
+//                                                  answers PROGRAM's exit status
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -91,6 +94,27 @@ int main()
         if (!start(quoted(own) + L" sleep 90", nullptr))
             return 1;
         return start(rest(argv, 2, argc), nullptr) ? 0 : 1;
+    }
+    if (mode == L"hold" && argc >= 4) {
+        HANDLE held = CreateFileW(argv[2], GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (held == INVALID_HANDLE_VALUE)
+            return 3;
+        std::wstring line = rest(argv, 3, argc);
+        line.push_back(L'\0');
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process{};
+        if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                            &startup, &process))
+            return 4;
+        WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD status = 4;
+        GetExitCodeProcess(process.hProcess, &status);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        CloseHandle(held);
+        return static_cast<int>(status);
     }
     if (mode == L"sleep") {
         Sleep(static_cast<DWORD>(std::wcstoul(argv[2], nullptr, 10)) * 1000);

@@ -1,26 +1,19 @@
-# The same evidence gives the same causes and exit status by every route: a
+# The same evidence gives the same causes and exit status by every route:
+# every row of Situations.cmake by every route that applies to it, then a
 # few simulator folders, each run in launch mode (the sample host as the
 # simulator), then checked as a folder, then with the log it left dropped on
 # the doctor, then with the trace dropped. The findings' first lines and the
 # exit status must agree.
 #
-#   cmake -DDOCTOR=<emulator;doctor> [-DZIP=<players' ZIP>] -DHOST=<program>
-#         -DLIBRARY=<DynamicKelvara> -DENGINE=<complete stand-in engine>
-#         -DOLD_ENGINE=<stand-in engine without a required entry>
-#         -DWAVE=<a good wave file> -DWORK=<folder> -P RouteAgreement.cmake
+#   cmake <Situations.cmake's arguments>
+#         -DOLD_ENGINE=<stand-in engine without a required entry> -P RouteAgreement.cmake
 
-file(REMOVE_RECURSE "${WORK}")
+# First every row of the situations, each by every route that applies.
+set(ROUTES ON)
+set(SITUATIONS_INCLUDED ON)
+include("${CMAKE_CURRENT_LIST_DIR}/Situations.cmake")
+set(WORK "${WORK}/launch-routes")
 file(MAKE_DIRECTORY "${WORK}")
-set(failures "")
-set(results "")
-if(ZIP)
-    set(unpacked "${WORK}/players-zip")
-    file(MAKE_DIRECTORY "${unpacked}")
-    execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf "${ZIP}" WORKING_DIRECTORY "${unpacked}")
-    file(GLOB_RECURSE from_zip "${unpacked}/*/kelvara-doctor.exe")
-    list(POP_BACK DOCTOR)
-    list(APPEND DOCTOR "${from_zip}")
-endif()
 get_filename_component(host "${HOST}" NAME)
 get_filename_component(library_name "${LIBRARY}" NAME)
 
@@ -56,7 +49,8 @@ function(situation name engine)
     file(COPY "${HOST}" DESTINATION "${folder}")
     route(launch "${folder}" "${folder}/${host}" Modules/Kelvara.dll)
     route(folder "${folder}" "${folder}")
-    set(routes folder trace)
+    route(here "${folder}")
+    set(routes folder here trace)
     route(trace "${folder}" "${folder}/DynamicKelvara_Trace.txt")
     # A clean run leaves no log to drop.
     if(EXISTS "${folder}/Kelvara_Log.txt")

@@ -7,7 +7,11 @@
 #         -DLIBRARY=<DynamicKelvara> -DENGINE=<complete stand-in engine>
 #         -DOTHER_ENGINE=<an engine of the other bitness, or nothing>
 #         -DLAUNCHER=<tests/doctor/Launcher.cpp built> -DWAVE=<a good wave file>
-#         -DTAIL=<situations/nul-padded-tail.log> -DWORK=<folder> -P Situations.cmake
+#         -DTAIL=<situations/nul-padded-tail.log> -DWORK=<folder> -DPROJECT_VERSION=<version>
+#         [-DROUTES=ON] -P Situations.cmake
+#
+# With ROUTES (doctor.routes_agree) every row also runs by every other route
+# that applies to its folder (other_routes below).
 #
 #   history_after_clean_run  launch mode; the log holds 40 earlier runs' ERR01 to
 #                            ERR03, the run itself is clean: nothing found
@@ -32,6 +36,7 @@ file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 set(failures "")
 set(results "")
+string(REGEX REPLACE "^;" "" DOCTOR "${DOCTOR}")  # no emulator: nothing before the doctor
 
 if(ZIP)
     set(unpacked "${WORK}/players-zip")
@@ -64,6 +69,8 @@ endfunction()
 # Runs the doctor in `folder` with the arguments after `verdict`; records a
 # failure unless it ends with `status` and its verdict line starts `verdict`.
 function(row name folder status verdict)
+    # doctor.routes_agree asserts agreement only; the verdicts are doctor.situations'.
+    set(failures_before "${failures}")
     execute_process(COMMAND ${DOCTOR} ${ARGN}
         WORKING_DIRECTORY "${folder}"
         INPUT_FILE /dev/null
@@ -99,6 +106,67 @@ function(row name folder status verdict)
         set(failures "${failures}" PARENT_SCOPE)
     endif()
     string(APPEND results "  ${name}: exit ${got}, ${line}\n")
+    if(ROUTES)
+        set(failures "${failures_before}")
+        other_routes("${name}" "${folder}" "${got}" "${output}" "")
+    endif()
+    set(failures "${failures}" PARENT_SCOPE)
+    set(results "${results}" PARENT_SCOPE)
+endfunction()
+
+# The findings' first lines, in order: what routes must agree on.
+function(causes_of out output)
+    string(REGEX MATCHALL "\n  (Problem|Warning|Note): [^\n]*" causes "${output}")
+    string(REPLACE "\n" "" causes "${causes}")
+    set(${out} "${causes}" PARENT_SCOPE)
+endfunction()
+
+# With ROUTES (doctor.routes_agree): a row whose folder is a simulator's is
+# checked again by every route that applies there, each of which must give
+# the row's exit status and causes: a double-click in the folder, the folder
+# dropped, and its trace and its log dropped (each alone, then both).
+# `environment` is the row's (cmake -E env arguments).
+function(other_routes name folder status output environment)
+    if(NOT IS_DIRECTORY "${folder}/Modules" AND NOT EXISTS "${folder}/Kelvara.dll")
+        return()
+    endif()
+    causes_of(expected "${output}")
+    set(routes "here" "folder|${folder}")
+    set(trace "${folder}/DynamicKelvara_Trace.txt")
+    set(log "${folder}/Kelvara_Log.txt")
+    if(EXISTS "${trace}" AND NOT IS_DIRECTORY "${trace}")
+        list(APPEND routes "trace|${trace}")
+    endif()
+    if(EXISTS "${log}" AND NOT IS_DIRECTORY "${log}")
+        list(APPEND routes "log|${log}")
+        if(EXISTS "${trace}" AND NOT IS_DIRECTORY "${trace}")
+            list(APPEND routes "log and trace|${log}|${trace}")
+        endif()
+    endif()
+    set(taken "")
+    foreach(route IN LISTS routes)
+        string(REPLACE "|" ";" route "${route}")
+        list(POP_FRONT route route_name)
+        execute_process(COMMAND ${CMAKE_COMMAND} -E env ${environment} ${DOCTOR} ${route}
+            WORKING_DIRECTORY "${folder}"
+            INPUT_FILE /dev/null
+            RESULT_VARIABLE got
+            OUTPUT_VARIABLE route_output
+            ERROR_VARIABLE route_errors
+            TIMEOUT 300)
+        string(REPLACE "\r\n" "\n" route_output "${route_output}")
+        causes_of(causes "${route_output}")
+        if(NOT "${got}|${causes}" STREQUAL "${status}|${expected}")
+            string(APPEND failures "${name}, ${route_name}: exit ${got} and\n  ${causes}\n"
+                "the row gives exit ${status} and\n  ${expected}\n"
+                "--- ${route_name}:\n${route_output}${route_errors}\n")
+            string(APPEND taken " ${route_name} (DIFFERS),")
+        else()
+            string(APPEND taken " ${route_name},")
+        endif()
+    endforeach()
+    string(APPEND results "    also by${taken}\n")
+    set(failures "${failures}" PARENT_SCOPE)
     set(results "${results}" PARENT_SCOPE)
 endfunction()
 
@@ -313,13 +381,216 @@ endif()
 row(private_copy_by_content "${folder}" 0 "nothing found" "${folder}")
 set(row_expect "")
 
+# One cause, many add-ons or copies: one finding with a list.
+#   shared_folder_twenty_missing  100 add-ons load from one shared sound
+#                                 folder; 20 of them each lack one wave
+#   engine_replaced               the trace's engine lacked functions, the one
+#                                 it names is complete now: log and trace
+#                                 dropped, resolved
+#   empty_log_dropped             a 0-byte Kelvara_Log.txt dropped: what the
+#                                 folder check says of it
+#   random_log_and_trace          random bytes under both names: could not be
+#                                 read, never entries or no run
+#   engine_renamed_by_browser     Modules\Kelvara (1).dll, and no Kelvara.dll
+#   engine_extension_doubled      Modules\Kelvara.dll.dll
+#   engine_in_a_subfolder         Modules\Kelvara\Kelvara.dll (unpacked with its folder)
+#   addon_one_folder_too_deep     Sim\MyShip\Sound\_CustomVesselsSounds\MyShip\...
+#   wave_extension_doubled        engine.wav.wav for engine.wav
+#   wave_other_extension          engine.ogg for engine.wav (an OGG sound)
+#   wave_name_with_a_space        "engine .wav" for engine.wav
+#   folder_ending_in_a_space      the sound folder "MyShip " for MyShip
+#   modules_dropped               the Modules folder dropped: its simulator
+#   sound_folder_dropped          a vessel's sound folder dropped
+#   zip_dropped                   an add-on's ZIP dropped: unpack it first
+#   zip_folder_double_click       the doctor unpacked with its folder into the
+#                                 simulator's folder, double-clicked there
+#   trace_dropped_report_saved    a trace attached to a forum post, dropped
+#                                 from a folder of its own: the report is
+#                                 saved beside it
+#   typed_name_outside_ansi       -w "Töne\engine.wav" for a good file
+#   unknown_code_page             a trace header of code page 99999 with plain
+#                                 ASCII names: they are found
+#   long_path                     the engine's path past 259 characters: read
+set(folder "${WORK}/shared-folder")
+simulator("${folder}")
+set(shared "${folder}/Sound/_CustomVesselsSounds/Shared")
+file(MAKE_DIRECTORY "${shared}")
+set(lines "")
+foreach(ship RANGE 100 199)
+    string(APPEND lines
+        "[${ship}] DynamicKelvara trace: C:\\Sim\\Modules\\Ship${ship}\\DynamicKelvara.dll (release)\n"
+        "[${ship}] ConnectToKelvaraDLL(vessel) -> 4 engine found, all entries bound\n")
+    foreach(wave 1 2 3)
+        string(APPEND lines "[${ship}] LoadVesselWave(4, ${wave}, \"s${ship}w${wave}.wav\", 1) -> 70001 path \"Sound\\_CustomVesselsSounds\\Shared\\s${ship}w${wave}.wav\"\n")
+        math(EXPR lost "${ship} % 5")
+        if(NOT (lost EQUAL 0 AND wave EQUAL 2))
+            file(COPY_FILE "${WAVE}" "${shared}/s${ship}w${wave}.wav")
+        endif()
+    endforeach()
+endforeach()
+file(WRITE "${folder}/DynamicKelvara_Trace.txt" "${lines}")
+set(row_expect "20 sound files of 20 add-ons are missing")
+row(shared_folder_twenty_missing "${folder}" 1 "1 problem found" "${folder}")
+set(row_expect "")
+
+set(folder "${WORK}/engine-replaced")
+simulator("${folder}")
+file(TO_NATIVE_PATH "${folder}/Modules/Kelvara.dll" engine_file)
+string(REPLACE "/" "\\" engine_file "${engine_file}")
+file(WRITE "${folder}/DynamicKelvara_Trace.txt"
+    "[1] DynamicKelvara trace: C:\\Sim\\Modules\\MyShip\\DynamicKelvara.dll (release)\n"
+    "[1] ConnectToKelvaraDLL(vessel) -> -1 refused: engine found, missing: GetVesselSoundID3; file \"${engine_file}\"\n"
+    "[1] LoadVesselWave(-1, 1, \"engine.wav\", 1) -> 0 refused: LoadVesselWaveKelvara3 is not bound\n")
+file(WRITE "${folder}/Kelvara_Log.txt" "Kelvara Log Started\n\n${entry}${ERR02}\n\n${entry}${ERR03}\n\n")
+row(engine_replaced "${folder}" 0 "nothing found"
+    "${folder}/Kelvara_Log.txt" "${folder}/DynamicKelvara_Trace.txt")
+
+set(folder "${WORK}/empty-log")
+simulator("${folder}")
+file(WRITE "${folder}/Kelvara_Log.txt" "")
+row(empty_log_dropped "${folder}" 0 "nothing found" "${folder}/Kelvara_Log.txt")
+
+set(folder "${WORK}/random-bytes")
+simulator("${folder}")
+execute_process(COMMAND python3 -c "
+import random, sys
+noise = random.Random(17).randbytes(4000)
+for path in sys.argv[1:]:
+    open(path, 'wb').write(noise)
+" "${folder}/Kelvara_Log.txt" "${folder}/DynamicKelvara_Trace.txt")
+set(row_expect "could not be read")
+row(random_log_and_trace "${folder}" 1 "1 problem found" "${folder}")
+set(row_expect "")
+
+foreach(case "renamed_by_browser|Kelvara (1).dll" "extension_doubled|Kelvara.dll.dll"
+        "in_a_subfolder|Kelvara/Kelvara.dll")
+    string(REPLACE "|" ";" case "${case}")
+    list(GET case 0 case_name)
+    list(GET case 1 where)
+    set(folder "${WORK}/engine-${case_name}")
+    simulator("${folder}" NO_ENGINE)
+    get_filename_component(where_folder "${folder}/Modules/${where}" DIRECTORY)
+    file(MAKE_DIRECTORY "${where_folder}")
+    configure_file("${ENGINE}" "${folder}/Modules/${where}" COPYONLY)
+    get_filename_component(where_name "${where}" NAME)
+    set(row_expect "${where_name}")
+    row(engine_${case_name} "${folder}" 1 "1 problem found" "${folder}")
+endforeach()
+set(row_expect "")
+
+set(folder "${WORK}/too-deep")
+simulator("${folder}")
+set(deep "${folder}/MyShip/Sound/_CustomVesselsSounds/MyShip")
+file(MAKE_DIRECTORY "${deep}")
+configure_file("${WAVE}" "${deep}/engine.wav" COPYONLY)
+loads(lines engine.wav)
+file(WRITE "${folder}/DynamicKelvara_Trace.txt" "${trace_head}${lines}")
+set(row_expect "MyShip")
+row(addon_one_folder_too_deep "${folder}" 1 "1 problem found" "${folder}")
+set(row_expect "")
+
+foreach(case "extension_doubled|engine.wav.wav" "other_extension|engine.ogg"
+        "name_with_a_space|engine .wav")
+    string(REPLACE "|" ";" case "${case}")
+    list(GET case 0 case_name)
+    list(GET case 1 near)
+    set(folder "${WORK}/near-${case_name}")
+    simulator("${folder}")
+    configure_file("${WAVE}" "${folder}/Sound/_CustomVesselsSounds/MyShip/${near}" COPYONLY)
+    loads(lines engine.wav)
+    file(WRITE "${folder}/DynamicKelvara_Trace.txt" "${trace_head}${lines}")
+    set(row_expect "${near}")
+    row(wave_${case_name} "${folder}" 1 "1 problem found" "${folder}")
+endforeach()
+set(row_expect "")
+
+set(folder "${WORK}/space-folder")
+simulator("${folder}" NO_ENGINE)
+configure_file("${ENGINE}" "${folder}/Modules/Kelvara.dll" COPYONLY)
+file(MAKE_DIRECTORY "${folder}/Sound/_CustomVesselsSounds/MyShip ")
+configure_file("${WAVE}" "${folder}/Sound/_CustomVesselsSounds/MyShip /engine.wav" COPYONLY)
+file(REMOVE_RECURSE "${folder}/Sound/_CustomVesselsSounds/MyShip")
+if(IS_DIRECTORY "${folder}/Sound/_CustomVesselsSounds/MyShip ")
+    loads(lines engine.wav)
+    file(WRITE "${folder}/DynamicKelvara_Trace.txt" "${trace_head}${lines}")
+    set(row_expect "ends in a space")
+    row(folder_ending_in_a_space "${folder}" 1 "1 problem found" "${folder}")
+    set(row_expect "")
+endif()
+
+set(folder "${WORK}/modules-dropped")
+simulator("${folder}" NO_ENGINE)
+row(modules_dropped "${folder}" 1 "1 problem found" "${folder}/Modules")
+row(sound_folder_dropped "${folder}" 1 "1 problem found"
+    "${folder}/Sound/_CustomVesselsSounds/MyShip")
+
+set(folder "${WORK}/zip")
+file(MAKE_DIRECTORY "${folder}/MyShip")
+configure_file("${WAVE}" "${folder}/MyShip/engine.wav" COPYONLY)
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf "${folder}/MyShip.zip" --format=zip MyShip
+    WORKING_DIRECTORY "${folder}")
+set(row_expect "unpack it")
+row(zip_dropped "${folder}" 1 "1 problem found" "${folder}/MyShip.zip")
+set(row_expect "")
+
+set(folder "${WORK}/zip-folder")
+simulator("${folder}" NO_ENGINE)
+set(unpacked_here "${folder}/kelvara-doctor-${PROJECT_VERSION}-win64")
+file(MAKE_DIRECTORY "${unpacked_here}")
+file(WRITE "${unpacked_here}/README.txt" "the players' guide\n")
+set(row_expect "the one above it is")
+row(zip_folder_double_click "${unpacked_here}" 1 "1 problem found")
+set(row_expect "")
+if(NOT EXISTS "${folder}/kelvara-doctor-report.txt")
+    string(APPEND failures "zip_folder_double_click: no report in the simulator's folder\n")
+endif()
+
+set(folder "${WORK}/attached")
+file(MAKE_DIRECTORY "${folder}")
+file(WRITE "${folder}/DynamicKelvara_Trace.txt"
+    "[1] DynamicKelvara trace: C:\\Sim\\Modules\\MyShip\\DynamicKelvara.dll (release)\n"
+    "[1] ConnectToKelvaraDLL(vessel) -> -1 refused: Kelvara.dll is not loaded\n")
+set(row_expect "This report is also in")
+row(trace_dropped_report_saved "${WORK}" 1 "1 problem found" "${folder}/DynamicKelvara_Trace.txt")
+set(row_expect "")
+if(NOT EXISTS "${folder}/kelvara-doctor-report.txt")
+    string(APPEND failures "trace_dropped_report_saved: no report beside the trace\n")
+endif()
+
+set(folder "${WORK}/typed-names")
+simulator("${folder}" WAVES engine.wav)
+file(MAKE_DIRECTORY "${folder}/Sound/_CustomVesselsSounds/MyShip/Töne")
+configure_file("${WAVE}" "${folder}/Sound/_CustomVesselsSounds/MyShip/Töne/engine.wav" COPYONLY)
+row(typed_name_outside_ansi "${folder}" 0 "nothing found" -s "${folder}"
+    -d "Sound\\_CustomVesselsSounds\\MyShip" -w "Töne\\engine.wav")
+
+set(folder "${WORK}/code-page-99999")
+simulator("${folder}" WAVES engine.wav)
+file(WRITE "${folder}/DynamicKelvara_Trace.txt"
+    "[1] DynamicKelvara trace: C:\\Sim\\Modules\\MyShip\\DynamicKelvara.dll (release)\n"
+    "[1] DynamicKelvara process: codepage=99999 bits=64 pid=42 started=2026-01-01T00:00:00.000Z program=\"C:\\Sim\\sim.exe\" folder=\"\" library=\"C:\\Sim\\Modules\\MyShip\\DynamicKelvara.dll\"\n"
+    "[1] ConnectToKelvaraDLL(vessel) -> 4 engine found, all entries bound\n"
+    "[1] LoadVesselWave(4, 1, \"engine.wav\", 1) -> 70001 path \"Sound\\_CustomVesselsSounds\\MyShip\\engine.wav\"\n")
+set(row_expect "code page")
+row(unknown_code_page "${folder}" 0 "nothing found" "${folder}")
+set(row_expect "")
+
+# A simulator deep in folders: the engine's path is past 259 characters, and
+# it is read (not skipped as a folder the doctor cannot look into).
+string(REPEAT "x" 120 long_part)
+set(folder "${WORK}/long-${long_part}/${long_part}")
+simulator("${folder}")
+row(long_path "${WORK}" 0 "nothing found" "${folder}")
+
 # Around the simulator on players' machines: shortcuts, batch files,
 # launchers, links, the VirtualStore, code pages (PlayerSituations.cmake).
 if(PLAYER_TOOLS)
     include("${CMAKE_CURRENT_LIST_DIR}/PlayerSituations.cmake")
 endif()
 
-message("${results}")
-if(failures)
-    message(FATAL_ERROR "${failures}")
+if(NOT SITUATIONS_INCLUDED)
+    message("${results}")
+    if(failures)
+        message(FATAL_ERROR "${failures}")
+    endif()
 endif()
