@@ -22,7 +22,6 @@ namespace {
 // A file is told by its first bytes; only a library is read further, whole,
 // for its exports.
 constexpr std::uint64_t kStartLimit = 64u * 1024u;
-constexpr std::uint64_t kLibraryLimit = 64u * 1024u * 1024u;
 
 bool startsWith(const std::vector<unsigned char>& data, const char* text, size_t at = 0)
 {
@@ -33,7 +32,7 @@ bool startsWith(const std::vector<unsigned char>& data, const char* text, size_t
 PathKind libraryKind(const std::string& path, std::vector<unsigned char>& data, std::uint64_t size)
 {
     std::string error;
-    if (size > data.size() && !ReadFileStart(path, kLibraryLimit, data, size, error))
+    if (size > data.size() && !ReadFileStart(path, kProgramReadLimit, data, size, error))
         return PathKind::OtherLibrary;
     ExportNames names;
     std::string kind;

@@ -308,7 +308,7 @@ std::string heading()
 bool looksLikeSimulator(const std::string& folder)
 {
     return doctor::IsFolder(doctor::PathUnder(folder, "Modules")) ||
-           doctor::IsFile(doctor::PathUnder(folder, "Kelvara.dll"));
+           doctor::IsFile(doctor::PathUnder(folder, connector::kEngineFileName));
 }
 
 // The simulator's folder with its log and its trace (given, or found in it

@@ -5,7 +5,9 @@
 #include "Evidence.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace doctor {
@@ -84,6 +86,8 @@ constexpr std::uint32_t kExportDirectory = 0;        // the data directories' in
 constexpr std::uint32_t kImportDirectory = 1;
 constexpr std::uint32_t kResourceDirectory = 2;
 constexpr std::uint32_t kDelayImportDirectory = 13;
+// Past this many overlapping sections an address is not looked for further.
+constexpr int kOverlapsTried = 16;
 // Past these a table is not believed: no library imports that many.
 constexpr std::uint64_t kMaxImports = 4096;
 constexpr std::uint64_t kMaxImportName = 1024;
@@ -122,21 +126,59 @@ struct PeHeaders {
         return file.read(at, 4);
     }
 
-    // Where the section table puts an address of the loaded image in the file.
-    bool fileOffset(const Bytes& file, std::uint64_t address, std::uint64_t& offset) const
+    // The sections whose table entries the file holds, by address: each
+    // address is found by one search, however many sections and names.
+    struct Section {
+        std::uint64_t start;
+        std::uint64_t rawSize;
+        std::uint64_t rawOffset;
+    };
+    std::vector<Section> byAddress;
+
+    void sortSections(const Bytes& file)
     {
         for (std::uint64_t i = 0; i < sectionCount; ++i) {
             const std::uint64_t entry = sections + i * 40;
             if (!file.has(entry, 40))
-                return false;
-            const std::uint64_t start = file.read(entry + 12, 4);
-            const std::uint64_t rawSize = file.read(entry + 16, 4);
-            if (address >= start && address - start < rawSize) {
-                offset = file.read(entry + 20, 4) + (address - start);
+                break;
+            byAddress.push_back({file.read(entry + 12, 4), file.read(entry + 16, 4),
+                                 file.read(entry + 20, 4)});
+        }
+        std::stable_sort(byAddress.begin(), byAddress.end(),
+                         [](const Section& a, const Section& b) { return a.start < b.start; });
+    }
+
+    // Where the section table puts an address of the loaded image in the
+    // file: in the section of the highest start at or below it that holds
+    // it, or in an earlier one that reaches over it.
+    bool fileOffset(const Bytes& file, std::uint64_t address, std::uint64_t& offset) const
+    {
+        auto after = std::upper_bound(byAddress.begin(), byAddress.end(), address,
+                                      [](std::uint64_t a, const Section& s) { return a < s.start; });
+        // Sections of the loader's kind do not overlap; a damaged table may,
+        // so a few earlier ones are asked as well.
+        for (int tried = 0; after != byAddress.begin() && tried < kOverlapsTried; ++tried) {
+            const Section& section = *--after;
+            if (address - section.start < section.rawSize) {
+                offset = section.rawOffset + (address - section.start);
                 return file.has(offset, 0);
             }
         }
         return false;
+    }
+};
+
+// The names of an export table as they are read: all counted, the first
+// kKeptExportNames kept, and past them only the names the doctor asks about.
+struct Names {
+    ExportNames& kept;
+    std::uint64_t count = 0;
+
+    void add(std::string&& name)
+    {
+        ++count;
+        if (kept.size() < kKeptExportNames || name == "CreateInstance" || name == "DestroyInstance")
+            kept.insert(std::move(name));
     }
 };
 
@@ -158,12 +200,13 @@ bool readPeHeaders(const Bytes& file, PeHeaders& pe)
         return false;
     pe.is64 = magic == 0x20b;
     pe.sections = pe.optional + pe.optionalSize;
+    pe.sortSections(file);
     return true;
 }
 
 // ELF: the defined, visible symbols of the dynamic symbol table, as dlsym
 // would find them.
-bool readElfExports(const Bytes& file, ExportNames& names, std::string& kind, int& bits,
+bool readElfExports(const Bytes& file, Names& names, std::string& kind, int& bits,
                     std::string& error)
 {
     constexpr int kClass32 = 1, kClass64 = 2, kLittleEndian = 1;
@@ -221,7 +264,7 @@ bool readElfExports(const Bytes& file, ExportNames& names, std::string& kind, in
             std::string name;
             if (sectionIndex != 0 && visible && global &&
                 file.text(strings + nameOffset, stringsEnd, name) && !name.empty())
-                names.insert(name);
+                names.add(std::move(name));
         }
     }
     return true;
@@ -229,7 +272,7 @@ bool readElfExports(const Bytes& file, ExportNames& names, std::string& kind, in
 
 // The names of the export directory, as GetProcAddress would find them.
 // False when the directory or its name table lies outside the file.
-bool peExportNames(const Bytes& file, const PeHeaders& pe, ExportNames& names)
+bool peExportNames(const Bytes& file, const PeHeaders& pe, Names& names)
 {
     const std::uint64_t exportAddress = pe.directory(file, kExportDirectory);
     if (exportAddress == 0)
@@ -247,7 +290,7 @@ bool peExportNames(const Bytes& file, const PeHeaders& pe, ExportNames& names)
         std::string text;
         if (pe.fileOffset(file, file.read(nameTable + i * 4, 4), name) &&
             file.text(name, name + 4096, text) && !text.empty())
-            names.insert(text);
+            names.add(std::move(text));
     }
     return true;
 }
@@ -295,7 +338,7 @@ bool peImports(const Bytes& file, const PeHeaders& pe, std::vector<std::string>&
 }
 
 // PE: the names of the export directory, as GetProcAddress would find them.
-bool readPeExports(const Bytes& file, ExportNames& names, std::string& kind, int& bits,
+bool readPeExports(const Bytes& file, Names& names, std::string& kind, int& bits,
                    std::string& error)
 {
     PeHeaders pe;
@@ -488,10 +531,11 @@ bool ReadExportTable(const unsigned char* data, size_t size, ExportNames& names,
 {
     const Bytes file(data, size);
     bits = 0;
+    Names read{names};
     if (file.startsWith("\x7f" "ELF", 4))
-        return readElfExports(file, names, kind, bits, error);
+        return readElfExports(file, read, kind, bits, error);
     if (file.startsWith("MZ", 2))
-        return readPeExports(file, names, kind, bits, error);
+        return readPeExports(file, read, kind, bits, error);
     error = "not a library (neither a Windows DLL nor a Linux library)";
     return false;
 }
@@ -512,8 +556,7 @@ bool ReadWindowsImage(const unsigned char* data, size_t size, WindowsImage& imag
 namespace {
 
 // A Windows file's shape, bitness, version resource, exports and imports.
-void readPeImage(const Bytes& file, std::uint64_t fileSize, ProgramImage& image,
-                 ExportNames& names)
+void readPeImage(const Bytes& file, std::uint64_t fileSize, ProgramImage& image, Names& names)
 {
     image.windows = true;
     const std::uint64_t header = file.read(0x3c, 4);
@@ -555,7 +598,7 @@ void readPeImage(const Bytes& file, std::uint64_t fileSize, ProgramImage& image,
 
 // An ELF file's shape, bitness and exports.
 void readElfImage(const Bytes& file, const unsigned char* data, std::uint64_t fileSize,
-                  ProgramImage& image, ExportNames& names)
+                  ProgramImage& image, Names& names)
 {
     const std::uint64_t elfClass = file.read(4, 1);
     const std::uint64_t machine = file.read(18, 2);
@@ -592,8 +635,9 @@ bool ReadProgramImage(const unsigned char* data, size_t size, std::uint64_t file
         fileSize = size;
     const Bytes file(data, size);
     ExportNames own;
-    ExportNames& names = exports != nullptr ? *exports : own;
-    names.clear();
+    ExportNames& kept = exports != nullptr ? *exports : own;
+    kept.clear();
+    Names names{kept};
     if (fileSize == 0)
         image.shape = ImageShape::Empty;
     else if (file.startsWith("MZ", 2))
@@ -602,7 +646,8 @@ bool ReadProgramImage(const unsigned char* data, size_t size, std::uint64_t file
         readElfImage(file, data, fileSize, image, names);
     else
         image.shape = ImageShape::NotAProgram;
-    image.exportsInstance = names.count("CreateInstance") != 0 && names.count("DestroyInstance") != 0;
+    image.exportsInstance = kept.count("CreateInstance") != 0 && kept.count("DestroyInstance") != 0;
+    image.exportNames = names.count;
     return image.shape == ImageShape::Program || image.shape == ImageShape::Library;
 }
 

@@ -18,6 +18,15 @@ namespace doctor {
 
 using ExportNames = std::set<std::string>;
 
+// The one read limit of program and library files: their headers and tables
+// lie near their start, and what lies past it is not judged (a file is not
+// cut short or damaged for what was not read).
+constexpr std::uint64_t kProgramReadLimit = 32u * 1024u * 1024u;
+// Of an export table's names the first this many are kept, and past them
+// only CreateInstance and DestroyInstance; all are counted. The engine has
+// fourteen entries and DynamicKelvara two.
+constexpr size_t kKeptExportNames = 1024;
+
 struct ProgramImage;  // Evidence.h
 
 // Collects into `names` what dlsym or GetProcAddress would find in the
@@ -43,7 +52,8 @@ struct WindowsImage {
 // version resource (its version, whether a debug build, whether its product
 // is DynamicKelvara), whether it exports CreateInstance and DestroyInstance,
 // and the libraries it imports (its import and delay-load tables, names as
-// written). Its exported names go to `exports` when given. Parts past `size`
+// written). Its exported names go to `exports` when given, capped as above,
+// and their number to image.exportNames. Parts past `size`
 // but within `fileSize` are not read, and do not make the file cut short.
 // True when it is a program or a library.
 bool ReadProgramImage(const unsigned char* data, size_t size, std::uint64_t fileSize,

@@ -43,6 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         READER_REQUIRE(loadable || (!program.productDynamicKelvara && !program.hasVersion),
                        "a version read from a file that cannot load");
         READER_REQUIRE(program.imports.size() <= 2 * 4096, "more imports than the tables hold");
+        READER_REQUIRE(names.size() <= doctor::kKeptExportNames + 2 && names.size() <= program.exportNames,
+                       "names kept past their cap, or more kept than counted");
         if (fileSize > size)
             READER_REQUIRE(program.shape != doctor::ImageShape::Damaged,
                            "judged damaged by what was not read");
