@@ -803,9 +803,10 @@ void GatherRequests(bool hasDirectory, const std::string& directory,
         request.operation = Operation::SetDirectory;
         request.operationName = connector::OperationName(connector::Operation::SetMyDefaultWaveDirectory);
         if (const char* refusal = connector::DirectoryRefusal(directory.c_str())) {
-            request.refusal = std::strstr(refusal, "No string") ? Refusal::DirectoryMissing
-                              : std::strstr(refusal, "too long") ? Refusal::DirectoryTooLong
-                                                                 : Refusal::DirectoryPrefix;
+            request.refusal = std::strcmp(refusal, connector::kLogDirectoryNull) == 0 ? Refusal::DirectoryMissing
+                              : std::strcmp(refusal, connector::kLogDirectoryTooLong) == 0
+                                  ? Refusal::DirectoryTooLong
+                                  : Refusal::DirectoryPrefix;
             request.line = request.operationName + "(\"" + directory + "\"): " + refusal;
             details += "  Default directory " + directory + ": refused; the log says: " + refusal + "\n";
         } else {

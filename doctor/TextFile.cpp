@@ -46,18 +46,18 @@ bool isUtf16(TextEncoding encoding)
 std::uint64_t TailStart(std::FILE* file, std::uint64_t size, TextEncoding encoding,
                         const TextBudget& budget)
 {
-    const std::uint64_t floor = size > budget.tailBytes ? size - budget.tailBytes : 0;
     const bool wide = isUtf16(encoding);
+    std::uint64_t floor = size > budget.tailBytes ? size - budget.tailBytes : 0;
+    // UTF-16 units start at even offsets; an odd last byte is no unit.
+    if (wide)
+        floor = (floor + 1) & ~std::uint64_t{1};
     const bool little = encoding == TextEncoding::Utf16Le;
     std::vector<unsigned char> chunk(LineStream::kChunk);
     std::uint64_t ends = 0;
-    std::uint64_t end = size;
-    // A line end at the very end of the file ends its last line: not counted.
-    bool last = true;
+    std::uint64_t end = wide ? size & ~std::uint64_t{1} : size;
+    const std::uint64_t textEnd = end;
     while (end > floor) {
-        std::uint64_t start = end - floor > chunk.size() ? end - chunk.size() : floor;
-        if (wide)
-            start &= ~std::uint64_t{1};  // units start at even offsets
+        const std::uint64_t start = end - floor > chunk.size() ? end - chunk.size() : floor;
         const size_t length = static_cast<size_t>(end - start);
         if (!SeekTo(file, start) || std::fread(chunk.data(), 1, length, file) != length)
             return floor;
@@ -77,16 +77,13 @@ std::uint64_t TailStart(std::FILE* file, std::uint64_t size, TextEncoding encodi
             const unsigned unit = unitAt(i);
             if (unit != '\n' && (unit != '\r' || unitAt(i + width) == '\n'))
                 continue;
-            if (last && at + (wide ? 2 : 1) >= size)
+            // A line end at the very end ends the last line: not counted.
+            if (at + width >= textEnd)
                 continue;
-            last = false;
             if (++ends >= budget.tailLines)
                 return at;
         }
-        last = false;
         end = start;
-        if (wide && end > floor && end - floor < 2)
-            break;
     }
     return floor;
 }

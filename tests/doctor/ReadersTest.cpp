@@ -186,7 +186,9 @@ TEST(ReadTextLines, ALongFileIsReadFromBothEnds)
     const doctor::TextBudget small{120, 5, 60, 3, 64};
     const doctor::TextBudget ample{1 << 20, 1000, 1 << 20, 1000, 64};
     for (const TextEncoding encoding : {TextEncoding::Bytes, TextEncoding::Utf16Le, TextEncoding::Utf16Be}) {
-        const TempFile file(encoded(text, encoding, encoding != TextEncoding::Bytes));
+        // UTF-16 cut after an odd byte (a save cut short): that byte is no unit.
+        const bool wide = encoding != TextEncoding::Bytes;
+        const TempFile file(encoded(text, encoding, wide) + (wide ? "x" : ""));
         TextRead facts;
         const auto lines = readLines(file.path(), small, facts);
         // Three lines of the head (its budget in lines), then the last five.
