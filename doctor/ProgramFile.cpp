@@ -206,33 +206,17 @@ bool readPeHeaders(const Bytes& file, PeHeaders& pe)
 
 // ELF: the defined, visible symbols of the dynamic symbol table, as dlsym
 // would find them.
-bool readElfExports(const Bytes& file, Names& names, std::string& kind, int& bits,
-                    std::string& error)
+bool readElfExports(const Bytes& file, Names& names)
 {
-    constexpr int kClass32 = 1, kClass64 = 2, kLittleEndian = 1;
-    constexpr std::uint64_t kSharedObject = 3;
     constexpr std::uint64_t kDynamicSymbols = 11;
-    const std::uint64_t elfClass = file.read(4, 1);
-    if ((elfClass != kClass32 && elfClass != kClass64) || file.read(5, 1) != kLittleEndian) {
-        error = "not a library this tool can read (a Linux file of another kind)";
-        return false;
-    }
-    const bool is64 = elfClass == kClass64;
+    const bool is64 = file.read(4, 1) == 2;
     const int word = is64 ? 8 : 4;
-    if (file.read(16, 2) != kSharedObject) {
-        error = "not a library (a Linux program or object file)";
-        return false;
-    }
-    kind = is64 ? "64-bit Linux library" : "32-bit Linux library";
-    bits = is64 ? 64 : 32;
 
     const std::uint64_t sectionTable = file.read(is64 ? 40 : 32, word);
     const std::uint64_t sectionSize = file.read(is64 ? 58 : 46, 2);
     const std::uint64_t sectionCount = file.read(is64 ? 60 : 48, 2);
-    if (sectionSize < (is64 ? 64u : 40u) || !file.has(sectionTable, sectionSize * sectionCount)) {
-        error = "not a library (a damaged Linux library)";
+    if (sectionSize < (is64 ? 64u : 40u) || !file.has(sectionTable, sectionSize * sectionCount))
         return false;
-    }
     auto section = [&](std::uint64_t index, int field64, int field32, int width64, int width32) {
         const int field = is64 ? field64 : field32;
         return file.read(sectionTable + index * sectionSize + static_cast<std::uint64_t>(field),
@@ -246,10 +230,8 @@ bool readElfExports(const Bytes& file, Names& names, std::string& kind, int& bit
         const std::uint64_t stringIndex = section(i, 40, 24, 4, 4);
         const std::uint64_t symbolSize = section(i, 56, 36, 8, 4);
         if (stringIndex >= sectionCount || symbolSize < (is64 ? 24u : 16u) ||
-            !file.has(symbols, symbolsSize)) {
-            error = "not a library (a damaged Linux library)";
+            !file.has(symbols, symbolsSize))
             return false;
-        }
         const std::uint64_t strings = section(stringIndex, 24, 16, 8, 4);
         const std::uint64_t stringsEnd = strings + section(stringIndex, 32, 20, 8, 4);
         for (std::uint64_t symbol = symbols; symbol + symbolSize <= symbols + symbolsSize;
@@ -333,40 +315,6 @@ bool peImports(const Bytes& file, const PeHeaders& pe, std::vector<std::string>&
                 return false;
             imports.push_back(text);
         }
-    }
-    return true;
-}
-
-// PE: the names of the export directory, as GetProcAddress would find them.
-bool readPeExports(const Bytes& file, Names& names, std::string& kind, int& bits,
-                   std::string& error)
-{
-    PeHeaders pe;
-    if (!readPeHeaders(file, pe)) {
-        error = "not a library (a DOS program or a damaged Windows file)";
-        return false;
-    }
-    const bool isDll = (pe.characteristics & kDllFlag) != 0;
-    bits = pe.bits();
-    kind = std::string(bits == 64 ? "64-bit" : bits == 32 ? "32-bit" : "other") + " Windows " +
-           (isDll ? "DLL" : "program");
-
-    // The loader refuses an image whose headers or sections the file cuts short.
-    if (!file.has(pe.optional, pe.optionalSize) || !file.has(pe.sections, pe.sectionCount * 40)) {
-        error = "not a library (a damaged Windows file)";
-        return false;
-    }
-    for (std::uint64_t i = 0; i < pe.sectionCount; ++i) {
-        const std::uint64_t entry = pe.sections + i * 40;
-        if (!file.has(file.read(entry + 20, 4), file.read(entry + 16, 4))) {
-            error = "not a library (a Windows DLL cut short)";
-            return false;
-        }
-    }
-
-    if (!peExportNames(file, pe, names)) {
-        error = "not a library (a damaged Windows DLL)";
-        return false;
     }
     return true;
 }
@@ -529,13 +477,44 @@ void readVersion(const Bytes& file, const PeHeaders& pe, WindowsImage& image,
 bool ReadExportTable(const unsigned char* data, size_t size, ExportNames& names,
                      std::string& kind, int& bits, std::string& error)
 {
-    const Bytes file(data, size);
-    bits = 0;
-    Names read{names};
-    if (file.startsWith("\x7f" "ELF", 4))
-        return readElfExports(file, read, kind, bits, error);
-    if (file.startsWith("MZ", 2))
-        return readPeExports(file, read, kind, bits, error);
+    ProgramImage image;
+    ReadProgramImage(data, size, size, image, &names);
+    bits = image.bits;
+    const char* const system = image.windows ? "Windows" : "Linux";
+    const std::string width = image.bits == 64 ? "64-bit " : image.bits == 32 ? "32-bit " : "other ";
+    switch (image.shape) {
+    case ImageShape::Library:
+        kind = width + system + (image.windows ? " DLL" : " library");
+        return true;
+    case ImageShape::Program:
+        if (image.windows) {  // a program's exports are found as a DLL's
+            kind = width + "Windows program";
+            return true;
+        }
+        error = "not a library (a Linux program)";
+        return false;
+    case ImageShape::CutShort:
+        error = std::string("not a library (a ") + system + (image.windows ? " DLL" : " library") +
+                " cut short)";
+        return false;
+    case ImageShape::Damaged:
+        error = std::string("not a library (a damaged ") + system +
+                (image.windows ? " DLL)" : " library)");
+        return false;
+    case ImageShape::NotAProgram:
+        if (image.windows) {
+            error = "not a library (a DOS program or a damaged Windows file)";
+            return false;
+        }
+        if (size >= 4 && std::memcmp(data, "\x7f" "ELF", 4) == 0) {
+            error = "not a library (a Linux file of another kind)";
+            return false;
+        }
+        break;
+    case ImageShape::Unread:
+    case ImageShape::Empty:
+        break;
+    }
     error = "not a library (neither a Windows DLL nor a Linux library)";
     return false;
 }
@@ -611,15 +590,12 @@ void readElfImage(const Bytes& file, const unsigned char* data, std::uint64_t fi
         image.shape = ImageShape::Program;
         return;
     }
-    std::string kind;
-    std::string error;
-    int bits = 0;
     const bool is64 = elfClass == 2;
     const std::uint64_t sectionsEnd = file.read(is64 ? 40 : 32, is64 ? 8 : 4) +
                                       file.read(is64 ? 58 : 46, 2) * file.read(is64 ? 60 : 48, 2);
     if ((elfClass != 1 && elfClass != 2) || file.read(16, 2) != 3)
         image.shape = ImageShape::NotAProgram;  // another kind of ELF file
-    else if (readElfExports(file, names, kind, bits, error) || file.size() < fileSize)
+    else if (readElfExports(file, names) || file.size() < fileSize)
         image.shape = ImageShape::Library;      // (its tables past what was read not judged)
     else
         image.shape = sectionsEnd > fileSize ? ImageShape::CutShort : ImageShape::Damaged;

@@ -29,12 +29,13 @@ constexpr size_t kKeptExportNames = 1024;
 
 struct ProgramImage;  // Evidence.h
 
-// Collects into `names` what dlsym or GetProcAddress would find in the
-// library held in data[0, size), says in `kind` what it is, e.g.
-// "32-bit Windows DLL", and in `bits` whether its code is x86 (32) or x86-64
-// (64), 0 for other code. False, with a one-line reason in `error`, when it
-// is not a library, or one the system's loader would refuse: its tables are
-// damaged or the file is cut short.
+// The export table of the library held in data[0, size), read whole by
+// ReadProgramImage: its names (capped as there) in `names`, in `kind` what
+// it is, e.g. "32-bit Windows DLL", and in `bits` whether its code is x86
+// (32) or x86-64 (64), 0 for other code. False, with a one-line reason in
+// `error`, when it is not a library, or one the system's loader would
+// refuse: its tables are damaged or the file is cut short. (A Windows
+// program's exports are read as a DLL's.)
 bool ReadExportTable(const unsigned char* data, size_t size, ExportNames& names,
                      std::string& kind, int& bits, std::string& error);
 
