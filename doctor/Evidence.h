@@ -276,7 +276,9 @@ struct TextRead {
     enum class Limit : unsigned char { Bytes, Lines, LineLength };
     struct Cut {
         Limit limit = Limit::Bytes;
-        std::uint64_t count = 0;  // bytes not read, lines not read, lines cut
+        // Bytes: the bytes not read; LineLength: the lines cut; Lines: 0
+        // (how many lines the bytes not read hold is not known).
+        std::uint64_t count = 0;
         std::uint64_t limitValue = 0;  // the limit itself
     };
     std::vector<Cut> cuts;
