@@ -70,9 +70,9 @@ PathKind ClassifyPath(const std::string& path, std::string& error)
         c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     if (name == ".bat" || name == ".cmd")
         return PathKind::Starter;
-    WindowsImage image;
-    if (ReadWindowsImage(data.data(), data.size(), image))
-        return image.library ? libraryKind(path, data, size) : PathKind::Program;
+    ProgramImage image;
+    if (ReadProgramImage(data.data(), data.size(), kHeadersOnly, image) && image.windows)
+        return image.shape == ImageShape::Library ? libraryKind(path, data, size) : PathKind::Program;
     if (startsWith(data, "\x7f" "ELF"))
         return IsLinuxProgram(data.data(), data.size()) ? PathKind::Program
                                                          : libraryKind(path, data, size);

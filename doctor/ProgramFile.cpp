@@ -438,16 +438,14 @@ bool productIsDynamicKelvara(const Bytes& file, std::uint64_t resource, std::uin
     return false;
 }
 
-void readVersion(const Bytes& file, const PeHeaders& pe, WindowsImage& image,
-                 bool* productDynamicKelvara = nullptr)
+void readVersion(const Bytes& file, const PeHeaders& pe, ProgramImage& image)
 {
     std::uint64_t data = 0;
     std::uint32_t dataSize = 0;
     if (!versionResource(file, pe, data, dataSize))
         return;
-    if (productDynamicKelvara != nullptr)
-        *productDynamicKelvara =
-            productIsDynamicKelvara(file, data, data, data + dataSize, kVersionDepth);
+    image.productDynamicKelvara =
+        productIsDynamicKelvara(file, data, data, data + dataSize, kVersionDepth);
     const std::uint32_t searched = dataSize < kFixedInfoSearch ? dataSize : kFixedInfoSearch;
     for (std::uint32_t at = 0; at + 52 <= searched; at += 4) {
         std::uint32_t signature = 0;
@@ -519,19 +517,6 @@ bool ReadExportTable(const unsigned char* data, size_t size, ExportNames& names,
     return false;
 }
 
-bool ReadWindowsImage(const unsigned char* data, size_t size, WindowsImage& image)
-{
-    image = WindowsImage();
-    const Bytes file(data, size);
-    PeHeaders pe;
-    if (!readPeHeaders(file, pe))
-        return false;
-    image.bits = pe.machine == 0x14c ? 32 : pe.machine == 0x8664 ? 64 : 0;
-    image.library = (pe.characteristics & kDllFlag) != 0;
-    readVersion(file, pe, image);
-    return true;
-}
-
 namespace {
 
 // A Windows file's shape, bitness, version resource, exports and imports.
@@ -568,11 +553,7 @@ void readPeImage(const Bytes& file, std::uint64_t fileSize, ProgramImage& image,
         }
     }
     image.shape = (pe.characteristics & kDllFlag) != 0 ? ImageShape::Library : ImageShape::Program;
-    WindowsImage version;
-    readVersion(file, pe, version, &image.productDynamicKelvara);
-    image.hasVersion = version.hasVersion;
-    std::memcpy(image.version, version.version, sizeof image.version);
-    image.debugBuild = version.debugBuild;
+    readVersion(file, pe, image);
 }
 
 // An ELF file's shape, bitness and exports.
@@ -625,15 +606,6 @@ bool ReadProgramImage(const unsigned char* data, size_t size, std::uint64_t file
     image.exportsInstance = kept.count("CreateInstance") != 0 && kept.count("DestroyInstance") != 0;
     image.exportNames = names.count;
     return image.shape == ImageShape::Program || image.shape == ImageShape::Library;
-}
-
-std::string VersionText(const WindowsImage& image)
-{
-    std::string text = std::to_string(image.version[0]) + "." + std::to_string(image.version[1]) +
-                       "." + std::to_string(image.version[2]);
-    if (image.version[3] != 0)
-        text += "." + std::to_string(image.version[3]);
-    return text;
 }
 
 bool IsLinuxProgram(const unsigned char* data, size_t size)

@@ -39,15 +39,6 @@ struct ProgramImage;  // Evidence.h
 bool ReadExportTable(const unsigned char* data, size_t size, ExportNames& names,
                      std::string& kind, int& bits, std::string& error);
 
-struct WindowsImage {
-    int bits = 0;         // 32 (x86) or 64 (x86-64); 0 for other code
-    bool library = false; // a DLL, not a program
-    // From the version resource, when it has one.
-    bool hasVersion = false;
-    unsigned version[4] = {0, 0, 0, 0};
-    bool debugBuild = false;  // its version resource marks a debug build
-};
-
 // What the file of `fileSize` bytes whose first `size` bytes are data[0, size)
 // is, as the system's loader would see it (ImageShape), with its bitness,
 // version resource (its version, whether a debug build, whether its product
@@ -56,17 +47,12 @@ struct WindowsImage {
 // written). Its exported names go to `exports` when given, capped as above,
 // and their number to image.exportNames. Parts past `size`
 // but within `fileSize` are not read, and do not make the file cut short.
-// True when it is a program or a library.
+// True when it is a program or a library. With kHeadersOnly for `fileSize`,
+// only its headers and what they point to within `size` are read, and
+// nothing is judged cut short or damaged: what a file's first bytes say.
+constexpr std::uint64_t kHeadersOnly = ~std::uint64_t{0};
 bool ReadProgramImage(const unsigned char* data, size_t size, std::uint64_t fileSize,
                       ProgramImage& image, ExportNames* exports = nullptr);
-
-// Reads the Windows program or DLL in data[0, size). False when it is none
-// (no "MZ" and "PE" headers, or damaged ones). A damaged or missing version
-// resource leaves hasVersion false.
-bool ReadWindowsImage(const unsigned char* data, size_t size, WindowsImage& image);
-
-// "1.2.0": the first three parts of the version, and the fourth when not 0.
-std::string VersionText(const WindowsImage& image);
 
 // Whether data[0, size) begins a Linux program: an ELF executable, or a
 // position-independent one (a shared object with an interpreter).
