@@ -17,7 +17,7 @@ const EngineEntryInfo kEngineEntries[kEngineEntryCount] = {
 
 namespace {
 
-constexpr const char kEngineModuleName[] = "Kelvara.dll";
+constexpr const char* kEngineModuleName = kEngineFileName;
 constexpr const char* kOperation = OperationName(Operation::ConnectToKelvaraDLL);
 
 // Looks up entries first..last by name, each answer (null when the engine

@@ -30,6 +30,8 @@ namespace connector {
 // empty line. The sound engine appends to the same file.
 
 constexpr const char kLogFileName[] = "Kelvara_Log.txt";
+// The sound engine's library, as the host simulator has loaded it.
+constexpr const char kEngineFileName[] = "Kelvara.dll";
 constexpr const char kLogBannerTitle[] = "Kelvara Log Started";
 constexpr const char kLogBannerRule[] = "*****************************";
 constexpr const char kLogEntrySeparator[] = "--------------------------------------";
@@ -228,7 +230,8 @@ struct TraceReason {
 // Connections.
 constexpr TraceReason kReasonNullVessel{"the vessel handle is null", TraceValue::None, ""};
 constexpr TraceReason kReasonEngineNotLoaded{"Kelvara.dll is not loaded", TraceValue::None, ""};
-inline constexpr auto kEngineFoundMissingText = Literal(kTraceEngineFound) + Literal("missing: ");
+constexpr const char kTraceMissing[] = "missing: ";
+inline constexpr auto kEngineFoundMissingText = Literal(kTraceEngineFound) + Literal(kTraceMissing);
 constexpr TraceReason kReasonEntriesMissing{kEngineFoundMissingText.chars,
                                             TraceValue::MissingEntries, ""};
 // A connection that reached the engine's sound-ID entry, when nothing is missing.

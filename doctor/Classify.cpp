@@ -22,7 +22,6 @@ namespace {
 // A file is told by its first bytes; only a library is read further, whole,
 // for its exports.
 constexpr std::uint64_t kStartLimit = 64u * 1024u;
-constexpr std::uint64_t kLibraryLimit = 64u * 1024u * 1024u;
 
 bool startsWith(const std::vector<unsigned char>& data, const char* text, size_t at = 0)
 {
@@ -33,7 +32,7 @@ bool startsWith(const std::vector<unsigned char>& data, const char* text, size_t
 PathKind libraryKind(const std::string& path, std::vector<unsigned char>& data, std::uint64_t size)
 {
     std::string error;
-    if (size > data.size() && !ReadFileStart(path, kLibraryLimit, data, size, error))
+    if (size > data.size() && !ReadFileStart(path, kProgramReadLimit, data, size, error))
         return PathKind::OtherLibrary;
     ExportNames names;
     std::string kind;
@@ -94,9 +93,9 @@ PathKind ClassifyPath(const std::string& path, std::string& error)
         c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     if (name == ".bat" || name == ".cmd")
         return PathKind::Starter;
-    WindowsImage image;
-    if (ReadWindowsImage(data.data(), data.size(), image))
-        return image.library ? libraryKind(path, data, size) : PathKind::Program;
+    ProgramImage image;
+    if (ReadProgramImage(data.data(), data.size(), kHeadersOnly, image) && image.windows)
+        return image.shape == ImageShape::Library ? libraryKind(path, data, size) : PathKind::Program;
     if (startsWith(data, "\x7f" "ELF"))
         return IsLinuxProgram(data.data(), data.size()) ? PathKind::Program
                                                          : libraryKind(path, data, size);

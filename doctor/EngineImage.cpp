@@ -10,24 +10,34 @@ namespace doctor {
 
 namespace {
 
-// Engines are a few megabytes at most; anything far larger is not one.
-constexpr std::uint64_t kMaxEngineSize = 256u * 1024u * 1024u;
-
 // Stands for every export that exists; the doctor never calls an entry.
 void neverCalled() {}
 
 }  // namespace
 
+bool ReadProgramFile(const std::string& path, ProgramImage& image, ExportNames* exports,
+                     std::string& error)
+{
+    image = ProgramImage();
+    std::vector<unsigned char> data;
+    std::uint64_t size = 0;
+    if (!ReadFileStart(path, kProgramReadLimit, data, size, error))
+        return false;
+    ReadProgramImage(data.data(), data.size(), size, image, exports);
+    return true;
+}
+
 bool ReadEngine(const std::string& path, EngineImage& engine, std::string& error)
 {
     std::vector<unsigned char> data;
     std::uint64_t size = 0;
-    if (!ReadFileStart(path, kMaxEngineSize, data, size, error)) {
+    if (!ReadFileStart(path, kProgramReadLimit, data, size, error)) {
         if (error == "a folder")
             error = "a folder, not a library";
         return false;
     }
-    if (size > kMaxEngineSize) {
+    // Engines are a few megabytes; one past the read limit is none.
+    if (size > kProgramReadLimit) {
         error = "not a library (far too large for one)";
         return false;
     }

@@ -10,6 +10,7 @@
 #define DOCTOR_ENGINEIMAGE_H
 
 #include "ModuleLookup.h"
+#include "Evidence.h"
 #include "ProgramFile.h"
 
 #include <string>
@@ -23,6 +24,13 @@ struct EngineImage {
 
     connector::ModuleHandle module() { return &names; }
 };
+
+// Reads the program or library file at `path` as ReadProgramImage does, its
+// first kProgramReadLimit bytes at most: the one way the doctor reads one.
+// False, with the system's words in `error` ("a folder" for a folder), when
+// it cannot be read; `image` then stays Unread.
+bool ReadProgramFile(const std::string& path, ProgramImage& image, ExportNames* exports,
+                     std::string& error);
 
 // Reads the library at `path`. False, with a one-line reason in `error`, when
 // the file is missing, unreadable, not a library or one the system's loader

@@ -46,6 +46,7 @@ struct ProgramImage {
     bool exportsInstance = false;        // exports CreateInstance and DestroyInstance
     unsigned engineEntries = 0;          // bit n - 1: the engine's entry n is exported
     std::vector<std::string> imports;    // the libraries it imports, as its table names them
+    std::uint64_t exportNames = 0;       // the names its export table lists (few are kept)
 };
 
 // The simulator: the process that loaded the library, or the program the
@@ -352,6 +353,31 @@ struct Unread {
     std::string detail;        // the system's words
 };
 
+// How a text file (the trace, the log) was taken in, for the technical part:
+// whether it keeps to the library's format, and each limit it met. A file
+// that is mostly not in the format could not be read: nothing of it counts
+// as entries or runs (an Unread of Why::Damaged says so too).
+struct TextRead {
+    bool read = false;          // some of it was read
+    bool notInFormat = false;   // mostly not in the library's format (Text.h's FormatShare)
+    std::uint64_t size = 0;
+    // Read from both ends: the head [0, headEnd) and the tail [tailStart,
+    // size); the bytes between were not read. tailStart == headEnd when whole.
+    std::uint64_t headEnd = 0;
+    std::uint64_t tailStart = 0;
+    // Each limit it met ("cut at its limit"): the tail started later to stay
+    // within the lines kept, lines longer than kept were cut.
+    enum class Limit : unsigned char { Bytes, Lines, LineLength };
+    struct Cut {
+        Limit limit = Limit::Bytes;
+        // Bytes: the bytes not read; LineLength: the lines cut; Lines: 0
+        // (how many lines the bytes not read hold is not known).
+        std::uint64_t count = 0;
+        std::uint64_t limitValue = 0;  // the limit itself
+    };
+    std::vector<Cut> cuts;
+};
+
 // A link or junction not followed, with where it points and why.
 struct LinkNotFollowed {
     std::string path;
@@ -386,6 +412,11 @@ struct Evidence {
                                   // simulator's; its parent, which is, was checked
     std::string focus;            // what the player dropped inside the simulator's folder
     std::string reportSavedTo;    // the report file the doctor writes; empty when none
+    // Added by the readers' bounds: how the trace and the log were taken in
+    // (read from both ends, cut at a limit, not in the format). For the
+    // technical part; nothing else depends on it.
+    TextRead traceText;
+    TextRead logText;
 };
 
 // The name a player knows the add-on of a library file by: its folder's name

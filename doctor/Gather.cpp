@@ -12,6 +12,7 @@
 #include "Places.h"
 #include "ProgramFile.h"
 #include "Text.h"
+#include "TextFile.h"
 #include "Texts.h"
 #include "Trace.h"
 #include "TraceFile.h"
@@ -25,15 +26,12 @@ namespace doctor {
 
 namespace {
 
-constexpr const char kEngineFileName[] = "Kelvara.dll";
+using connector::kEngineFileName;
 constexpr const char kCopyPrefix[] = "dynamickelvara";
 // Add-ons nest a few folders deep under Modules.
 constexpr int kDepth = 8;
-// What of a library is read: its headers and tables lie near its start.
-constexpr std::uint64_t kLibraryReadLimit = 16u * 1024u * 1024u;
 // The newest part of a log that is read: tens of thousands of entries.
 constexpr std::uint64_t kLogTail = 1024u * 1024u;
-constexpr std::uint64_t kTraceReadLimit = 64u * 1024u * 1024u;
 constexpr std::uint64_t kWaveReadLimit = 1024u * 1024u;
 constexpr size_t kMaxAnsiPath = 259;
 
@@ -75,16 +73,13 @@ std::string namePart(const std::string& path)
 ProgramImage readImage(const std::string& path, Evidence& evidence, Unread::What what)
 {
     ProgramImage image;
-    std::vector<unsigned char> data;
-    std::uint64_t size = 0;
+    ExportNames exports;
     std::string error;
-    if (!ReadFileStart(path, kLibraryReadLimit, data, size, error)) {
+    if (!ReadProgramFile(path, image, &exports, error)) {
         evidence.unread.push_back({what, error == "a folder" ? Unread::Why::IsFolder : Unread::Why::Denied,
                                    path, error});
         return image;
     }
-    ExportNames exports;
-    ReadProgramImage(data.data(), data.size(), size, image, &exports);
     for (const connector::EngineEntryInfo& entry : connector::kEngineEntries) {
         if (exports.count(entry.name) != 0)
             image.engineEntries |= 1u << (entry.number - 1);
@@ -279,13 +274,29 @@ void GatherLog(const std::string& given, Evidence& e)
     };
     std::vector<Part> parts;
     const When before = e.launch.logLengthKnown ? When::Earlier : When::Unknown;
-    std::uint64_t from = now > kLogTail ? now - kLogTail : 0;
-    if (!bytes)
-        from = 0;  // Unicode is read whole, from its mark
+    // Each part's newest bytes only, as many characters in every encoding.
+    const std::uint64_t tail = bytes ? kLogTail : 2 * kLogTail;
+    auto tailOf = [&](std::uint64_t from, std::uint64_t to) {
+        from = to - from > tail ? to - tail : from;
+        return bytes ? from : from & ~std::uint64_t{1};  // UTF-16: whole units
+    };
+    const std::uint64_t from = tailOf(0, now);
     e.log.bytesNotRead = from;
     parts.push_back({from, now, before});
     if (now < size)
-        parts.push_back({now, size, When::Now});
+        parts.push_back({tailOf(now, size), size, When::Now});
+    e.log.encoding = static_cast<LogFacts::Encoding>(encoding);
+    e.logText.read = true;
+    e.logText.size = size;
+    e.logText.headEnd = 0;
+    e.logText.tailStart = from;
+    if (from != 0)
+        e.logText.cuts.push_back({TextRead::Limit::Bytes, from, tail});
+    if (parts.size() > 1 && parts[1].from != now)
+        e.logText.cuts.push_back({TextRead::Limit::Bytes, parts[1].from - now, tail});
+    const size_t entriesBefore = e.logEntries.size();
+    const size_t otherBefore = e.log.otherEntries;
+    FormatShare share;
     for (const Part& part : parts) {
         if (part.to <= part.from)
             continue;
@@ -294,14 +305,18 @@ void GatherLog(const std::string& given, Evidence& e)
             e.unread.push_back({Unread::What::Log, Unread::Why::Denied, path, "read error"});
             break;
         }
-        TextEncoding found = TextEncoding::Bytes;
-        const std::string text = part.from == 0 || !bytes ? TextOf(data.data(), data.size(), found)
-                                                          : std::string(data.begin(), data.end());
-        if (part.from == 0)
-            e.log.encoding = static_cast<LogFacts::Encoding>(found);
+        const std::string text = TextAs(data.data(), data.size(), part.from == 0 ? encoding
+                                        : encoding == TextEncoding::Utf8Bom ? TextEncoding::Bytes
+                                                                            : encoding);
+        data = std::vector<unsigned char>();
         e.log.crOnly = e.log.crOnly || (text.find('\r') != std::string::npos &&
                                         text.find('\n') == std::string::npos);
-        const LogFile log = ReadLog(text.data(), text.size(), part.from == 0 || part.when == When::Now);
+        // A part from the middle of the file starts inside a line, except
+        // the run's own, which starts where the file ended before it.
+        const bool fromStart = part.from == 0 || (part.when == When::Now && part.from == now);
+        const LogFile log = ReadLog(text.data(), text.size(), fromStart);
+        share.lines += log.share.lines;
+        share.foreign += log.share.foreign;
         for (const std::vector<std::string>& entry : log.entries) {
             if (entry.empty())
                 continue;
@@ -314,6 +329,15 @@ void GatherLog(const std::string& given, Evidence& e)
         }
     }
     std::fclose(file);
+    // Mostly not a log (random bytes, another file under its name): it could
+    // not be read, and none of it counts as entries.
+    if (share.lines != 0 && share.MostlyForeign()) {
+        e.logText.notInFormat = true;
+        e.logEntries.resize(entriesBefore);
+        e.log.otherEntries = otherBefore;
+        e.logRead = false;
+        e.unread.push_back({Unread::What::Log, Unread::Why::Damaged, path, "not in the library's format"});
+    }
 }
 
 namespace {
@@ -373,22 +397,17 @@ Refusal refusalOf(std::string_view reason)
 std::vector<unsigned long> TraceHostPids(const std::string& path)
 {
     std::vector<unsigned long> pids;
-    std::vector<unsigned char> data;
-    std::uint64_t size = 0;
+    TextRead facts;
     std::string error;
-    if (!ReadFileStart(path, kTraceReadLimit, data, size, error))
-        return pids;
-    TextEncoding encoding = TextEncoding::Bytes;
-    const std::string text = TextOf(data.data(), data.size(), encoding);
     const std::string_view keyword = connector::kTraceProcess;
-    for (size_t start = 0; start < text.size();) {
-        std::string_view line = NextLine(text, start);
+    ReadTextLines(path, kTraceBudget, [&](std::string_view line) {
         const size_t at = line.find(keyword);
         ProcessFields fields;
         if (at != std::string_view::npos && ReadProcessFields(line.substr(at + keyword.size()), fields) &&
             fields.pid != 0 && std::find(pids.begin(), pids.end(), fields.pid) == pids.end())
             pids.push_back(fields.pid);
-    }
+        return true;
+    }, facts, error);
     return pids;
 }
 
@@ -406,47 +425,43 @@ bool GatherTrace(const std::string& given, Evidence& e)
         e.unread.push_back({Unread::What::Trace, Unread::Why::IsFolder, path, ""});
         return false;
     }
-    std::vector<unsigned char> data;
-    std::uint64_t size = 0;
-    std::string error;
-    if (!ReadFileStart(path, kTraceReadLimit, data, size, error)) {
-        if (IsFile(path))
-            e.unread.push_back({Unread::What::Trace, Unread::Why::Denied, path, error});
-        return false;
-    }
-    TextEncoding encoding = TextEncoding::Bytes;
-    const std::string text = TextOf(data.data(), data.size(), encoding);
-    data.clear();
-    data.shrink_to_fit();
     TraceReader reader;
     // Indices of this trace's copies start after those already recorded.
     const size_t base = e.traceCopies.size();
-    size_t start = 0;
+    const size_t requestsBefore = e.requests.size();
+    const size_t wavesBefore = e.waves.size();
+    const size_t foreignBefore = e.traceLinesNotInFormat;
     size_t number = 0;
     bool first = true;
+    FormatShare share;
     // Requests of one copy with the same line are one, with a count.
     std::map<std::pair<size_t, std::string>, size_t> requestOf;
     std::map<std::pair<std::string, size_t>, size_t> waveOf;
     std::vector<bool> failedConnection;
     std::vector<std::pair<size_t, size_t>> pending;  // (request, copy): waves to attach
-    while (start < text.size()) {
-        const std::string_view line = NextLine(text, start);
+    // Read within its budget, the newest lines at its end always among them.
+    std::string error;
+    const bool opened = ReadTextLines(path, kTraceBudget, [&](std::string_view line) {
         ++number;
         if (first) {
             if (line.empty())
-                continue;
-            if (!IsTraceStart(line))
+                return true;
+            if (!IsTraceStart(line)) {
+                share.lines = share.foreign = 1;  // no trace at all
                 return false;
+            }
             first = false;
         }
         TraceEvent event;
         const TraceReader::Line kind = reader.Read(line, number, event);
+        share.lines += kind == TraceReader::Line::Empty ? 0 : 1;
         if (kind == TraceReader::Line::Unreadable) {
+            ++share.foreign;
             ++e.traceLinesNotInFormat;
-            continue;
+            return true;
         }
         if (kind != TraceReader::Line::Event)
-            continue;
+            return true;
         Request request;
         request.copy = base + event.copy;
         request.operationName = std::string(event.operation);
@@ -462,7 +477,7 @@ bool GatherTrace(const std::string& given, Evidence& e)
             if (event.outcome == TraceOutcome::Refused)
                 request.refusal = refusalOf(rest);
             request.engineWithout3d = event.outcome == TraceOutcome::EngineFound &&
-                                      rest.substr(0, 9) == "missing: ";
+                                      rest.substr(0, std::strlen(connector::kTraceMissing)) == connector::kTraceMissing;
         }
         if (failedConnection.size() <= event.copy)
             failedConnection.resize(event.copy + 1, false);
@@ -495,6 +510,23 @@ bool GatherTrace(const std::string& given, Evidence& e)
             e.requests[index].wave = wave.first->second;
             pending.push_back({index, event.copy});
         }
+        return true;
+    }, e.traceText, error);
+    if (!opened) {
+        if (IsFile(path))
+            e.unread.push_back({Unread::What::Trace, Unread::Why::Denied, path, error});
+        return false;
+    }
+    // A file mostly not as the library writes it (random bytes, another
+    // text under the trace's name) could not be read: none of it counts.
+    if (share.lines != 0 && share.MostlyForeign()) {
+        e.traceText.notInFormat = true;
+        e.traceCopies.resize(base);
+        e.requests.resize(requestsBefore);
+        e.waves.resize(wavesBefore);
+        e.traceLinesNotInFormat = foreignBefore;
+        e.unread.push_back({Unread::What::Trace, Unread::Why::Damaged, path, "not in the library's format"});
+        return false;
     }
     if (first)
         return false;
@@ -765,17 +797,18 @@ void GatherRequests(bool hasDirectory, const std::string& directory,
         Request request;
         request.copy = index;
         request.operation = Operation::SetDirectory;
-        request.operationName = "SetMyDefaultWaveDirectory";
+        request.operationName = connector::OperationName(connector::Operation::SetMyDefaultWaveDirectory);
         if (const char* refusal = connector::DirectoryRefusal(directory.c_str())) {
-            request.refusal = std::strstr(refusal, "No string") ? Refusal::DirectoryMissing
-                              : std::strstr(refusal, "too long") ? Refusal::DirectoryTooLong
-                                                                 : Refusal::DirectoryPrefix;
-            request.line = std::string("SetMyDefaultWaveDirectory(\"") + directory + "\"): " + refusal;
+            request.refusal = std::strcmp(refusal, connector::kLogDirectoryNull) == 0 ? Refusal::DirectoryMissing
+                              : std::strcmp(refusal, connector::kLogDirectoryTooLong) == 0
+                                  ? Refusal::DirectoryTooLong
+                                  : Refusal::DirectoryPrefix;
+            request.line = request.operationName + "(\"" + directory + "\"): " + refusal;
             details += "  Default directory " + directory + ": refused; the log says: " + refusal + "\n";
         } else {
             connector::SetMyDefaultWaveDirectory(directory.c_str());
             request.answer = 1;
-            request.line = "SetMyDefaultWaveDirectory(\"" + directory + "\") accepted";
+            request.line = request.operationName + "(\"" + directory + "\") accepted";
             details += "  Default directory " + directory + ": accepted; waves load from " +
                        connector::connectorState.defaultDirectory + "\n";
         }
@@ -785,8 +818,8 @@ void GatherRequests(bool hasDirectory, const std::string& directory,
         Request request;
         request.copy = index;
         request.operation = Operation::Load;
-        request.operationName = "LoadVesselWave";
-        request.line = "LoadVesselWave(\"" + name + "\")";
+        request.operationName = connector::OperationName(connector::Operation::LoadVesselWave);
+        request.line = request.operationName + "(\"" + name + "\")";
         if (!connector::ComposeWavePath(name.c_str())) {
             request.refusal = Refusal::PathTooLong;
             details += "  Wave " + name + ": directory and name exceed " +

@@ -10,6 +10,7 @@
 #include "Launch.h"
 #include "Places.h"
 #include "ProgramFile.h"
+#include "Texts.h"
 #include "Whereabouts.h"
 
 #include <cstring>
@@ -189,7 +190,7 @@ void gatherAddOn(const std::string& path, Evidence& e)
 bool LooksLikeSimulatorFolder(const std::string& folder)
 {
     return IsFolder(PathUnder(folder, "Modules")) ||
-           IsFile(PathUnder(folder, "Kelvara.dll"));
+           IsFile(PathUnder(folder, connector::kEngineFileName));
 }
 
 std::string SimulatorFolderAround(const std::string& path)

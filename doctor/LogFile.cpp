@@ -14,7 +14,10 @@ namespace {
 
 bool isSeparatorLine(std::string_view line)
 {
-    return line.size() >= 10 && line.find_first_not_of('-') == std::string_view::npos;
+    // The engine's own separators may be shorter than the library's.
+    constexpr size_t kShortest = 10;
+    return line.size() >= kShortest &&
+           line.find_first_not_of(connector::kLogEntrySeparator[0]) == std::string_view::npos;
 }
 
 std::string_view firstLine(std::string_view text)
@@ -57,6 +60,10 @@ LogFile ReadLog(const char* text, size_t size, bool fromStart)
             ++start;
         if (start < all.size() && all[start] == '\n')
             ++start;
+        if (!line.empty()) {
+            ++log.share.lines;
+            log.share.foreign += HasControlCharacters(line) ? 1 : 0;
+        }
         if (isSeparatorLine(line)) {
             log.entries.emplace_back();
             entryOpen = true;

@@ -9,6 +9,7 @@
 #define DOCTOR_LOGFILE_H
 
 #include "Evidence.h"
+#include "Text.h"
 
 #include <cstddef>
 #include <string>
@@ -23,6 +24,9 @@ struct LogFile {
     bool banner = false;  // its first line is the banner
     // Each entry's lines, without their line ends and without empty lines.
     std::vector<std::vector<std::string>> entries;
+    // Its lines that keep to a text's form: none holds a control character
+    // (Text.h). Random bytes are almost all foreign; a log is not.
+    FormatShare share;
 };
 
 // Reads the log in text[0, size). `fromStart` is false when the text is the

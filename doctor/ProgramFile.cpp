@@ -5,7 +5,9 @@
 #include "Evidence.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace doctor {
@@ -84,6 +86,8 @@ constexpr std::uint32_t kExportDirectory = 0;        // the data directories' in
 constexpr std::uint32_t kImportDirectory = 1;
 constexpr std::uint32_t kResourceDirectory = 2;
 constexpr std::uint32_t kDelayImportDirectory = 13;
+// Past this many overlapping sections an address is not looked for further.
+constexpr int kOverlapsTried = 16;
 // Past these a table is not believed: no library imports that many.
 constexpr std::uint64_t kMaxImports = 4096;
 constexpr std::uint64_t kMaxImportName = 1024;
@@ -122,21 +126,59 @@ struct PeHeaders {
         return file.read(at, 4);
     }
 
-    // Where the section table puts an address of the loaded image in the file.
-    bool fileOffset(const Bytes& file, std::uint64_t address, std::uint64_t& offset) const
+    // The sections whose table entries the file holds, by address: each
+    // address is found by one search, however many sections and names.
+    struct Section {
+        std::uint64_t start;
+        std::uint64_t rawSize;
+        std::uint64_t rawOffset;
+    };
+    std::vector<Section> byAddress;
+
+    void sortSections(const Bytes& file)
     {
         for (std::uint64_t i = 0; i < sectionCount; ++i) {
             const std::uint64_t entry = sections + i * 40;
             if (!file.has(entry, 40))
-                return false;
-            const std::uint64_t start = file.read(entry + 12, 4);
-            const std::uint64_t rawSize = file.read(entry + 16, 4);
-            if (address >= start && address - start < rawSize) {
-                offset = file.read(entry + 20, 4) + (address - start);
+                break;
+            byAddress.push_back({file.read(entry + 12, 4), file.read(entry + 16, 4),
+                                 file.read(entry + 20, 4)});
+        }
+        std::stable_sort(byAddress.begin(), byAddress.end(),
+                         [](const Section& a, const Section& b) { return a.start < b.start; });
+    }
+
+    // Where the section table puts an address of the loaded image in the
+    // file: in the section of the highest start at or below it that holds
+    // it, or in an earlier one that reaches over it.
+    bool fileOffset(const Bytes& file, std::uint64_t address, std::uint64_t& offset) const
+    {
+        auto after = std::upper_bound(byAddress.begin(), byAddress.end(), address,
+                                      [](std::uint64_t a, const Section& s) { return a < s.start; });
+        // Sections of the loader's kind do not overlap; a damaged table may,
+        // so a few earlier ones are asked as well.
+        for (int tried = 0; after != byAddress.begin() && tried < kOverlapsTried; ++tried) {
+            const Section& section = *--after;
+            if (address - section.start < section.rawSize) {
+                offset = section.rawOffset + (address - section.start);
                 return file.has(offset, 0);
             }
         }
         return false;
+    }
+};
+
+// The names of an export table as they are read: all counted, the first
+// kKeptExportNames kept, and past them only the names the doctor asks about.
+struct Names {
+    ExportNames& kept;
+    std::uint64_t count = 0;
+
+    void add(std::string&& name)
+    {
+        ++count;
+        if (kept.size() < kKeptExportNames || name == "CreateInstance" || name == "DestroyInstance")
+            kept.insert(std::move(name));
     }
 };
 
@@ -158,38 +200,23 @@ bool readPeHeaders(const Bytes& file, PeHeaders& pe)
         return false;
     pe.is64 = magic == 0x20b;
     pe.sections = pe.optional + pe.optionalSize;
+    pe.sortSections(file);
     return true;
 }
 
 // ELF: the defined, visible symbols of the dynamic symbol table, as dlsym
 // would find them.
-bool readElfExports(const Bytes& file, ExportNames& names, std::string& kind, int& bits,
-                    std::string& error)
+bool readElfExports(const Bytes& file, Names& names)
 {
-    constexpr int kClass32 = 1, kClass64 = 2, kLittleEndian = 1;
-    constexpr std::uint64_t kSharedObject = 3;
     constexpr std::uint64_t kDynamicSymbols = 11;
-    const std::uint64_t elfClass = file.read(4, 1);
-    if ((elfClass != kClass32 && elfClass != kClass64) || file.read(5, 1) != kLittleEndian) {
-        error = "not a library this tool can read (a Linux file of another kind)";
-        return false;
-    }
-    const bool is64 = elfClass == kClass64;
+    const bool is64 = file.read(4, 1) == 2;
     const int word = is64 ? 8 : 4;
-    if (file.read(16, 2) != kSharedObject) {
-        error = "not a library (a Linux program or object file)";
-        return false;
-    }
-    kind = is64 ? "64-bit Linux library" : "32-bit Linux library";
-    bits = is64 ? 64 : 32;
 
     const std::uint64_t sectionTable = file.read(is64 ? 40 : 32, word);
     const std::uint64_t sectionSize = file.read(is64 ? 58 : 46, 2);
     const std::uint64_t sectionCount = file.read(is64 ? 60 : 48, 2);
-    if (sectionSize < (is64 ? 64u : 40u) || !file.has(sectionTable, sectionSize * sectionCount)) {
-        error = "not a library (a damaged Linux library)";
+    if (sectionSize < (is64 ? 64u : 40u) || !file.has(sectionTable, sectionSize * sectionCount))
         return false;
-    }
     auto section = [&](std::uint64_t index, int field64, int field32, int width64, int width32) {
         const int field = is64 ? field64 : field32;
         return file.read(sectionTable + index * sectionSize + static_cast<std::uint64_t>(field),
@@ -203,10 +230,8 @@ bool readElfExports(const Bytes& file, ExportNames& names, std::string& kind, in
         const std::uint64_t stringIndex = section(i, 40, 24, 4, 4);
         const std::uint64_t symbolSize = section(i, 56, 36, 8, 4);
         if (stringIndex >= sectionCount || symbolSize < (is64 ? 24u : 16u) ||
-            !file.has(symbols, symbolsSize)) {
-            error = "not a library (a damaged Linux library)";
+            !file.has(symbols, symbolsSize))
             return false;
-        }
         const std::uint64_t strings = section(stringIndex, 24, 16, 8, 4);
         const std::uint64_t stringsEnd = strings + section(stringIndex, 32, 20, 8, 4);
         for (std::uint64_t symbol = symbols; symbol + symbolSize <= symbols + symbolsSize;
@@ -221,7 +246,7 @@ bool readElfExports(const Bytes& file, ExportNames& names, std::string& kind, in
             std::string name;
             if (sectionIndex != 0 && visible && global &&
                 file.text(strings + nameOffset, stringsEnd, name) && !name.empty())
-                names.insert(name);
+                names.add(std::move(name));
         }
     }
     return true;
@@ -229,7 +254,7 @@ bool readElfExports(const Bytes& file, ExportNames& names, std::string& kind, in
 
 // The names of the export directory, as GetProcAddress would find them.
 // False when the directory or its name table lies outside the file.
-bool peExportNames(const Bytes& file, const PeHeaders& pe, ExportNames& names)
+bool peExportNames(const Bytes& file, const PeHeaders& pe, Names& names)
 {
     const std::uint64_t exportAddress = pe.directory(file, kExportDirectory);
     if (exportAddress == 0)
@@ -247,7 +272,7 @@ bool peExportNames(const Bytes& file, const PeHeaders& pe, ExportNames& names)
         std::string text;
         if (pe.fileOffset(file, file.read(nameTable + i * 4, 4), name) &&
             file.text(name, name + 4096, text) && !text.empty())
-            names.insert(text);
+            names.add(std::move(text));
     }
     return true;
 }
@@ -290,40 +315,6 @@ bool peImports(const Bytes& file, const PeHeaders& pe, std::vector<std::string>&
                 return false;
             imports.push_back(text);
         }
-    }
-    return true;
-}
-
-// PE: the names of the export directory, as GetProcAddress would find them.
-bool readPeExports(const Bytes& file, ExportNames& names, std::string& kind, int& bits,
-                   std::string& error)
-{
-    PeHeaders pe;
-    if (!readPeHeaders(file, pe)) {
-        error = "not a library (a DOS program or a damaged Windows file)";
-        return false;
-    }
-    const bool isDll = (pe.characteristics & kDllFlag) != 0;
-    bits = pe.bits();
-    kind = std::string(bits == 64 ? "64-bit" : bits == 32 ? "32-bit" : "other") + " Windows " +
-           (isDll ? "DLL" : "program");
-
-    // The loader refuses an image whose headers or sections the file cuts short.
-    if (!file.has(pe.optional, pe.optionalSize) || !file.has(pe.sections, pe.sectionCount * 40)) {
-        error = "not a library (a damaged Windows file)";
-        return false;
-    }
-    for (std::uint64_t i = 0; i < pe.sectionCount; ++i) {
-        const std::uint64_t entry = pe.sections + i * 40;
-        if (!file.has(file.read(entry + 20, 4), file.read(entry + 16, 4))) {
-            error = "not a library (a Windows DLL cut short)";
-            return false;
-        }
-    }
-
-    if (!peExportNames(file, pe, names)) {
-        error = "not a library (a damaged Windows DLL)";
-        return false;
     }
     return true;
 }
@@ -447,16 +438,14 @@ bool productIsDynamicKelvara(const Bytes& file, std::uint64_t resource, std::uin
     return false;
 }
 
-void readVersion(const Bytes& file, const PeHeaders& pe, WindowsImage& image,
-                 bool* productDynamicKelvara = nullptr)
+void readVersion(const Bytes& file, const PeHeaders& pe, ProgramImage& image)
 {
     std::uint64_t data = 0;
     std::uint32_t dataSize = 0;
     if (!versionResource(file, pe, data, dataSize))
         return;
-    if (productDynamicKelvara != nullptr)
-        *productDynamicKelvara =
-            productIsDynamicKelvara(file, data, data, data + dataSize, kVersionDepth);
+    image.productDynamicKelvara =
+        productIsDynamicKelvara(file, data, data, data + dataSize, kVersionDepth);
     const std::uint32_t searched = dataSize < kFixedInfoSearch ? dataSize : kFixedInfoSearch;
     for (std::uint32_t at = 0; at + 52 <= searched; at += 4) {
         std::uint32_t signature = 0;
@@ -486,34 +475,52 @@ void readVersion(const Bytes& file, const PeHeaders& pe, WindowsImage& image,
 bool ReadExportTable(const unsigned char* data, size_t size, ExportNames& names,
                      std::string& kind, int& bits, std::string& error)
 {
-    const Bytes file(data, size);
-    bits = 0;
-    if (file.startsWith("\x7f" "ELF", 4))
-        return readElfExports(file, names, kind, bits, error);
-    if (file.startsWith("MZ", 2))
-        return readPeExports(file, names, kind, bits, error);
+    ProgramImage image;
+    ReadProgramImage(data, size, size, image, &names);
+    bits = image.bits;
+    const char* const system = image.windows ? "Windows" : "Linux";
+    const std::string width = image.bits == 64 ? "64-bit " : image.bits == 32 ? "32-bit " : "other ";
+    switch (image.shape) {
+    case ImageShape::Library:
+        kind = width + system + (image.windows ? " DLL" : " library");
+        return true;
+    case ImageShape::Program:
+        if (image.windows) {  // a program's exports are found as a DLL's
+            kind = width + "Windows program";
+            return true;
+        }
+        error = "not a library (a Linux program)";
+        return false;
+    case ImageShape::CutShort:
+        error = std::string("not a library (a ") + system + (image.windows ? " DLL" : " library") +
+                " cut short)";
+        return false;
+    case ImageShape::Damaged:
+        error = std::string("not a library (a damaged ") + system +
+                (image.windows ? " DLL)" : " library)");
+        return false;
+    case ImageShape::NotAProgram:
+        if (image.windows) {
+            error = "not a library (a DOS program or a damaged Windows file)";
+            return false;
+        }
+        if (size >= 4 && std::memcmp(data, "\x7f" "ELF", 4) == 0) {
+            error = "not a library (a Linux file of another kind)";
+            return false;
+        }
+        break;
+    case ImageShape::Unread:
+    case ImageShape::Empty:
+        break;
+    }
     error = "not a library (neither a Windows DLL nor a Linux library)";
     return false;
-}
-
-bool ReadWindowsImage(const unsigned char* data, size_t size, WindowsImage& image)
-{
-    image = WindowsImage();
-    const Bytes file(data, size);
-    PeHeaders pe;
-    if (!readPeHeaders(file, pe))
-        return false;
-    image.bits = pe.machine == 0x14c ? 32 : pe.machine == 0x8664 ? 64 : 0;
-    image.library = (pe.characteristics & kDllFlag) != 0;
-    readVersion(file, pe, image);
-    return true;
 }
 
 namespace {
 
 // A Windows file's shape, bitness, version resource, exports and imports.
-void readPeImage(const Bytes& file, std::uint64_t fileSize, ProgramImage& image,
-                 ExportNames& names)
+void readPeImage(const Bytes& file, std::uint64_t fileSize, ProgramImage& image, Names& names)
 {
     image.windows = true;
     const std::uint64_t header = file.read(0x3c, 4);
@@ -546,16 +553,12 @@ void readPeImage(const Bytes& file, std::uint64_t fileSize, ProgramImage& image,
         }
     }
     image.shape = (pe.characteristics & kDllFlag) != 0 ? ImageShape::Library : ImageShape::Program;
-    WindowsImage version;
-    readVersion(file, pe, version, &image.productDynamicKelvara);
-    image.hasVersion = version.hasVersion;
-    std::memcpy(image.version, version.version, sizeof image.version);
-    image.debugBuild = version.debugBuild;
+    readVersion(file, pe, image);
 }
 
 // An ELF file's shape, bitness and exports.
 void readElfImage(const Bytes& file, const unsigned char* data, std::uint64_t fileSize,
-                  ProgramImage& image, ExportNames& names)
+                  ProgramImage& image, Names& names)
 {
     const std::uint64_t elfClass = file.read(4, 1);
     const std::uint64_t machine = file.read(18, 2);
@@ -568,15 +571,12 @@ void readElfImage(const Bytes& file, const unsigned char* data, std::uint64_t fi
         image.shape = ImageShape::Program;
         return;
     }
-    std::string kind;
-    std::string error;
-    int bits = 0;
     const bool is64 = elfClass == 2;
     const std::uint64_t sectionsEnd = file.read(is64 ? 40 : 32, is64 ? 8 : 4) +
                                       file.read(is64 ? 58 : 46, 2) * file.read(is64 ? 60 : 48, 2);
     if ((elfClass != 1 && elfClass != 2) || file.read(16, 2) != 3)
         image.shape = ImageShape::NotAProgram;  // another kind of ELF file
-    else if (readElfExports(file, names, kind, bits, error) || file.size() < fileSize)
+    else if (readElfExports(file, names) || file.size() < fileSize)
         image.shape = ImageShape::Library;      // (its tables past what was read not judged)
     else
         image.shape = sectionsEnd > fileSize ? ImageShape::CutShort : ImageShape::Damaged;
@@ -592,8 +592,9 @@ bool ReadProgramImage(const unsigned char* data, size_t size, std::uint64_t file
         fileSize = size;
     const Bytes file(data, size);
     ExportNames own;
-    ExportNames& names = exports != nullptr ? *exports : own;
-    names.clear();
+    ExportNames& kept = exports != nullptr ? *exports : own;
+    kept.clear();
+    Names names{kept};
     if (fileSize == 0)
         image.shape = ImageShape::Empty;
     else if (file.startsWith("MZ", 2))
@@ -602,17 +603,9 @@ bool ReadProgramImage(const unsigned char* data, size_t size, std::uint64_t file
         readElfImage(file, data, fileSize, image, names);
     else
         image.shape = ImageShape::NotAProgram;
-    image.exportsInstance = names.count("CreateInstance") != 0 && names.count("DestroyInstance") != 0;
+    image.exportsInstance = kept.count("CreateInstance") != 0 && kept.count("DestroyInstance") != 0;
+    image.exportNames = names.count;
     return image.shape == ImageShape::Program || image.shape == ImageShape::Library;
-}
-
-std::string VersionText(const WindowsImage& image)
-{
-    std::string text = std::to_string(image.version[0]) + "." + std::to_string(image.version[1]) +
-                       "." + std::to_string(image.version[2]);
-    if (image.version[3] != 0)
-        text += "." + std::to_string(image.version[3]);
-    return text;
 }
 
 bool IsLinuxProgram(const unsigned char* data, size_t size)

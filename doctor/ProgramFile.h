@@ -18,44 +18,41 @@ namespace doctor {
 
 using ExportNames = std::set<std::string>;
 
+// The one read limit of program and library files: their headers and tables
+// lie near their start, and what lies past it is not judged (a file is not
+// cut short or damaged for what was not read).
+constexpr std::uint64_t kProgramReadLimit = 32u * 1024u * 1024u;
+// Of an export table's names the first this many are kept, and past them
+// only CreateInstance and DestroyInstance; all are counted. The engine has
+// fourteen entries and DynamicKelvara two.
+constexpr size_t kKeptExportNames = 1024;
+
 struct ProgramImage;  // Evidence.h
 
-// Collects into `names` what dlsym or GetProcAddress would find in the
-// library held in data[0, size), says in `kind` what it is, e.g.
-// "32-bit Windows DLL", and in `bits` whether its code is x86 (32) or x86-64
-// (64), 0 for other code. False, with a one-line reason in `error`, when it
-// is not a library, or one the system's loader would refuse: its tables are
-// damaged or the file is cut short.
+// The export table of the library held in data[0, size), read whole by
+// ReadProgramImage: its names (capped as there) in `names`, in `kind` what
+// it is, e.g. "32-bit Windows DLL", and in `bits` whether its code is x86
+// (32) or x86-64 (64), 0 for other code. False, with a one-line reason in
+// `error`, when it is not a library, or one the system's loader would
+// refuse: its tables are damaged or the file is cut short. (A Windows
+// program's exports are read as a DLL's.)
 bool ReadExportTable(const unsigned char* data, size_t size, ExportNames& names,
                      std::string& kind, int& bits, std::string& error);
-
-struct WindowsImage {
-    int bits = 0;         // 32 (x86) or 64 (x86-64); 0 for other code
-    bool library = false; // a DLL, not a program
-    // From the version resource, when it has one.
-    bool hasVersion = false;
-    unsigned version[4] = {0, 0, 0, 0};
-    bool debugBuild = false;  // its version resource marks a debug build
-};
 
 // What the file of `fileSize` bytes whose first `size` bytes are data[0, size)
 // is, as the system's loader would see it (ImageShape), with its bitness,
 // version resource (its version, whether a debug build, whether its product
 // is DynamicKelvara), whether it exports CreateInstance and DestroyInstance,
 // and the libraries it imports (its import and delay-load tables, names as
-// written). Its exported names go to `exports` when given. Parts past `size`
+// written). Its exported names go to `exports` when given, capped as above,
+// and their number to image.exportNames. Parts past `size`
 // but within `fileSize` are not read, and do not make the file cut short.
-// True when it is a program or a library.
+// True when it is a program or a library. With kHeadersOnly for `fileSize`,
+// only its headers and what they point to within `size` are read, and
+// nothing is judged cut short or damaged: what a file's first bytes say.
+constexpr std::uint64_t kHeadersOnly = ~std::uint64_t{0};
 bool ReadProgramImage(const unsigned char* data, size_t size, std::uint64_t fileSize,
                       ProgramImage& image, ExportNames* exports = nullptr);
-
-// Reads the Windows program or DLL in data[0, size). False when it is none
-// (no "MZ" and "PE" headers, or damaged ones). A damaged or missing version
-// resource leaves hasVersion false.
-bool ReadWindowsImage(const unsigned char* data, size_t size, WindowsImage& image);
-
-// "1.2.0": the first three parts of the version, and the fourth when not 0.
-std::string VersionText(const WindowsImage& image);
 
 // Whether data[0, size) begins a Linux program: an ELF executable, or a
 // position-independent one (a shared object with an interpreter).

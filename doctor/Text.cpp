@@ -50,24 +50,23 @@ TextEncoding EncodingOf(const unsigned char* data, size_t size)
     return TextEncoding::Bytes;
 }
 
-std::string TextOf(const unsigned char* data, size_t size, TextEncoding& encoding)
+namespace {
+
+// Decodes the UTF-16 units of data[0, size) into `out`, and answers how many
+// bytes it took: all of them when `final`, else it stops before a unit cut
+// in two or a lead surrogate whose partner may follow.
+size_t decodeUtf16(const unsigned char* data, size_t size, bool little, bool final, std::string& out)
 {
-    encoding = EncodingOf(data, size);
-    if (encoding == TextEncoding::Bytes)
-        return std::string(reinterpret_cast<const char*>(data), size);
-    if (encoding == TextEncoding::Utf8Bom)
-        return std::string(reinterpret_cast<const char*>(data) + 3, size - 3);
-    const bool little = encoding == TextEncoding::Utf16Le;
-    std::string text;
-    text.reserve(size / 2);
-    size_t at = (size >= 2 && (Little(data, 2) == 0xFEFF || Little(data, 2) == 0xFFFE)) ? 2 : 0;
     auto unit = [&](size_t i) {
         return little ? Little(data + i, 2) : static_cast<std::uint32_t>((data[i] << 8) | data[i + 1]);
     };
+    size_t at = 0;
     for (; at + 1 < size; at += 2) {
         std::uint32_t c = unit(at);
-        if (c >= 0xD800 && c < 0xDC00 && at + 3 < size) {
-            const std::uint32_t next = unit(at + 2);
+        if (c >= 0xD800 && c < 0xDC00) {
+            if (at + 3 >= size && !final)
+                break;
+            const std::uint32_t next = at + 3 < size ? unit(at + 2) : 0;
             if (next >= 0xDC00 && next < 0xE000) {
                 c = 0x10000 + ((c - 0xD800) << 10) + (next - 0xDC00);
                 at += 2;
@@ -77,9 +76,142 @@ std::string TextOf(const unsigned char* data, size_t size, TextEncoding& encodin
         } else if (c >= 0xD800 && c < 0xE000) {
             c = '?';
         }
-        appendUtf8(text, c);
+        appendUtf8(out, c);
     }
+    return final ? size : at;
+}
+
+size_t markLength(const unsigned char* data, size_t size, TextEncoding encoding)
+{
+    if (encoding == TextEncoding::Utf8Bom)
+        return size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF ? 3 : 0;
+    if (encoding == TextEncoding::Utf16Le)
+        return size >= 2 && data[0] == 0xFF && data[1] == 0xFE ? 2 : 0;
+    if (encoding == TextEncoding::Utf16Be)
+        return size >= 2 && data[0] == 0xFE && data[1] == 0xFF ? 2 : 0;
+    return 0;
+}
+
+}  // namespace
+
+std::string TextAs(const unsigned char* data, size_t size, TextEncoding encoding)
+{
+    const size_t mark = markLength(data, size, encoding);
+    data += mark;
+    size -= mark;
+    if (encoding == TextEncoding::Bytes || encoding == TextEncoding::Utf8Bom)
+        return std::string(reinterpret_cast<const char*>(data), size);
+    std::string text;
+    text.reserve(size / 2);
+    decodeUtf16(data, size & ~size_t{1}, encoding == TextEncoding::Utf16Le, true, text);
     return text;
+}
+
+std::string TextOf(const unsigned char* data, size_t size, TextEncoding& encoding)
+{
+    encoding = EncodingOf(data, size);
+    return TextAs(data, size, encoding);
+}
+
+LineStream::LineStream(Reader read, void* context, TextEncoding encoding, size_t maxLine,
+                       bool dropFirst)
+    : read_(read), context_(context), encoding_(encoding), maxLine_(maxLine == 0 ? 1 : maxLine),
+      dropping_(dropFirst), raw_(kChunk)
+{
+}
+
+bool LineStream::fill()
+{
+    if (ended_)
+        return false;
+    text_.erase(0, at_);
+    at_ = 0;
+    const size_t got = read_(context_, raw_.data(), raw_.size());
+    ended_ = got == 0;
+    std::string bytes = std::move(carry_);
+    carry_.clear();
+    bytes.append(reinterpret_cast<const char*>(raw_.data()), got);
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    size_t from = 0;
+    if (!markChecked_) {
+        // A mark is looked for once, in the first bytes, however few come at a time.
+        const size_t mark = encoding_ == TextEncoding::Utf8Bom ? 3 : encoding_ == TextEncoding::Bytes ? 0 : 2;
+        if (bytes.size() < mark && !ended_) {
+            carry_ = std::move(bytes);
+            return true;
+        }
+        markChecked_ = true;
+        from = markLength(data, bytes.size(), encoding_);
+    }
+    if (encoding_ == TextEncoding::Bytes || encoding_ == TextEncoding::Utf8Bom) {
+        text_.append(bytes, from, std::string::npos);
+        return got != 0;
+    }
+    from += decodeUtf16(data + from, bytes.size() - from, encoding_ == TextEncoding::Utf16Le,
+                        ended_, text_);
+    carry_.assign(bytes, from, std::string::npos);
+    return got != 0;
+}
+
+bool LineStream::Next(std::string_view& line)
+{
+    for (;;) {
+        if (afterCr_ && at_ < text_.size()) {
+            afterCr_ = false;
+            if (text_[at_] == '\n')
+                ++at_;
+        }
+        const size_t end = text_.find_first_of("\r\n", at_);
+        if (end != std::string::npos) {
+            const size_t start = at_;
+            afterCr_ = text_[end] == '\r';
+            at_ = end + 1;
+            if (dropping_) {
+                dropping_ = false;
+                continue;
+            }
+            line = std::string_view(text_).substr(start, end - start);
+            lastEnded_ = true;
+            if (line.size() > maxLine_) {
+                line = line.substr(0, maxLine_);
+                ++linesCut_;
+            }
+            return true;
+        }
+        if (!dropping_ && text_.size() - at_ > maxLine_) {
+            // A line longer than any kept: its start, and the rest dropped.
+            line_.assign(text_, at_, maxLine_);
+            at_ = text_.size();
+            dropping_ = true;
+            ++linesCut_;
+            line = line_;
+            lastEnded_ = true;  // cut: its end does not matter
+            return true;
+        }
+        if (dropping_)
+            at_ = text_.size();
+        if (!fill()) {
+            if (at_ >= text_.size() || dropping_) {
+                at_ = text_.size();
+                return false;
+            }
+            line_.assign(text_, at_, std::string::npos);
+            at_ = text_.size();
+            line = line_;
+            lastEnded_ = false;
+            return true;
+        }
+    }
+}
+
+bool HasControlCharacters(std::string_view line)
+{
+    for (const char c : line) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && byte != '\t') || byte == 0x7F)
+            return true;
+    }
+    return false;
 }
 
 bool IsUtf8BeyondAscii(std::string_view text)

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace doctor {
 
@@ -48,6 +49,68 @@ TextEncoding EncodingOf(const unsigned char* data, size_t size);
 // The text of data[0, size) as the library wrote it: its bytes, without a
 // UTF-8 byte-order mark; UTF-16 made UTF-8. `encoding` says which it was.
 std::string TextOf(const unsigned char* data, size_t size, TextEncoding& encoding);
+
+// The text of data[0, size) in a known encoding, made UTF-8: for a part of
+// a file read from its middle, whose first bytes say nothing. A byte-order
+// mark at its start is dropped; for UTF-16, `size` is taken down to whole
+// units.
+std::string TextAs(const unsigned char* data, size_t size, TextEncoding encoding);
+
+// The lines of a text read as a stream, a chunk at a time, never whole: the
+// bytes come from `read` (which answers how many it put in the buffer, 0 at
+// the end) in `encoding`, and each line is handed out without its line end
+// ("\n", "\r\n" or a lone "\r"), UTF-8 whatever the encoding. A line longer
+// than `maxLine` bytes is handed out cut to its first `maxLine` bytes, and
+// counted in linesCut. With `dropFirst`, what comes before the first line
+// end (the rest of a line cut in two, when the bytes start in the middle of
+// a file) is dropped.
+class LineStream {
+public:
+    using Reader = size_t (*)(void* context, unsigned char* buffer, size_t size);
+    static constexpr size_t kChunk = 64 * 1024;
+
+    LineStream(Reader read, void* context, TextEncoding encoding, size_t maxLine, bool dropFirst);
+
+    // The next line; false at the end. `line` stays valid until the next call.
+    bool Next(std::string_view& line);
+
+    std::uint64_t linesCut() const { return linesCut_; }
+    // Whether the line last handed out had its line end: false for the
+    // rest of the bytes after the last line end.
+    bool lastEnded() const { return lastEnded_; }
+
+private:
+    bool fill();
+
+    Reader read_;
+    void* context_;
+    TextEncoding encoding_;
+    size_t maxLine_;
+    bool dropping_;         // inside a line that is not handed out
+    bool ended_ = false;    // `read` answered 0
+    bool markChecked_ = false;  // a mark is looked for in the first bytes only
+    bool lastEnded_ = false;
+    bool afterCr_ = false;  // the last line ended in "\r": a "\n" next is its end too
+    std::string text_;      // decoded, not yet handed out from `at_` on
+    size_t at_ = 0;
+    std::string line_;      // a cut line's start
+    std::vector<unsigned char> raw_;
+    std::string carry_;     // bytes of a unit or character not yet whole
+    std::uint64_t linesCut_ = 0;
+};
+
+// How much of a text keeps to its format, by its lines: the one rule that
+// says a file is "not in the format" rather than empty or full of entries.
+struct FormatShare {
+    std::uint64_t lines = 0;    // lines looked at, empty ones left out
+    std::uint64_t foreign = 0;  // lines that keep not to the format
+    // Mostly not in the format: more than half of its lines are foreign.
+    bool MostlyForeign() const { return foreign * 2 > lines; }
+};
+
+// Whether `line` holds what no text of the library or the engine holds: a
+// control character other than a tab, or a NUL.
+bool HasControlCharacters(std::string_view line);
 
 // Whether `text` holds a character outside ASCII, and is UTF-8 throughout.
 bool IsUtf8BeyondAscii(std::string_view text);

@@ -280,6 +280,14 @@ std::string_view TraceReader::Process(size_t copy) const
 
 namespace {
 
+// A process line's key as its field's text writes it: " bits=" is "bits".
+constexpr std::string_view fieldKey(std::string_view field)
+{
+    while (!field.empty() && field.front() == ' ')
+        field.remove_prefix(1);
+    return field.substr(0, field.size() - 1);
+}
+
 // A quoted text's inside, from `text` at a quote; false when it is none.
 bool quotedValue(std::string_view& text, std::string& value)
 {
@@ -317,19 +325,19 @@ bool ReadProcessFields(std::string_view text, ProcessFields& fields)
         if (value == connector::kTraceUnknown)
             continue;
         const unsigned long number = std::strtoul(value.c_str(), nullptr, 10);
-        if (key == "codepage")
+        if (key == fieldKey(connector::kTraceFieldCodePage))
             fields.codePage = static_cast<unsigned>(number);
-        else if (key == "bits")
+        else if (key == fieldKey(connector::kTraceFieldBits))
             fields.bits = number == 32 || number == 64 ? static_cast<int>(number) : 0;
-        else if (key == "pid")
+        else if (key == fieldKey(connector::kTraceFieldProcessId))
             fields.pid = number;
-        else if (key == "started")
+        else if (key == fieldKey(connector::kTraceFieldStarted))
             fields.started = value;
-        else if (key == "program")
+        else if (key == fieldKey(connector::kTraceFieldProgram))
             fields.program = value;
-        else if (key == "folder")
+        else if (key == fieldKey(connector::kTraceFieldFolder))
             fields.folder = value;
-        else if (key == "library")
+        else if (key == fieldKey(connector::kTraceFieldLibrary))
             fields.library = value;
     }
     return any;

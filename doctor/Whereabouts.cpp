@@ -5,6 +5,7 @@
 #include "EngineEntries.h"
 #include "FileChecks.h"
 #include "ProgramFile.h"
+#include "Texts.h"
 
 #include <algorithm>
 
@@ -12,7 +13,7 @@ namespace doctor {
 
 namespace {
 
-constexpr const char kEngineFileName[] = "Kelvara.dll";
+using connector::kEngineFileName;
 // Past this many missing sound files the rest are not looked for.
 constexpr size_t kWavesLookedFor = 1000;
 

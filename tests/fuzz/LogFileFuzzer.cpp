@@ -27,6 +27,8 @@ void check(const char* text, size_t size, bool fromStart)
         }
     }
     READER_REQUIRE(lines + log.entries.size() <= size, "more lines than bytes");
+    READER_REQUIRE(log.share.foreign <= log.share.lines && lines <= log.share.lines,
+                   "more foreign lines than lines, or entries' lines not counted");
     READER_REQUIRE(!log.banner || (fromStart && doctor::LooksLikeLog(text, size)),
                    "a banner that is no log");
 }

@@ -11,15 +11,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    doctor::WindowsImage image;
-    if (doctor::ReadWindowsImage(data, size, image)) {
-        READER_REQUIRE(image.bits == 0 || image.bits == 32 || image.bits == 64,
-                       "a bitness that is none");
-        READER_REQUIRE(image.hasVersion || !image.debugBuild, "a build without a version resource");
-        READER_REQUIRE(!doctor::VersionText(image).empty(), "a version without text");
-    } else {
-        READER_REQUIRE(!image.hasVersion && image.bits == 0, "a refusal with findings");
-    }
+    // Its headers alone, as a dropped file is told by its first bytes:
+    // never cut short or damaged for what was not read.
+    doctor::ProgramImage headers;
+    doctor::ReadProgramImage(data, size, doctor::kHeadersOnly, headers);
+    READER_REQUIRE(headers.shape != doctor::ImageShape::CutShort &&
+                       headers.shape != doctor::ImageShape::Damaged,
+                   "judged by its headers alone as cut short or damaged");
+    READER_REQUIRE(headers.hasVersion || !headers.debugBuild, "a build without a version resource");
     READER_REQUIRE(!doctor::IsLinuxProgram(data, size) || (size >= 4 && data[0] == 0x7f),
                    "a program without its magic");
 
@@ -43,6 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         READER_REQUIRE(loadable || (!program.productDynamicKelvara && !program.hasVersion),
                        "a version read from a file that cannot load");
         READER_REQUIRE(program.imports.size() <= 2 * 4096, "more imports than the tables hold");
+        READER_REQUIRE(names.size() <= doctor::kKeptExportNames + 2 && names.size() <= program.exportNames,
+                       "names kept past their cap, or more kept than counted");
         if (fileSize > size)
             READER_REQUIRE(program.shape != doctor::ImageShape::Damaged,
                            "judged damaged by what was not read");

@@ -4,14 +4,18 @@
 // parts spell when written out again, so the reader neither drops nor
 // invents a part of a line; every event belongs to a copy of the library the
 // trace knows, by a tag the library could write; and a refusal's rule is its
-// reason with a number taken out.
+// reason with a number taken out. The same bytes read as a stream, a few at
+// a time and with a small line limit, give the same lines, each cut to that
+// limit.
 
 #include "ReaderCheck.h"
 #include "Text.h"
 #include "TraceFile.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 #include <string_view>
 
 namespace {
@@ -50,6 +54,39 @@ size_t words(std::string_view text)
     return count;
 }
 
+struct Source {
+    const uint8_t* data;
+    size_t size;
+    size_t at;
+};
+
+size_t fewBytes(void* context, unsigned char* buffer, size_t size)
+{
+    Source& source = *static_cast<Source*>(context);
+    size_t length = source.size - source.at < 7 ? source.size - source.at : 7;
+    length = length < size ? length : size;
+    std::memcpy(buffer, source.data + source.at, length);
+    source.at += length;
+    return length;
+}
+
+void checkStream(const std::string_view all)
+{
+    constexpr size_t kLimit = 64;
+    std::vector<std::string_view> walked;
+    for (size_t start = 0; start < all.size();)
+        walked.push_back(doctor::NextLine(all, start).substr(0, kLimit));
+    Source source{reinterpret_cast<const uint8_t*>(all.data()), all.size(), 0};
+    doctor::LineStream stream(fewBytes, &source, doctor::TextEncoding::Bytes, kLimit, false);
+    std::string_view line;
+    size_t count = 0;
+    while (stream.Next(line)) {
+        READER_REQUIRE(count < walked.size() && line == walked[count], "a streamed line unlike the walked one");
+        ++count;
+    }
+    READER_REQUIRE(count == walked.size(), "a stream that lost lines");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -72,5 +109,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             READER_REQUIRE(words(doctor::ReasonRule(event.detail)) == words(event.detail),
                            "a rule that is not its reason with a number taken out");
     }
+    checkStream(all);
     return 0;
 }
