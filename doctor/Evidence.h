@@ -55,11 +55,9 @@ struct Simulator {
     int bits = 0;               // 0 when not known
     std::string folder;         // the program's folder: where the engine is looked for
     std::string currentFolder;  // where the log and the waves are looked for
-    bool fromTrace = false;     // the trace's header named it
     bool folderLooksLikeSimulator = true;  // a program, a Modules folder, a log or a trace
     bool folderWritable = true;            // a file can be made in currentFolder
     unsigned codePage = 0;      // the simulator's ANSI code page; 0 when not known
-    bool codePageFromTrace = false;  // else the doctor's own was used
 };
 
 // Launch mode: what the doctor started and saw (Launch.h fills it).
@@ -86,7 +84,6 @@ struct Engine {
     Place place = Place::Elsewhere;
     ProgramImage image;
     bool namedByTrace = false;  // the trace's connection line names this file
-    bool fromVirtualStore = false;
 };
 
 // A copy of DynamicKelvara: a library exporting CreateInstance and
@@ -98,8 +95,6 @@ struct LibraryCopy {
     Place place = Place::Elsewhere;
     ProgramImage image;
     bool privateName = false;   // recognised by content under a name of its own
-    std::vector<size_t> serves; // indices in Evidence::addOns of the add-ons that use it
-    bool fromVirtualStore = false;
 };
 
 // An add-on's own library, told by its imports.
@@ -109,7 +104,14 @@ struct AddOn {
     int bits = 0;
     bool classic = false;       // imports DynamicKelvara.dll: gets the program folder's copy
     std::string importName;     // the copy's name it imports; empty for a loader add-on
-    size_t ownCopy = kNone;     // index in Evidence::copies of the copy beside it
+
+    // --- Why Windows would not start it (the folder walk fills these). ---
+    // The libraries it imports that Windows' search order does not find:
+    // not in the program's folder, the system folders or its own folder.
+    // Libraries of the system are never listed here.
+    std::vector<std::string> importsNotFound;
+    // The libraries it imports that are found, but of the other bitness.
+    std::vector<std::string> importsOtherBitness;
 };
 
 // The log's fixed texts (ConnectorLog.h), as an entry's first line shows them.
@@ -151,13 +153,11 @@ struct TraceCopy {
     bool newHeader = false;   // the header with code page, host and start time
     unsigned codePage = 0;
     std::string hostProgram;
-    unsigned long hostPid = 0;
     int hostBits = 0;
     std::string hostCurrentFolder;
     std::string startTime;    // as written (ISO 8601, UTC)
     bool stopped = false;     // reached its line cap
     When when = When::Unknown;
-    size_t libraryCopy = kNone;  // index in Evidence::copies of its file, when found
 };
 
 // The operations that take a path or a directory.
@@ -192,15 +192,12 @@ enum class Refusal : unsigned char {
 struct Request {
     size_t copy = 0;           // index in Evidence::traceCopies
     Operation operation = Operation::Other;
-    std::string operationName;
     int answer = 0;
     Refusal refusal = Refusal::None;
     std::string line;          // as written, without the tag: for the technical part
     std::string engineFile;    // a connection: the engine file the library found
     bool engineWithout3d = false;  // a connection that went on without the 3D entries
-    // Refused only because its vessel's connection failed: a load or play for
-    // sound ID -1, or an entry the engine lacks.
-    bool followsFailedConnection = false;
+    bool soundIdMinusOne = false;  // its sound ID argument is -1 (what a failed connection answers)
     size_t wave = kNone;       // a load: index in Evidence::waves
     When when = When::Unknown;
     size_t count = 1;
@@ -238,7 +235,6 @@ struct Wave {
     size_t loads = 0;
     size_t answeredZero = 0;  // loads the engine answered 0
     When when = When::Unknown;
-    bool fromVirtualStore = false;
 };
 
 // What could not be read, and why.
@@ -251,11 +247,29 @@ struct Unread {
         TooDeep,       // below the depth looked into
         TooLong,       // a path past what the system takes
         Damaged,       // read, but not in the format (a trace not as the library writes it)
+        CutAtLimit,    // read up to a reader's limit (bytes, lines, copies, names): the rest is not known
     };
     What what = What::Folder;
     Why why = Why::Denied;
     std::string path;
     std::string detail;        // the system's words
+};
+
+// A file the simulator looks for in one place, found in another (Gather
+// looks for it only once it is missing where the simulator looks).
+struct FoundElsewhere {
+    enum class What : unsigned char { Engine, AddOn, Wave };
+    enum class How : unsigned char {
+        OtherName,      // another name in the same folder: "Kelvara (1).dll", "engine.wav.wav"
+        OtherFolder,    // the same name in another folder (an engine under Modules\Sub)
+        FolderTooDeep,  // one folder too deep: Sim\MyShip\Sound for Sim\Sound
+        SpaceAtEnd,     // a folder whose name ends in a space, which Windows cannot open
+    };
+    What what = What::Engine;
+    How how = How::OtherName;
+    std::string expected;  // where the simulator looks: a file, or for FolderTooDeep a folder
+    std::string found;     // what is there instead
+    size_t wave = kNone;   // What::Wave: index in Evidence::waves
 };
 
 // A link or junction not followed, with where it points and why.
@@ -283,12 +297,27 @@ struct Evidence {
     std::vector<Unread> unread;
     std::vector<LinkNotFollowed> links;
     bool virtualStoreUsed = false;
+
+    // --- Facts for the newer causes; the gathering fills them. ---
+    // The trace read, and whether it was the VirtualStore's twin (the newer
+    // of the two when both exist). The log's is LogFacts::fromVirtualStore.
+    std::string tracePath;
+    bool traceFromVirtualStore = false;
+    // The trace's header named a code page this system does not know: names
+    // were decoded with the doctor's own (simulator.codePage is then 0).
+    unsigned unknownCodePage = 0;
+    // Files the simulator needs, missing where it looks, but found nearby.
+    std::vector<FoundElsewhere> foundElsewhere;
+    // Archives (ZIP) given to the doctor: unpacked, they would be checked.
+    std::vector<std::string> archivesGiven;
 };
 
 // The name a player knows the add-on of a library file by: its folder's name
 // under Modules, else the file's name ("ShipA" for
-// ...\Modules\ShipA\DynamicKelvara.dll). In Judge.cpp.
-std::string AddOnOf(const std::string& libraryPath);
+// ...\Modules\ShipA\DynamicKelvara.dll). A path that is not UTF-8 is ANSI
+// bytes of `codePage` (0: this computer's own), decoded before it is split.
+// In Judge.cpp.
+std::string AddOnOf(const std::string& libraryPath, unsigned codePage = 0);
 
 }  // namespace doctor
 

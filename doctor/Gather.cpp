@@ -59,12 +59,6 @@ size_t characters(const std::string& text)
     return count;
 }
 
-std::string folderPart(const std::string& path)
-{
-    const size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
 std::string namePart(const std::string& path)
 {
     const size_t slash = path.find_last_of("/\\");
@@ -216,24 +210,6 @@ void GatherFolder(const std::string& folder, Evidence& e)
         IsFile(PathUnder(folder, kTraceFileName)))
         e.simulator.folderLooksLikeSimulator = true;
     e.simulator.folderWritable = CanWriteIn(e.simulator.currentFolder);
-    // Who uses which copy: a loader add-on the copy beside it, a classic
-    // add-on the one it imports by name.
-    for (size_t c = 0; c < e.copies.size(); ++c) {
-        LibraryCopy& copy = e.copies[c];
-        for (size_t a = 0; a < e.addOns.size(); ++a) {
-            AddOn& addOn = e.addOns[a];
-            const bool beside = folderPart(addOn.path) == folderPart(copy.path);
-            const bool imports = addOn.classic && lower(addOn.importName) == lower(copy.fileName);
-            if (beside && copy.place == Place::AddOnFolder) {
-                copy.serves.push_back(a);
-                if (!addOn.classic)
-                    addOn.ownCopy = c;
-            } else if (imports && copy.privateName) {
-                copy.serves.push_back(a);
-                addOn.ownCopy = c;
-            }
-        }
-    }
 }
 
 void GatherLog(const std::string& given, Evidence& e)
@@ -431,7 +407,6 @@ bool GatherTrace(const std::string& given, Evidence& e)
     // Requests of one copy with the same line are one, with a count.
     std::map<std::pair<size_t, std::string>, size_t> requestOf;
     std::map<std::pair<std::string, size_t>, size_t> waveOf;
-    std::vector<bool> failedConnection;
     std::vector<std::pair<size_t, size_t>> pending;  // (request, copy): waves to attach
     while (start < text.size()) {
         const std::string_view line = NextLine(text, start);
@@ -453,7 +428,6 @@ bool GatherTrace(const std::string& given, Evidence& e)
             continue;
         Request request;
         request.copy = base + event.copy;
-        request.operationName = std::string(event.operation);
         request.operation = operationOf(event.operation);
         request.answer = event.answer;
         request.line = std::string(event.line);
@@ -468,14 +442,7 @@ bool GatherTrace(const std::string& given, Evidence& e)
             request.engineWithout3d = event.outcome == TraceOutcome::EngineFound &&
                                       rest.substr(0, 9) == "missing: ";
         }
-        if (failedConnection.size() <= event.copy)
-            failedConnection.resize(event.copy + 1, false);
-        if (request.operation == Operation::Connect && request.answer == -1)
-            failedConnection[event.copy] = true;
-        request.followsFailedConnection =
-            request.refusal == Refusal::NotBound ||
-            (request.refusal == Refusal::SoundId && !event.arguments.empty() &&
-             event.arguments[0] == "-1" && failedConnection[event.copy]);
+        request.soundIdMinusOne = !event.arguments.empty() && event.arguments[0] == "-1";
         const auto placed = requestOf.emplace(std::make_pair(request.copy, request.line),
                                               e.requests.size());
         if (!placed.second) {
@@ -522,7 +489,6 @@ bool GatherTrace(const std::string& given, Evidence& e)
             copy.newHeader = true;
             copy.codePage = fields.codePage;
             copy.hostBits = fields.bits;
-            copy.hostPid = fields.pid;
             copy.startTime = fields.started;
             copy.hostProgram = fields.program;
             copy.hostCurrentFolder = fields.folder;
@@ -547,7 +513,7 @@ bool GatherTrace(const std::string& given, Evidence& e)
     }
     for (const auto& [request, copy] : pending) {
         Wave& wave = e.waves[e.requests[request].wave];
-        wave.addOn = AddOnOf(e.traceCopies[base + copy].library);
+        wave.addOn = AddOnOf(e.traceCopies[base + copy].library, e.traceCopies[base + copy].codePage);
         wave.when = e.traceCopies[base + copy].when;
     }
     if (e.traceLinesNotInFormat > 0)
@@ -559,18 +525,14 @@ bool GatherTrace(const std::string& given, Evidence& e)
     for (const TraceCopy& copy : e.traceCopies) {
         if (!copy.newHeader || copy.when == When::Earlier)
             continue;
-        if (!copy.hostProgram.empty() && e.simulator.program.empty()) {
+        if (!copy.hostProgram.empty() && e.simulator.program.empty())
             e.simulator.program = copy.hostProgram;
-            e.simulator.fromTrace = true;
-        }
         if (!copy.hostCurrentFolder.empty())
             e.simulator.currentFolder = copy.hostCurrentFolder;
         if (copy.hostBits != 0)
             e.simulator.bits = copy.hostBits;
-        if (copy.codePage != 0) {
+        if (copy.codePage != 0)
             e.simulator.codePage = copy.codePage;
-            e.simulator.codePageFromTrace = true;
-        }
     }
     return true;
 }
@@ -645,12 +607,6 @@ void FinishEvidence(Evidence& e)
         for (Engine& engine : e.engines) {
             if (lower(engine.path) == lower(request.engineFile))
                 engine.namedByTrace = true;
-        }
-    }
-    for (TraceCopy& copy : e.traceCopies) {
-        for (size_t c = 0; c < e.copies.size(); ++c) {
-            if (lower(e.copies[c].path) == lower(copy.library))
-                copy.libraryCopy = c;
         }
     }
     for (Wave& wave : e.waves) {
@@ -769,7 +725,6 @@ void GatherRequests(bool hasDirectory, const std::string& directory,
         Request request;
         request.copy = index;
         request.operation = Operation::SetDirectory;
-        request.operationName = "SetMyDefaultWaveDirectory";
         if (const char* refusal = connector::DirectoryRefusal(directory.c_str())) {
             request.refusal = std::strstr(refusal, "No string") ? Refusal::DirectoryMissing
                               : std::strstr(refusal, "too long") ? Refusal::DirectoryTooLong
@@ -789,7 +744,6 @@ void GatherRequests(bool hasDirectory, const std::string& directory,
         Request request;
         request.copy = index;
         request.operation = Operation::Load;
-        request.operationName = "LoadVesselWave";
         request.line = "LoadVesselWave(\"" + name + "\")";
         if (!connector::ComposeWavePath(name.c_str())) {
             request.refusal = Refusal::PathTooLong;

@@ -295,7 +295,9 @@ std::string heading()
         const std::string path = doctor::PathUnder(folder, doctor::kReportFileName);
         std::string error;
         std::string last = "\nThis report is also in " + doctor::Shown(path, 600) + "\n";
-        if (!writeReport(path, text + last, error))
+        // The file gives whole what the window shortens.
+        const std::string whole = doctor::RenderReport(head, evidence, findings, details, true);
+        if (!writeReport(path, whole + last, error))
             last = "\nThe report could not be written to " + doctor::Shown(path, 600) + " (" + error +
                    "): copy it from this window instead.\n";
         doctor::WriteText(stdout, last.data(), last.size());

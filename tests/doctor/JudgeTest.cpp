@@ -75,7 +75,7 @@ size_t traceCopy(Evidence& e, const std::string& addOn, When when = When::Unknow
 }
 
 size_t request(Evidence& e, size_t copy, Operation operation, int answer,
-               Refusal refusal = Refusal::None, When when = When::Unknown, bool followOn = false)
+               Refusal refusal = Refusal::None, When when = When::Unknown, bool minusOne = false)
 {
     Request request;
     request.copy = copy;
@@ -83,7 +83,7 @@ size_t request(Evidence& e, size_t copy, Operation operation, int answer,
     request.answer = answer;
     request.refusal = refusal;
     request.when = when;
-    request.followsFailedConnection = followOn;
+    request.soundIdMinusOne = minusOne;
     request.line = "a line";
     e.requests.push_back(request);
     return e.requests.size() - 1;
@@ -157,7 +157,7 @@ const Row kRows[] = {
          wave(e, ship, WaveShape::Unchecked, NameTrouble::PassesUtf8, "b.wav");
          return e;
      },
-     {{Cause::NameEngineCannotOpen, Severity::Problem, 4}},
+     {{Cause::NamePassesUtf8, Severity::Problem, 4}},
      1},
     {"bytes_that_do_not_decode_and_a_path_too_long",
      [] {
@@ -168,8 +168,7 @@ const Row kRows[] = {
          wave(e, ship, WaveShape::Unchecked, NameTrouble::TooLong, "long.wav");
          return e;
      },
-     {{Cause::NameEngineCannotOpen, Severity::Problem, 2},
-      {Cause::NameEngineCannotOpen, Severity::Problem, 2}},
+     {{Cause::NameDoesNotDecode, Severity::Problem, 2}, {Cause::NameTooLong, Severity::Problem, 2}},
      1},
     // 2. One cause, one finding: the add-on's next load is the engine's evidence.
     {"no_engine_one_finding",
@@ -220,7 +219,8 @@ const Row kRows[] = {
          const size_t ship = traceCopy(e, "ShipA");
          request(e, ship, Operation::Connect, 4);
          request(e, ship, Operation::SetDirectory, 0, Refusal::DirectoryPrefix);
-         wave(e, ship, WaveShape::Missing);
+         // No directory in force: the name alone reached the engine.
+         e.waves[wave(e, ship, WaveShape::Missing)].passed = "engine.wav";
          return e;
      },
      {{Cause::DirectoryRefused, Severity::Problem, 4}},
@@ -234,7 +234,7 @@ const Row kRows[] = {
               ImageShape::Library, 32);
          return e;
      },
-     {{Cause::CopyCannotLoad, Severity::Problem, 1}},
+     {{Cause::CopyOtherBitness, Severity::Problem, 1}},
      1},
     {"two_engines_one_of_the_other_bitness",
      [] {
@@ -275,7 +275,7 @@ const Row kRows[] = {
          copy(e, "C:\\Sim\\Modules\\B\\DynamicKelvara.dll", Place::AddOnFolder, ImageShape::Empty);
          return e;
      },
-     {{Cause::CopyCannotLoad, Severity::Problem, 1}, {Cause::CopyCannotLoad, Severity::Problem, 1}},
+     {{Cause::CopyCannotLoad, Severity::Problem, 2}},
      1},
     {"broken_copy_beside_a_classic_add_on_is_a_note",
      [] {
@@ -283,14 +283,13 @@ const Row kRows[] = {
          engine(e);
          AddOn addOn;
          addOn.name = "Classic.dll";
+         addOn.path = "C:\\Sim\\Modules\\Classic\\Classic.dll";
          addOn.classic = true;
          e.addOns.push_back(addOn);
-         const size_t c = copy(e, "C:\\Sim\\Modules\\Classic\\DynamicKelvara.dll",
-                               Place::AddOnFolder, ImageShape::Empty);
-         e.copies[c].serves.push_back(0);
+         copy(e, "C:\\Sim\\Modules\\Classic\\DynamicKelvara.dll", Place::AddOnFolder, ImageShape::Empty);
          return e;
      },
-     {{Cause::CopyCannotLoad, Severity::Note, 2}},
+     {{Cause::CopyCannotLoad, Severity::Note, 1}},
      0},
     // 6. A launcher that hands off: the simulator was not reached.
     {"launcher_hands_off",
@@ -324,7 +323,7 @@ const Row kRows[] = {
          return e;
      },
      // The advice on a trace then names a folder that can be written to.
-     {{Cause::CouldNotCheck, Severity::Problem, 1}, {Cause::NoTrace, Severity::Note, 1}},
+     {{Cause::FolderNotWritable, Severity::Problem, 1}, {Cause::NoTrace, Severity::Note, 1}},
      1},
     // 11. A link not followed is named.
     {"link_not_followed",
