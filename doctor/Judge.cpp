@@ -617,7 +617,8 @@ void ruleSpareEngine(Judgement& j, const Row& row)
             continue;
         j.claim(finding, Kind::Engine, i);
         finding.subjects.push_back(j.e.engines[i].path);
-        finding.bits = j.e.engines[i].image.bits;
+        if (j.engineState[i] == EngineState::OtherBitness)
+            finding.bits = j.e.engines[i].image.bits;
     }
     j.add(std::move(finding));
 }
@@ -655,7 +656,8 @@ void ruleCopies(Judgement& j, const Row& row)
         if (j.copyState[c] != static_cast<CopyState>(row.arg) || j.copySilences[c] != silencing ||
             !j.claim(finding, Kind::Copy, c))
             continue;
-        finding.bits = e.copies[c].image.bits;
+        if (j.copyState[c] == CopyState::OtherBitness)
+            finding.bits = e.copies[c].image.bits;
         for (const size_t a : j.users[c]) {
             j.claim(finding, Kind::AddOn, a);
             finding.subjects.push_back(e.addOns[a].name);
@@ -764,6 +766,8 @@ void ruleDirectoryRefused(Judgement& j, const Row& row)
             continue;
         refs.push_back({{Kind::Request, i}, request.when});
         subjects.push_back(j.addOnOfCopy(request.copy));
+        if (request.copy >= j.wavesOfCopy.size())
+            continue;
         for (const size_t w : j.wavesOfCopy[request.copy]) {
             const Wave& wave = e.waves[w];
             const bool noFolder = wave.passed.find_first_of("\\/") == std::string::npos;
@@ -1231,21 +1235,36 @@ constexpr Row kCauses[] = {
 
 }  // namespace
 
+// A byte that starts a character of two in a double-byte code page.
+static bool leadByte(unsigned codePage, unsigned char c)
+{
+    if (codePage == 932)
+        return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+    return (codePage == 936 || codePage == 949 || codePage == 950) && c >= 0x81 && c <= 0xFE;
+}
+
 std::string AddOnOf(const std::string& libraryPath, unsigned codePage)
 {
     // ANSI bytes are split only once decoded: a character of a double-byte
-    // code page may end in the byte of a backslash.
+    // code page may end in the byte of a backslash. Where they cannot be
+    // decoded, each such character is stepped over whole.
     std::string path = libraryPath;
-    std::string decoded;
+    const unsigned page = codePage != 0 ? codePage : OwnCodePage();
     bool ansi = false;
     for (const char c : path)
         ansi = ansi || static_cast<unsigned char>(c) >= 0x80;
-    if (ansi && !IsUtf8BeyondAscii(path) && DecodeName(path, codePage != 0 ? codePage : OwnCodePage(), decoded))
+    ansi = ansi && !IsUtf8BeyondAscii(path);
+    std::string decoded;
+    if (ansi && DecodeName(path, page, decoded)) {
         path = decoded;
+        ansi = false;
+    }
     std::vector<std::string> parts;
     size_t start = 0;
     for (size_t at = 0; at <= path.size(); ++at) {
-        if (at == path.size() || path[at] == '\\' || path[at] == '/') {
+        if (at + 1 < path.size() && ansi && leadByte(page, static_cast<unsigned char>(path[at]))) {
+            ++at;
+        } else if (at == path.size() || path[at] == '\\' || path[at] == '/') {
             if (at > start)
                 parts.push_back(path.substr(start, at - start));
             start = at + 1;
@@ -1271,12 +1290,14 @@ std::vector<size_t> CopiesOfAddOns(const Evidence& e)
     std::vector<size_t> loads(e.addOns.size(), kNone);
     for (size_t a = 0; a < e.addOns.size(); ++a) {
         const AddOn& addOn = e.addOns[a];
-        for (size_t c = 0; c < e.copies.size() && loads[a] == kNone; ++c) {
+        for (size_t c = 0; c < e.copies.size(); ++c) {
             const LibraryCopy& copy = e.copies[c];
             const bool beside = copy.place == Place::AddOnFolder && folderOf(addOn.path) == folderOf(copy.path);
             const bool imports = addOn.classic && copy.privateName &&
                                  lower(addOn.importName) == lower(copy.fileName);
-            if ((beside && !addOn.classic) || imports)
+            // Of two that would do, the first by path: never the order found.
+            if (((beside && !addOn.classic) || imports) &&
+                (loads[a] == kNone || copy.path < e.copies[loads[a]].path))
                 loads[a] = c;
         }
     }

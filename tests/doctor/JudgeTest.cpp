@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -125,7 +126,21 @@ struct Row {
     std::function<Evidence()> evidence;
     std::vector<Expected> findings;
     int exitStatus;
+    // Texts the report must hold (each line break and indent as one space),
+    // and one it must not.
+    std::vector<const char*> says = {};
+    const char* neverSays = nullptr;
 };
+
+AddOn& addOn(Evidence& e, const std::string& name, int bits = 64)
+{
+    AddOn addOn;
+    addOn.name = name + ".dll";
+    addOn.path = "C:\\Sim\\Modules\\" + name + "\\" + name + ".dll";
+    addOn.bits = bits;
+    e.addOns.push_back(addOn);
+    return e.addOns.back();
+}
 
 // GoogleTest prints a parameter it knows nothing of byte by byte, padding
 // included, which memcheck rightly calls a read of uninitialised memory.
@@ -466,6 +481,202 @@ const Row kRows[] = {
      },
      {{Cause::NotASimulatorFolder, Severity::Problem, 1}},
      1},
+    // Issue 30. One cause and next step, one finding, whatever the counts.
+    {"twenty_add_ons_each_lack_a_wave",
+     [] {
+         Evidence e = folder();
+         engine(e);
+         for (int i = 0; i < 100; ++i) {
+             char name[8];
+             std::snprintf(name, sizeof name, "Ship%03d", i);
+             const size_t ship = traceCopy(e, name);
+             for (int w = 0; w < 10; ++w)
+                 wave(e, ship, i % 5 == 0 && w == 7 ? WaveShape::Missing : WaveShape::Fine,
+                      NameTrouble::None, "w000" + std::to_string(w) + ".wav");
+         }
+         return e;
+     },
+     {{Cause::WavesMissing, Severity::Problem, 40}},
+     1,
+     {"Problem: 20 sound files of 20 add-ons are missing: those sounds never play.",
+      "- Ship000 (w0007.wav), Ship005 (w0007.wav),", "and 12 more",
+      "1000 files named, 980 of them fine"}},
+    {"three_add_ons_bring_a_64_bit_copy",
+     [] {
+         Evidence e = folder(32);
+         engine(e, 32);
+         for (const char* name : {"Addon07", "Addon05", "Addon06"})
+             copy(e, std::string("C:\\Sim\\Modules\\") + name + "\\DynamicKelvara.dll",
+                  Place::AddOnFolder, ImageShape::Library, 64);
+         return e;
+     },
+     {{Cause::CopyOtherBitness, Severity::Problem, 3}},
+     1,
+     {"Problem: 3 add-ons (Addon05, Addon06, Addon07) bring a 64-bit copy of DynamicKelvara "
+      "into this 32-bit simulator"}},
+    {"one_copy_of_the_other_bitness_shared_by_thirty_add_ons",
+     [] {
+         Evidence e = folder(32);
+         engine(e, 32);
+         e.launch.launched = true;
+         e.launch.ended = true;
+         e.launch.seconds = 300;
+         copy(e, "C:\\Sim\\DynamicKelvara.dll", Place::ProgramFolder, ImageShape::Library, 64);
+         for (int i = 0; i < 30; ++i)
+             addOn(e, "Classic" + std::to_string(i), 32).classic = true;
+         return e;
+     },
+     // The copy, its 30 add-ons and the launch that saw no copy write.
+     {{Cause::CopyOtherBitness, Severity::Problem, 32}},
+     1,
+     {"30 add-ons (Classic0.dll, Classic1.dll,"},
+     "No add-on used DynamicKelvara"},
+    // Fixed is fixed: the engine the trace's connection line names is
+    // complete now, so its earlier refusals and the loads they cost go with it.
+    {"engine_replaced_with_log_and_trace",
+     [] {
+         Evidence e = folder();
+         engine(e);
+         e.engines[0].namedByTrace = true;
+         log(e, LogMessage::EntriesMissing, When::Unknown, 2);
+         connectFailed(e, traceCopy(e, "ShipA", When::Now), Refusal::EntriesMissing, When::Now);
+         return e;
+     },
+     {{Cause::Resolved, Severity::Note, 4}},
+     0,
+     {},
+     "too old"},
+    // The add-on's directory was accepted, then another refused: the loads
+    // after it composed under the first, and are judged as files.
+    {"refused_directory_claims_only_its_loads",
+     [] {
+         Evidence e = folder();
+         engine(e);
+         const size_t ship = traceCopy(e, "MyShip");
+         request(e, ship, Operation::SetDirectory, 1);
+         request(e, ship, Operation::SetDirectory, 0, Refusal::DirectoryPrefix);
+         wave(e, ship, WaveShape::Fine);
+         wave(e, ship, WaveShape::Missing, NameTrouble::None, "rcs.wav");
+         return e;
+     },
+     {{Cause::DirectoryRefused, Severity::Problem, 1}, {Cause::WavesMissing, Severity::Problem, 2}},
+     1,
+     {"2 files named, 1 of them fine", "MyShip is missing"}},
+    {"unreadable_engine_is_one_finding",
+     [] {
+         Evidence e = folder();
+         engine(e, 64, 0, ImageShape::Unread);
+         e.unread.push_back({Unread::What::Engine, Unread::Why::Denied, e.engines[0].path, "locked"});
+         log(e, LogMessage::EngineNotLoaded);
+         return e;
+     },
+     {{Cause::CouldNotCheck, Severity::Problem, 3}},
+     1,
+     {},
+     "damaged"},
+    {"unknown_code_page_falls_back_and_says_so",
+     [] {
+         Evidence e = folder();
+         engine(e);
+         e.unknownCodePage = 99999;
+         wave(e, traceCopy(e, "ShipA"), WaveShape::Fine);
+         return e;
+     },
+     {{Cause::CodePageUnknown, Severity::Note, 1}},
+     0,
+     {"(code page 99999)"}},
+    // Windows would not start these add-ons: each lacks something else.
+    {"add_ons_that_cannot_start",
+     [] {
+         Evidence e = folder(64);
+         engine(e);
+         addOn(e, "Debug").importsNotFound = {"MSVCP140D.dll", "VCRUNTIME140D.dll"};
+         addOn(e, "MinGW").importsNotFound = {"libgcc_s_seh-1.dll"};
+         addOn(e, "Own").importsNotFound = {"ShipPhysics.dll"};
+         addOn(e, "Old", 32);
+         addOn(e, "Mixed").importsOtherBitness = {"ShipPhysics.dll"};
+         // A library of the system is never missing.
+         addOn(e, "Fine").importsNotFound = {"KERNEL32.dll", "api-ms-win-crt-runtime-l1-1-0.dll"};
+         return e;
+     },
+     {{Cause::AddOnOtherBitness, Severity::Problem, 1},
+      {Cause::AddOnNeedsDebugRuntime, Severity::Problem, 1},
+      {Cause::AddOnNeedsMinGWRuntime, Severity::Problem, 1},
+      {Cause::AddOnLacksLibrary, Severity::Problem, 1},
+      {Cause::AddOnImportOtherBitness, Severity::Problem, 1}},
+     1,
+     {"The add-on Debug.dll cannot start: it needs the Visual Studio debug run-time, which only "
+      "developers have.",
+      "Ask the add-on's author for a release build", "The add-on Old.dll is 32-bit",
+      "Own.dll needs ShipPhysics.dll (a library of its own)"},
+     "Fine.dll"},
+    // Found elsewhere: the one move that mends it, sure because it was found.
+    {"engine_under_another_name",
+     [] {
+         Evidence e = folder();
+         log(e, LogMessage::EngineNotLoaded);
+         e.foundElsewhere.push_back({FoundElsewhere::What::Engine, FoundElsewhere::How::OtherName,
+                                     "C:\\Sim\\Modules\\Kelvara.dll",
+                                     "C:\\Sim\\Modules\\Kelvara (1).dll", kNone});
+         return e;
+     },
+     {{Cause::EngineElsewhere, Severity::Problem, 3}},
+     1,
+     {"rename `C:\\Sim\\Modules\\Kelvara (1).dll` to `C:\\Sim\\Modules\\Kelvara.dll`"},
+     "not installed"},
+    {"wave_and_add_on_found_elsewhere",
+     [] {
+         Evidence e = folder();
+         engine(e);
+         const size_t ship = traceCopy(e, "MyShip");
+         const size_t w = wave(e, ship, WaveShape::Missing, NameTrouble::None, "rcs.wav");
+         e.foundElsewhere.push_back({FoundElsewhere::What::Wave, FoundElsewhere::How::OtherName,
+                                     e.waves[w].path, e.waves[w].path + ".wav", w});
+         e.foundElsewhere.push_back({FoundElsewhere::What::AddOn, FoundElsewhere::How::FolderTooDeep,
+                                     "C:\\Sim\\Sound", "C:\\Sim\\MyShip\\Sound", kNone});
+         return e;
+     },
+     {{Cause::FileElsewhere, Severity::Problem, 4}},
+     1,
+     {"move `C:\\Sim\\MyShip\\Sound` to `C:\\Sim\\Sound`", "rcs.wav.wav` to `"},
+     "is missing"},
+    // Not in the library's format: "could not be read", never entries or "no run".
+    {"unreadable_log_and_trace",
+     [] {
+         Evidence e = folder();
+         engine(e);
+         e.traceRead = false;
+         e.unread.push_back({Unread::What::Log, Unread::Why::Damaged, "C:\\Sim\\Kelvara_Log.txt", ""});
+         e.unread.push_back({Unread::What::Trace, Unread::Why::Damaged,
+                             "C:\\Sim\\DynamicKelvara_Trace.txt", ""});
+         return e;
+     },
+     {{Cause::RecordUnreadable, Severity::Problem, 2}},
+     1,
+     {"could not be read"},
+     "no record of a run"},
+    {"zip_given",
+     [] {
+         Evidence e;
+         e.archivesGiven.push_back("C:\\Downloads\\MyShip.zip");
+         return e;
+     },
+     {{Cause::ArchiveGiven, Severity::Problem, 1}},
+     1,
+     {"Unpack it first, then drop the unpacked folder"}},
+    {"read_only_folder_advice_works_in_powershell",
+     [] {
+         Evidence e = folder();
+         engine(e);
+         e.traceRead = false;
+         e.log.present = true;
+         e.simulator.folderWritable = false;
+         return e;
+     },
+     {{Cause::NoTrace, Severity::Note, 1}},
+     0,
+     {"$env:DYNAMICKELVARA_TRACE=\"$env:USERPROFILE\\Documents\\DynamicKelvara_Trace.txt\""},
+     "DYNAMICKELVARA_TRACE=DynamicKelvara_Trace.txt"},
 };
 
 class JudgeTable : public ::testing::TestWithParam<Row> {};
@@ -498,6 +709,22 @@ TEST_P(JudgeTable, GivesTheCausesOfItsRow)
     for (const char c : report.substr(0, report.find("\nWhat was looked at")))
         lines += c == '\n' ? 1 : 0;
     EXPECT_LE(lines, 60u) << report;
+    // The report's texts, each line break and its indent as one space.
+    std::string flat;
+    for (size_t at = 0; at < report.size(); ++at) {
+        if (report[at] != '\n') {
+            flat += report[at];
+            continue;
+        }
+        flat += ' ';
+        while (at + 1 < report.size() && report[at + 1] == ' ')
+            ++at;
+    }
+    for (const char* text : row.says)
+        EXPECT_NE(flat.find(text), std::string::npos) << text << "\n" << report;
+    if (row.neverSays != nullptr) {
+        EXPECT_EQ(flat.find(row.neverSays), std::string::npos) << row.neverSays << "\n" << report;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, JudgeTable, ::testing::ValuesIn(kRows),
@@ -505,6 +732,10 @@ INSTANTIATE_TEST_SUITE_P(Rows, JudgeTable, ::testing::ValuesIn(kRows),
 
 TEST(AddOnOf, NamesTheFolderUnderModules)
 {
+    // Shift-JIS: the second byte of this character is a backslash's.
+    const std::string so = AddOnOf("C:\\Sim\\Modules\\\x83\x5C\\DynamicKelvara.dll", 932);
+    EXPECT_TRUE(so == "\xE3\x82\xBD" || so == "\x83\x5C") << so;
+    EXPECT_EQ("Ship", AddOnOf("C:\\Sim\\Modules\\Ship\\DynamicKelvara.dll", 932));
     EXPECT_EQ("ShipA", AddOnOf("C:\\Sim\\Modules\\ShipA\\DynamicKelvara.dll"));
     EXPECT_EQ("ShipA", AddOnOf("/sim/modules/ShipA/x/DynamicKelvara.dll"));
     EXPECT_EQ("", AddOnOf("C:\\Sim\\DynamicKelvara.dll"));
