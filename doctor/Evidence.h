@@ -58,6 +58,9 @@ struct Simulator {
     bool folderLooksLikeSimulator = true;  // a program, a Modules folder, a log or a trace
     bool folderWritable = true;            // a file can be made in currentFolder
     unsigned codePage = 0;      // the simulator's ANSI code page; 0 when not known
+    // ---- A code page the trace names that this system does not know: then
+    // codePage is 0 (the doctor's own is used). 0 when none. ----
+    unsigned codePageUnknown = 0;
 };
 
 // Launch mode: what the doctor started and saw (Launch.h fills it).
@@ -73,6 +76,12 @@ struct LaunchFacts {
     bool logLengthKnown = false;
     std::uint64_t logLengthAtStart = 0;
     std::string traceSetAsideTo;   // the earlier trace's new name; empty when none
+    // ---- When the earlier trace could not be set aside (another program
+    // holds it open), the run's trace under a free name; empty otherwise. And
+    // when the simulator's process could not be opened, its end was seen by
+    // its absence from the processes, and its exit status is not known. ----
+    std::string traceInstead;
+    bool endSeenByAbsence = false;
 };
 
 // Where an engine or a copy lies, as the simulator's loader sees it.
@@ -97,6 +106,88 @@ struct LibraryCopy {
     bool privateName = false;   // recognised by content under a name of its own
 };
 
+// ---- What Windows' loader makes of an add-on, and where a missing file went
+// (the facts of the add-ons' imports, the VirtualStore and the routes; the
+// fields that hold them close the structs below). ----
+
+// What an import the loader would not find is: a name that tells whose it is.
+enum class ImportKind : unsigned char {
+    DebugRuntime,  // Visual Studio's debug run-time (MSVCP140D, VCRUNTIME140D, ucrtbased...)
+    MinGwRuntime,  // MinGW's (libgcc_s_*, libstdc++-6, libwinpthread-1)
+    OwnLibrary,    // none of those: the add-on's own, or another program's
+};
+
+// An import of an add-on's library that the simulator's loader would not
+// find by Windows' search order (the program's folder, the system folders,
+// the add-on's folder where it asks for it), or finds only of the other
+// bitness.
+struct MissingImport {
+    std::string name;            // as the import table names it
+    ImportKind kind = ImportKind::OwnLibrary;
+    std::string otherBitnessAt;  // found, but of the other bitness, there; empty when nowhere
+};
+
+// How a log or a trace the gathering looked for was read: one record per
+// file, whichever route named it, so that an empty or locked file reads the
+// same by every route.
+enum class ReadState : unsigned char {
+    Read,
+    Empty,        // 0 bytes
+    Locked,       // there, but another program holds it or no permission
+    NotFound,
+    IsFolder,     // a folder has its name
+    CutAtLimit,   // read in part: what lies past a reader's limit was skipped
+    NotInFormat,  // bytes that are not what its name says (not a trace)
+};
+
+struct FileRead {
+    unsigned char what = 0;  // Unread::What (Log or Trace)
+    std::string path;
+    ReadState state = ReadState::NotFound;
+};
+
+// What a file given alone turned out to be, beyond the kinds a report is
+// centred on anyway (a log, a trace, an engine, a copy, a wave file).
+enum class DroppedKind : unsigned char {
+    AddOnLibrary,     // an add-on's own library: its bitness, imports and copy are checked
+    InsideSimulator,  // a folder inside a simulator's folder: that simulator is checked
+    Zip,              // a ZIP archive: to be unpacked first, then the folder dropped
+};
+
+struct DroppedThing {
+    DroppedKind kind = DroppedKind::AddOnLibrary;
+    std::string path;             // what was dropped
+    std::string simulatorFolder;  // the simulator's folder it lies in; empty when none
+};
+
+// When a program-folder file and its VirtualStore twin both exist, the newer
+// is the one the simulator wrote last: that one is read.
+struct VirtualStoreChoice {
+    unsigned char what = 0;       // Unread::What of the file (Log or Trace)
+    std::string read;             // the file read
+    std::string other;            // its older twin, not read
+    bool readIsVirtualStore = false;
+};
+
+// Where a file the simulator needs went, when it is not where it is looked
+// for but was found nearby. Recorded only when the file itself was found.
+enum class WhereKind : unsigned char {
+    EngineRenamed,      // Kelvara.dll under another name ("Kelvara (1).dll", "Kelvara.dll.dll")
+    EngineInSubfolder,  // Kelvara.dll in another folder (a subfolder of Modules)
+    AddOnTooDeep,       // an add-on unpacked one folder too deep (Sim\MyShip\Sound\...)
+    NearMissName,       // a wave under a name that differs a little (case, extension, a space)
+    FolderEndsInSpace,  // a folder on the way whose name ends in a space or a dot
+};
+
+struct Whereabouts {
+    WhereKind kind = WhereKind::NearMissName;
+    std::string looked;  // the file as the simulator looks for it
+    std::string found;   // the file found
+    std::string from;    // the one move that mends it: move or rename `from`...
+    std::string to;      // ...to `to` (both absolute)
+    size_t wave = kNone; // index in Evidence::waves, for a sound file
+};
+
 // An add-on's own library, told by its imports.
 struct AddOn {
     std::string path;
@@ -105,13 +196,9 @@ struct AddOn {
     bool classic = false;       // imports DynamicKelvara.dll: gets the program folder's copy
     std::string importName;     // the copy's name it imports; empty for a loader add-on
 
-    // --- Why Windows would not start it (the folder walk fills these). ---
-    // The libraries it imports that Windows' search order does not find:
-    // not in the program's folder, the system folders or its own folder.
-    // Libraries of the system are never listed here.
-    std::vector<std::string> importsNotFound;
-    // The libraries it imports that are found, but of the other bitness.
-    std::vector<std::string> importsOtherBitness;
+    // ---- What Windows' loader makes of it. ----
+    std::vector<MissingImport> missingImports;  // imports the loader would not find
+    bool dropped = false;       // given alone, not found in the simulator's folder
 };
 
 // The log's fixed texts (ConnectorLog.h), as an entry's first line shows them.
@@ -255,23 +342,6 @@ struct Unread {
     std::string detail;        // the system's words
 };
 
-// A file the simulator looks for in one place, found in another (Gather
-// looks for it only once it is missing where the simulator looks).
-struct FoundElsewhere {
-    enum class What : unsigned char { Engine, AddOn, Wave };
-    enum class How : unsigned char {
-        OtherName,      // another name in the same folder: "Kelvara (1).dll", "engine.wav.wav"
-        OtherFolder,    // the same name in another folder (an engine under Modules\Sub)
-        FolderTooDeep,  // one folder too deep: Sim\MyShip\Sound for Sim\Sound
-        SpaceAtEnd,     // a folder whose name ends in a space, which Windows cannot open
-    };
-    What what = What::Engine;
-    How how = How::OtherName;
-    std::string expected;  // where the simulator looks: a file, or for FolderTooDeep a folder
-    std::string found;     // what is there instead
-    size_t wave = kNone;   // What::Wave: index in Evidence::waves
-};
-
 // A link or junction not followed, with where it points and why.
 struct LinkNotFollowed {
     std::string path;
@@ -298,18 +368,14 @@ struct Evidence {
     std::vector<LinkNotFollowed> links;
     bool virtualStoreUsed = false;
 
-    // --- Facts for the newer causes; the gathering fills them. ---
-    // The trace read, and whether it was the VirtualStore's twin (the newer
-    // of the two when both exist). The log's is LogFacts::fromVirtualStore.
-    std::string tracePath;
-    bool traceFromVirtualStore = false;
-    // The trace's header named a code page this system does not know: names
-    // were decoded with the doctor's own (simulator.codePage is then 0).
-    unsigned unknownCodePage = 0;
-    // Files the simulator needs, missing where it looks, but found nearby.
-    std::vector<FoundElsewhere> foundElsewhere;
-    // Archives (ZIP) given to the doctor: unpacked, they would be checked.
-    std::vector<std::string> archivesGiven;
+    // ---- Facts of the routes, the VirtualStore and where files went. ----
+    std::vector<FileRead> files;  // every log and trace looked for, once each
+    std::vector<VirtualStoreChoice> virtualStoreChoices;
+    std::vector<Whereabouts> whereabouts;
+    std::vector<DroppedThing> dropped;
+    std::string checkedParentOf;  // the doctor was started in this folder, not a
+                                  // simulator's; its parent, which is, was checked
+    std::string focus;            // what the player dropped inside the simulator's folder
 };
 
 // The name a player knows the add-on of a library file by: its folder's name

@@ -100,6 +100,11 @@ Failure connectionFailure(const Request& request)
     return Failure::None;
 }
 
+bool isEngine(const Whereabouts& found)
+{
+    return found.kind == WhereKind::EngineRenamed || found.kind == WhereKind::EngineInSubfolder;
+}
+
 bool isDirectory(Refusal refusal)
 {
     return refusal == Refusal::DirectoryMissing || refusal == Refusal::DirectoryPrefix ||
@@ -112,6 +117,24 @@ bool isDirectory(LogMessage message)
            message == LogMessage::DirectoryTooLong;
 }
 
+Lack lackOf(const std::string& importName);
+
+bool isSystemLibrary(const std::string& importName);
+
+Lack lackOf(const MissingImport& import)
+{
+    if (isSystemLibrary(import.name))
+        return Lack::None;
+    if (!import.otherBitnessAt.empty())
+        return Lack::OtherBitness;
+    if (import.kind == ImportKind::DebugRuntime)
+        return Lack::DebugRuntime;
+    if (import.kind == ImportKind::MinGwRuntime)
+        return Lack::MinGWRuntime;
+    return lackOf(import.name);
+}
+
+// What a library's name tells of whose it is.
 Lack lackOf(const std::string& importName)
 {
     const std::string name = lower(importName);
@@ -283,8 +306,8 @@ Judgement::Judgement(const Evidence& evidence) : e(evidence)
     const size_t sizes[kKinds] = {e.engines.size(),  e.copies.size(),     e.addOns.size(),
                                   e.logEntries.size(), e.traceCopies.size(), e.requests.size(),
                                   e.waves.size(),    e.unread.size(),     e.links.size(),
-                                  1,                 3,                   e.foundElsewhere.size(),
-                                  e.archivesGiven.size()};
+                                  1,                 3,                   e.whereabouts.size(),
+                                  e.dropped.size()};
     for (int kind = 0; kind < kKinds; ++kind)
         claimed_[kind].assign(sizes[kind], false);
     findBits();
@@ -416,13 +439,11 @@ void Judgement::findAddOns()
 {
     for (const AddOn& addOn : e.addOns) {
         Lack worstLack = Lack::None;
-        for (const std::string& import : addOn.importsNotFound) {
-            const Lack kind = isSystemLibrary(import) ? Lack::None : lackOf(import);
+        for (const MissingImport& import : addOn.missingImports) {
+            const Lack kind = lackOf(import);
             worstLack = worstLack == Lack::None || (kind != Lack::None && kind < worstLack) ? kind
                                                                                             : worstLack;
         }
-        if (worstLack == Lack::None && !addOn.importsOtherBitness.empty())
-            worstLack = Lack::OtherBitness;
         lack.push_back(worstLack);
     }
 }
@@ -508,8 +529,10 @@ void ruleNotASimulatorFolder(Judgement& j, const Row& row)
 void ruleArchiveGiven(Judgement& j, const Row& row)
 {
     Finding finding = j.start(row);
-    for (size_t i = 0; i < j.e.archivesGiven.size(); ++i)
-        j.claim(finding, Kind::Archive, i);
+    for (size_t i = 0; i < j.e.dropped.size(); ++i) {
+        if (j.e.dropped[i].kind == DroppedKind::Zip)
+            j.claim(finding, Kind::Archive, i);
+    }
     j.add(std::move(finding));
 }
 
@@ -532,8 +555,8 @@ void ruleEngineElsewhere(Judgement& j, const Row& row)
     if (j.alone || !j.candidates.empty())
         return;
     Finding finding = j.start(row);
-    for (size_t i = 0; i < e.foundElsewhere.size(); ++i) {
-        if (e.foundElsewhere[i].what == FoundElsewhere::What::Engine)
+    for (size_t i = 0; i < e.whereabouts.size(); ++i) {
+        if (isEngine(e.whereabouts[i]))
             j.claim(finding, Kind::Elsewhere, i);
     }
     if (finding.evidence.empty())
@@ -805,9 +828,9 @@ void ruleFileElsewhere(Judgement& j, const Row& row)
 {
     const Evidence& e = j.e;
     Finding finding = j.start(row);
-    for (size_t i = 0; i < e.foundElsewhere.size(); ++i) {
-        const FoundElsewhere& found = e.foundElsewhere[i];
-        if (found.what == FoundElsewhere::What::Engine || !j.claim(finding, Kind::Elsewhere, i))
+    for (size_t i = 0; i < e.whereabouts.size(); ++i) {
+        const Whereabouts& found = e.whereabouts[i];
+        if (isEngine(found) || !j.claim(finding, Kind::Elsewhere, i))
             continue;
         if (found.wave < e.waves.size() && j.claim(finding, Kind::Wave, found.wave)) {
             j.claimLoadsOf(finding, found.wave);
@@ -955,7 +978,7 @@ void ruleRecordPartial(Judgement& j, const Row& row)
 
 void ruleCodePageUnknown(Judgement& j, const Row& row)
 {
-    if (j.e.unknownCodePage == 0)
+    if (j.e.simulator.codePageUnknown == 0)
         return;
     Finding finding = j.start(row);
     j.claim(finding, Kind::Folder, 2);
@@ -1304,9 +1327,11 @@ std::vector<size_t> CopiesOfAddOns(const Evidence& e)
     return loads;
 }
 
-const char* LibraryKindWords(const std::string& importName)
+const char* LibraryKindWords(const MissingImport& import)
 {
-    switch (lackOf(importName)) {
+    switch (lackOf(import)) {
+    case Lack::OtherBitness:
+        return "there, but of the other bitness";
     case Lack::DebugRuntime:
         return "the Visual Studio debug run-time";
     case Lack::Runtime:

@@ -78,7 +78,8 @@ enum class Severity : unsigned char {
 struct EvidenceRef {
     enum class Kind : unsigned char {
         Engine, Copy, AddOn, LogEntry, TraceCopy, Request, Wave, Unread, Link, Launch, Folder,
-        Elsewhere, Archive
+        Elsewhere,  // Evidence::whereabouts
+        Archive     // Evidence::dropped, a ZIP
     };
     Kind kind;
     size_t index;
@@ -112,9 +113,9 @@ const Words& WordsOf(const Finding& finding);
 // kNone for the program folder's copy; one entry per add-on.
 std::vector<size_t> CopiesOfAddOns(const Evidence& evidence);
 
-// What an add-on lacks, told by a library's name it imports, in a player's
-// words ("the Visual Studio debug run-time").
-const char* LibraryKindWords(const std::string& importName);
+// What an add-on lacks, told by an import the loader would not find, in a
+// player's words ("the Visual Studio debug run-time").
+const char* LibraryKindWords(const MissingImport& import);
 
 // 1 when a finding is a problem, else 0.
 int ExitStatus(const std::vector<Finding>& findings);

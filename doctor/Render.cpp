@@ -252,24 +252,24 @@ std::string copyLine(const LibraryCopy& copy)
 std::string addOnLine(const AddOn& addOn)
 {
     std::string text;
-    for (const std::string& import : addOn.importsNotFound)
-        text += (text.empty() ? "" : ", ") + Shown(import, 120) + " (" + LibraryKindWords(import) + ")";
-    for (const std::string& import : addOn.importsOtherBitness)
-        text += (text.empty() ? "" : ", ") + Shown(import, 120) + " (there, but of the other bitness)";
+    for (const MissingImport& import : addOn.missingImports)
+        text += (text.empty() ? "" : ", ") + Shown(import.name, 120) + " (" + LibraryKindWords(import) + ")";
     return text.empty() ? text : Shown(addOn.name, 120) + " needs " + text;
 }
 
-std::string elsewhereLine(const FoundElsewhere& found)
+// The one move that mends it.
+std::string elsewhereLine(const Whereabouts& found)
 {
-    const std::string from = "`" + Shown(found.found, 300) + "`";
-    const std::string to = "`" + Shown(found.expected, 300) + "`";
-    switch (found.how) {
-    case FoundElsewhere::How::OtherName:
+    const std::string from = "`" + Shown(found.from, 300) + "`";
+    const std::string to = "`" + Shown(found.to, 300) + "`";
+    switch (found.kind) {
+    case WhereKind::EngineRenamed:
+    case WhereKind::NearMissName:
         return "rename " + from + " to " + to;
-    case FoundElsewhere::How::SpaceAtEnd:
-        return "rename the folder " + from + " to " + to + ", without the space at its end";
-    case FoundElsewhere::How::OtherFolder:
-    case FoundElsewhere::How::FolderTooDeep:
+    case WhereKind::FolderEndsInSpace:
+        return "rename the folder " + from + " to " + to + ", without the space or dot at its end";
+    case WhereKind::EngineInSubfolder:
+    case WhereKind::AddOnTooDeep:
         break;
     }
     return "move " + from + " to " + to;
@@ -351,10 +351,10 @@ struct Lines {
             break;
         }
         case EvidenceRef::Kind::Elsewhere:
-            lines.push_back(elsewhereLine(e.foundElsewhere[ref.index]));
+            lines.push_back(elsewhereLine(e.whereabouts[ref.index]));
             break;
         case EvidenceRef::Kind::Archive:
-            lines.push_back(Shown(e.archivesGiven[ref.index], 300));
+            lines.push_back(Shown(e.dropped[ref.index].path, 300));
             break;
         case EvidenceRef::Kind::Launch:
         case EvidenceRef::Kind::Folder:
@@ -433,7 +433,7 @@ std::string filled(const Evidence& e, const Finding& finding, std::string text)
     text = replaced(text, paths.empty() ? " {paths}" : "{paths}", listed(paths));
     text = replaced(text, "{bits}", finding.bits == 0 ? "of another bitness" : bitsText(finding.bits));
     text = replaced(text, "{sim}", bitsText(e.simulator.bits));
-    text = replaced(text, "{codepage}", std::to_string(e.unknownCodePage));
+    text = replaced(text, "{codepage}", std::to_string(e.simulator.codePageUnknown));
     // Words that agree with the files, else with the subjects.
     const bool one = aboutFiles ? n == 1 : finding.subjects.size() <= 1;
     static const char* const kAgreeing[][3] = {
@@ -485,7 +485,6 @@ std::string lookedAt(const Evidence& e, const std::vector<Finding>& findings, co
     if (e.logRead)
         text += wrapped("  Log:", Shown(e.log.path, 300) + ": " +
                                       plural(e.logEntries.size() + e.log.otherEntries, "entry", "entries") +
-                                      (e.log.fromVirtualStore ? " (the VirtualStore's copy, the newer one)" : "") +
                                       (e.log.encoding != LogFacts::Encoding::Bytes
                                            ? " (saved again by an editor as Unicode: read as such)"
                                            : "") +
@@ -496,10 +495,8 @@ std::string lookedAt(const Evidence& e, const std::vector<Finding>& findings, co
         for (const Request& request : e.requests)
             requests += request.count;
         text += wrapped("  Record of the run:",
-                        (e.tracePath.empty() ? std::string() : Shown(e.tracePath, 300) + ": ") +
-                            plural(e.traceCopies.size(), "copy of DynamicKelvara", "copies of DynamicKelvara") +
-                            " wrote " + plural(requests, "request", "requests") + " in it" +
-                            (e.traceFromVirtualStore ? " (the VirtualStore's copy, the newer one)" : ""),
+                        plural(e.traceCopies.size(), "copy of DynamicKelvara", "copies of DynamicKelvara") +
+                            " wrote " + plural(requests, "request", "requests") + " in it",
                         "    ");
         bool oldHeader = false;
         for (const TraceCopy& copy : e.traceCopies)
@@ -523,6 +520,11 @@ std::string lookedAt(const Evidence& e, const std::vector<Finding>& findings, co
                                               std::to_string(fine) + " of them fine",
                         "    ");
     }
+    // Which of two twins was read: the newer.
+    for (const VirtualStoreChoice& choice : e.virtualStoreChoices)
+        text += wrapped("  Read:", Shown(choice.read, 300) + (choice.readIsVirtualStore ? " (the VirtualStore's copy)" : "") +
+                                       ", the newer of the two; not the older " + Shown(choice.other, 300),
+                        "    ");
     if (e.virtualStoreUsed)
         text += wrapped("  ", "Some files were read from the user's VirtualStore, where Windows keeps "
                               "what a program writes under Program Files.",

@@ -578,7 +578,7 @@ const Row kRows[] = {
      [] {
          Evidence e = folder();
          engine(e);
-         e.unknownCodePage = 99999;
+         e.simulator.codePageUnknown = 99999;
          wave(e, traceCopy(e, "ShipA"), WaveShape::Fine);
          return e;
      },
@@ -590,13 +590,16 @@ const Row kRows[] = {
      [] {
          Evidence e = folder(64);
          engine(e);
-         addOn(e, "Debug").importsNotFound = {"MSVCP140D.dll", "VCRUNTIME140D.dll"};
-         addOn(e, "MinGW").importsNotFound = {"libgcc_s_seh-1.dll"};
-         addOn(e, "Own").importsNotFound = {"ShipPhysics.dll"};
+         addOn(e, "Debug").missingImports = {{"MSVCP140D.dll", ImportKind::DebugRuntime, ""},
+                                             {"VCRUNTIME140D.dll", ImportKind::DebugRuntime, ""}};
+         addOn(e, "MinGW").missingImports = {{"libgcc_s_seh-1.dll", ImportKind::MinGwRuntime, ""}};
+         addOn(e, "Own").missingImports = {{"ShipPhysics.dll", ImportKind::OwnLibrary, ""}};
          addOn(e, "Old", 32);
-         addOn(e, "Mixed").importsOtherBitness = {"ShipPhysics.dll"};
+         addOn(e, "Mixed").missingImports = {
+             {"ShipPhysics.dll", ImportKind::OwnLibrary, "C:\\Sim\\ShipPhysics.dll"}};
          // A library of the system is never missing.
-         addOn(e, "Fine").importsNotFound = {"KERNEL32.dll", "api-ms-win-crt-runtime-l1-1-0.dll"};
+         addOn(e, "Fine").missingImports = {{"KERNEL32.dll", ImportKind::OwnLibrary, ""},
+                                            {"api-ms-win-crt-runtime-l1-1-0.dll", ImportKind::OwnLibrary, ""}};
          return e;
      },
      {{Cause::AddOnOtherBitness, Severity::Problem, 1},
@@ -615,9 +618,9 @@ const Row kRows[] = {
      [] {
          Evidence e = folder();
          log(e, LogMessage::EngineNotLoaded);
-         e.foundElsewhere.push_back({FoundElsewhere::What::Engine, FoundElsewhere::How::OtherName,
-                                     "C:\\Sim\\Modules\\Kelvara.dll",
-                                     "C:\\Sim\\Modules\\Kelvara (1).dll", kNone});
+         const std::string looked = "C:\\Sim\\Modules\\Kelvara.dll";
+         const std::string found = "C:\\Sim\\Modules\\Kelvara (1).dll";
+         e.whereabouts.push_back({WhereKind::EngineRenamed, looked, found, found, looked, kNone});
          return e;
      },
      {{Cause::EngineElsewhere, Severity::Problem, 3}},
@@ -630,10 +633,11 @@ const Row kRows[] = {
          engine(e);
          const size_t ship = traceCopy(e, "MyShip");
          const size_t w = wave(e, ship, WaveShape::Missing, NameTrouble::None, "rcs.wav");
-         e.foundElsewhere.push_back({FoundElsewhere::What::Wave, FoundElsewhere::How::OtherName,
-                                     e.waves[w].path, e.waves[w].path + ".wav", w});
-         e.foundElsewhere.push_back({FoundElsewhere::What::AddOn, FoundElsewhere::How::FolderTooDeep,
-                                     "C:\\Sim\\Sound", "C:\\Sim\\MyShip\\Sound", kNone});
+         const std::string path = e.waves[w].path;
+         e.whereabouts.push_back({WhereKind::NearMissName, path, path + ".wav", path + ".wav", path, w});
+         e.whereabouts.push_back({WhereKind::AddOnTooDeep, "C:\\Sim\\Sound\\a.wav",
+                                  "C:\\Sim\\MyShip\\Sound\\a.wav", "C:\\Sim\\MyShip\\Sound",
+                                  "C:\\Sim\\Sound", kNone});
          return e;
      },
      {{Cause::FileElsewhere, Severity::Problem, 4}},
@@ -658,7 +662,7 @@ const Row kRows[] = {
     {"zip_given",
      [] {
          Evidence e;
-         e.archivesGiven.push_back("C:\\Downloads\\MyShip.zip");
+         e.dropped.push_back({DroppedKind::Zip, "C:\\Downloads\\MyShip.zip", ""});
          return e;
      },
      {{Cause::ArchiveGiven, Severity::Problem, 1}},

@@ -88,11 +88,14 @@ Evidence evidenceFrom(FuzzedDataProvider& in)
         addOn.bits = in.PickValueInArray({0, 32, 64});
         addOn.classic = in.ConsumeBool();
         addOn.importName = in.PickValueInArray({"DynamicKelvara.dll", "DynamicKelvara_Own.dll"});
-        for (size_t m = 0, n2 = in.ConsumeIntegralInRange<size_t>(0, 2); m < n2; ++m)
-            addOn.importsNotFound.push_back(in.PickValueInArray(
-                {"MSVCP140D.dll", "VCRUNTIME140.dll", "libgcc_s_dw2-1.dll", "Own.dll", "KERNEL32.dll"}));
-        if (in.ConsumeBool())
-            addOn.importsOtherBitness.push_back("Other.dll");
+        for (size_t m = 0, n2 = in.ConsumeIntegralInRange<size_t>(0, 2); m < n2; ++m) {
+            doctor::MissingImport import;
+            import.name = in.PickValueInArray(
+                {"MSVCP140D.dll", "VCRUNTIME140.dll", "libgcc_s_dw2-1.dll", "Own.dll", "KERNEL32.dll"});
+            import.kind = pick(in, doctor::ImportKind::OwnLibrary);
+            import.otherBitnessAt = in.ConsumeBool() ? "C:\\Sim\\Own.dll" : "";
+            addOn.missingImports.push_back(import);
+        }
         e.addOns.push_back(addOn);
     }
     for (size_t i = 0, n = in.ConsumeIntegralInRange<size_t>(0, 4); i < n; ++i) {
@@ -144,17 +147,16 @@ Evidence evidenceFrom(FuzzedDataProvider& in)
         e.unread.push_back({pick(in, doctor::Unread::What::Program),
                             pick(in, doctor::Unread::Why::CutAtLimit), "unread" + std::to_string(i), ""});
     for (size_t i = 0, n = in.ConsumeIntegralInRange<size_t>(0, 2); i < n; ++i) {
-        doctor::FoundElsewhere found;
-        found.what = pick(in, doctor::FoundElsewhere::What::Wave);
-        found.how = pick(in, doctor::FoundElsewhere::How::SpaceAtEnd);
-        found.expected = "expected" + std::to_string(i);
-        found.found = "found" + std::to_string(i);
+        doctor::Whereabouts found;
+        found.kind = pick(in, doctor::WhereKind::FolderEndsInSpace);
+        found.looked = found.to = "looked" + std::to_string(i);
+        found.found = found.from = "found" + std::to_string(i);
         found.wave = index(in, e.waves.size());
-        e.foundElsewhere.push_back(found);
+        e.whereabouts.push_back(found);
     }
     if (in.ConsumeBool())
-        e.archivesGiven.push_back("Addon.zip");
-    e.unknownCodePage = in.ConsumeBool() ? 99999 : 0;
+        e.dropped.push_back({pick(in, doctor::DroppedKind::Zip), "Addon.zip", ""});
+    e.simulator.codePageUnknown = in.ConsumeBool() ? 99999 : 0;
     for (size_t i = 0, n = in.ConsumeIntegralInRange<size_t>(0, 2); i < n; ++i) {
         doctor::LinkNotFollowed link;
         link.path = "link" + std::to_string(i);
@@ -193,8 +195,8 @@ Evidence reversed(Evidence e)
     reverse(e.links);
     (void)addOns;
     (void)copies;
-    reverse(e.foundElsewhere);
-    for (doctor::FoundElsewhere& found : e.foundElsewhere)
+    reverse(e.whereabouts);
+    for (doctor::Whereabouts& found : e.whereabouts)
         found.wave = remap(found.wave, waves);
     for (doctor::Request& request : e.requests) {
         request.copy = remap(request.copy, traceCopies);
@@ -230,8 +232,8 @@ size_t sizeOf(const Evidence& e, doctor::EvidenceRef::Kind kind)
     case Kind::Link: return e.links.size();
     case Kind::Launch: return 1;
     case Kind::Folder: return 3;
-    case Kind::Elsewhere: return e.foundElsewhere.size();
-    case Kind::Archive: return e.archivesGiven.size();
+    case Kind::Elsewhere: return e.whereabouts.size();
+    case Kind::Archive: return e.dropped.size();
     }
     return 0;
 }
