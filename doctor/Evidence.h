@@ -46,6 +46,7 @@ struct ProgramImage {
     bool exportsInstance = false;        // exports CreateInstance and DestroyInstance
     unsigned engineEntries = 0;          // bit n - 1: the engine's entry n is exported
     std::vector<std::string> imports;    // the libraries it imports, as its table names them
+    std::uint64_t exportNames = 0;       // the names its export table lists (few are kept)
 };
 
 // The simulator: the process that loaded the library, or the program the
@@ -294,7 +295,6 @@ struct Request {
 enum class NameTrouble : unsigned char {
     None,
     DoesNotDecode,  // its bytes are no text in the simulator's code page
-    PassesUtf8,     // UTF-8 that the code page reads as other characters
     TooLong,        // past the 259 characters an ANSI path may have
 };
 
@@ -321,6 +321,7 @@ struct Wave {
     std::string addOn;        // the add-on (its library file) that asked for it
     size_t loads = 0;
     size_t answeredZero = 0;  // loads the engine answered 0
+    bool foundAsUtf8 = false; // missing as decoded, but its bytes read as UTF-8 name a file there
     When when = When::Unknown;
 };
 
@@ -340,6 +341,29 @@ struct Unread {
     Why why = Why::Denied;
     std::string path;
     std::string detail;        // the system's words
+};
+
+// How a text file (the trace, the log) was taken in, for the technical part:
+// whether it keeps to the library's format, and each limit it met. A file
+// that is mostly not in the format could not be read: nothing of it counts
+// as entries or runs (an Unread of Why::Damaged says so too).
+struct TextRead {
+    bool read = false;          // some of it was read
+    bool notInFormat = false;   // mostly not in the library's format (Text.h's FormatShare)
+    std::uint64_t size = 0;
+    // Read from both ends: the head [0, headEnd) and the tail [tailStart,
+    // size); the bytes between were not read. tailStart == headEnd when whole.
+    std::uint64_t headEnd = 0;
+    std::uint64_t tailStart = 0;
+    // Each limit it met ("cut at its limit"): the tail started later to stay
+    // within the lines kept, lines longer than kept were cut.
+    enum class Limit : unsigned char { Bytes, Lines, LineLength };
+    struct Cut {
+        Limit limit = Limit::Bytes;
+        std::uint64_t count = 0;  // bytes not read, lines not read, lines cut
+        std::uint64_t limitValue = 0;  // the limit itself
+    };
+    std::vector<Cut> cuts;
 };
 
 // A link or junction not followed, with where it points and why.
@@ -367,6 +391,11 @@ struct Evidence {
     std::vector<Unread> unread;
     std::vector<LinkNotFollowed> links;
     bool virtualStoreUsed = false;
+    // Added by the readers' bounds: how the trace and the log were taken in
+    // (read from both ends, cut at a limit, not in the format). For the
+    // technical part; nothing else depends on it.
+    TextRead traceText;
+    TextRead logText;
 
     // ---- Facts of the routes, the VirtualStore and where files went. ----
     std::vector<FileRead> files;  // every log and trace looked for, once each

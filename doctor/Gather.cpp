@@ -583,9 +583,7 @@ void inspectInto(const std::string& file, Wave& wave)
         return;
     }
     if (!inspection.problems.empty()) {
-        wave.shape = inspection.problems[0].find("not a wave file") != std::string::npos
-                         ? WaveShape::NotAWave
-                         : WaveShape::Damaged;
+        wave.shape = inspection.notAWave ? WaveShape::NotAWave : WaveShape::Damaged;
         wave.detail = inspection.problems[0];
         return;
     }
@@ -635,12 +633,9 @@ void FinishEvidence(Evidence& e)
             continue;
         }
         if (file.empty()) {
-            // UTF-8 that the code page reads as other characters.
-            if (codePage != 65001 && IsUtf8BeyondAscii(wave.passed) &&
-                !FindSimulatorFile(folder, wave.passed).empty()) {
-                wave.name = NameTrouble::PassesUtf8;
-                continue;
-            }
+            // Its bytes read as UTF-8 may name a file that is there.
+            wave.foundAsUtf8 = IsUtf8BeyondAscii(wave.passed) &&
+                               !FindSimulatorFile(folder, wave.passed).empty();
             wave.shape = WaveShape::Missing;
             continue;
         }

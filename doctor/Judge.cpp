@@ -823,6 +823,25 @@ void ruleNames(Judgement& j, const Row& row)
     j.add(std::move(finding));
 }
 
+// UTF-8 names that the simulator's code page reads as other characters:
+// missing as the engine opens them, there as UTF-8.
+void rulePassesUtf8(Judgement& j, const Row& row)
+{
+    const Evidence& e = j.e;
+    const unsigned codePage = e.simulator.codePage != 0 ? e.simulator.codePage : OwnCodePage();
+    Finding finding = j.start(row);
+    for (size_t w = 0; codePage != 65001 && w < e.waves.size(); ++w) {
+        const Wave& wave = e.waves[w];
+        if (wave.shape != WaveShape::Missing || !wave.foundAsUtf8 || !IsUtf8BeyondAscii(wave.passed) ||
+            !j.claim(finding, Kind::Wave, w))
+            continue;
+        j.claimLoadsOf(finding, w);
+        if (!wave.addOn.empty())
+            finding.subjects.push_back(wave.addOn);
+    }
+    j.add(std::move(finding));
+}
+
 // Sound files and add-on folders found under another name or place.
 void ruleFileElsewhere(Judgement& j, const Row& row)
 {
@@ -1176,7 +1195,7 @@ constexpr Row kCauses[] = {
      {"{Files} {are} named in a way the simulator's Windows language setting cannot spell: the "
       "sound engine cannot open {them}.",
       kTellAuthor}},
-    {Cause::NamePassesUtf8, Severity::Problem, ruleNames, ARG(NameTrouble::PassesUtf8),
+    {Cause::NamePassesUtf8, Severity::Problem, rulePassesUtf8, 0,
      {"{Files} {are} named in a form the sound engine reads as other characters: it cannot open "
       "{them}.",
       kTellAuthor}},

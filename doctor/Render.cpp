@@ -532,6 +532,23 @@ std::string lookedAt(const Evidence& e, const std::vector<Finding>& findings, co
     return text;
 }
 
+// A text file's limits, one line each ("cut at its limit").
+std::string cutLines(const char* what, const TextRead& read)
+{
+    std::string text;
+    if (read.tailStart > read.headEnd)
+        text += "  " + std::string(what) + " was read from both ends: " +
+                std::to_string(read.tailStart - read.headEnd) + " bytes in the middle were not read\n";
+    for (const TextRead::Cut& cut : read.cuts) {
+        const char* unit = cut.limit == TextRead::Limit::Bytes   ? " bytes not read"
+                           : cut.limit == TextRead::Limit::Lines ? " lines not read"
+                                                                 : " lines cut short";
+        text += "  " + std::string(what) + " was cut at its limit (" + std::to_string(cut.limitValue) +
+                "): " + std::to_string(cut.count) + unit + "\n";
+    }
+    return text;
+}
+
 // The technical part: the raw texts behind the findings, and in the report
 // file every name a finding shortened.
 std::string technical(const Evidence& e, const std::vector<Finding>& findings, bool whole)
@@ -562,6 +579,8 @@ std::string technical(const Evidence& e, const std::vector<Finding>& findings, b
             text += wrapped("  all of \"" + Shown(WordsOf(finding).what, 40) + "\":", all, "    ");
         }
     }
+    // How the trace and the log were taken in: each limit they met.
+    text += cutLines("the record of the run", e.traceText) + cutLines("the log", e.logText);
     // The copies that wrote in the trace, the first few of them.
     for (size_t i = 0; i < e.traceCopies.size() && i < 20; ++i) {
         if (!e.traceCopies[i].library.empty())

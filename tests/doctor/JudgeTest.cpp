@@ -166,10 +166,12 @@ const Row kRows[] = {
      [] {
          Evidence e = folder();
          engine(e);
+         e.simulator.codePage = 1252;
          const size_t ship = traceCopy(e, "ShipA");
          request(e, ship, Operation::Connect, 4);
-         wave(e, ship, WaveShape::Unchecked, NameTrouble::PassesUtf8, "a.wav");
-         wave(e, ship, WaveShape::Unchecked, NameTrouble::PassesUtf8, "b.wav");
+         // Missing as 1252 reads them, there as UTF-8.
+         e.waves[wave(e, ship, WaveShape::Missing, NameTrouble::None, "Töne.wav")].foundAsUtf8 = true;
+         e.waves[wave(e, ship, WaveShape::Missing, NameTrouble::None, "Dröhnen.wav")].foundAsUtf8 = true;
          return e;
      },
      {{Cause::NamePassesUtf8, Severity::Problem, 4}},

@@ -124,6 +124,9 @@ Evidence evidenceFrom(FuzzedDataProvider& in)
         wave.shown = wave.passed;
         wave.addOn = "Ship" + std::to_string(in.ConsumeIntegralInRange<int>(0, names));
         wave.name = pick(in, doctor::NameTrouble::TooLong);
+        wave.foundAsUtf8 = in.ConsumeBool();
+        if (in.ConsumeBool())
+            wave.passed = "T\xC3\xB6ne" + std::to_string(i) + ".wav";
         wave.shape = pick(in, doctor::WaveShape::MayNotPlay);
         wave.loads = in.ConsumeIntegralInRange<size_t>(0, 2);
         wave.answeredZero = in.ConsumeIntegralInRange<size_t>(0, wave.loads);
