@@ -457,12 +457,27 @@ std::string findingText(const Evidence& e, const Finding& finding)
            evidenceLines(e, finding) + wrapped("    Next step:", filled(e, finding, words.next), "    ");
 }
 
-// What was looked at, counted: the files that are fine are not listed.
-std::string lookedAt(const Evidence& e, const std::vector<Finding>& findings, const std::vector<size_t>& loads)
+// The sound files named, and how many are fine: claimed by no finding
+// but the resolved one.
+std::string wavesLine(const Evidence& e, const std::vector<Finding>& findings)
+{
+    std::vector<bool> claimed(e.waves.size(), false);
+    for (const Finding& finding : findings) {
+        for (const EvidenceRef& ref : finding.evidence) {
+            if (ref.kind == EvidenceRef::Kind::Wave && finding.cause != Cause::Resolved)
+                claimed[ref.index] = true;
+        }
+    }
+    const size_t fine = static_cast<size_t>(std::count(claimed.begin(), claimed.end(), false));
+    return wrapped("  Sound files:", plural(e.waves.size(), "file", "files") + " named, " +
+                                         std::to_string(fine) + " of them fine",
+                   "    ");
+}
+
+// The copies of the library, the first few, with the add-ons each serves.
+std::string copiesLines(const Evidence& e, const std::vector<size_t>& loads)
 {
     std::string text;
-    for (const Engine& engine : e.engines)
-        text += wrapped("  Sound engine:", Shown(engine.path, 300) + " (" + bitsText(engine.image.bits) + ")", "    ");
     for (size_t c = 0; c < e.copies.size() && c < 20; ++c) {
         std::string line = copyLine(e.copies[c]);
         if (e.copies[c].image.shape == ImageShape::Library && e.copies[c].image.exportsInstance)
@@ -480,6 +495,16 @@ std::string lookedAt(const Evidence& e, const std::vector<Finding>& findings, co
     }
     if (e.copies.size() > 20)
         text += wrapped("  ", "and " + std::to_string(e.copies.size() - 20) + " more copies of DynamicKelvara", "    ");
+    return text;
+}
+
+// What was looked at, counted: the files that are fine are not listed.
+std::string lookedAt(const Evidence& e, const std::vector<Finding>& findings, const std::vector<size_t>& loads)
+{
+    std::string text;
+    for (const Engine& engine : e.engines)
+        text += wrapped("  Sound engine:", Shown(engine.path, 300) + " (" + bitsText(engine.image.bits) + ")", "    ");
+    text += copiesLines(e, loads);
     if (!e.addOns.empty())
         text += wrapped("  Add-ons:", plural(e.addOns.size(), "library", "libraries") + " of add-ons", "    ");
     if (e.logRead)
@@ -506,20 +531,8 @@ std::string lookedAt(const Evidence& e, const std::vector<Finding>& findings, co
                                    "code page: names were read in this computer's own.",
                             "    ");
     }
-    if (!e.waves.empty()) {
-        // Fine: no finding but the resolved claims it.
-        std::vector<bool> claimed(e.waves.size(), false);
-        for (const Finding& finding : findings) {
-            for (const EvidenceRef& ref : finding.evidence) {
-                if (ref.kind == EvidenceRef::Kind::Wave && finding.cause != Cause::Resolved)
-                    claimed[ref.index] = true;
-            }
-        }
-        const size_t fine = static_cast<size_t>(std::count(claimed.begin(), claimed.end(), false));
-        text += wrapped("  Sound files:", plural(e.waves.size(), "file", "files") + " named, " +
-                                              std::to_string(fine) + " of them fine",
-                        "    ");
-    }
+    if (!e.waves.empty())
+        text += wavesLine(e, findings);
     // Which of two twins was read: the newer.
     for (const VirtualStoreChoice& choice : e.virtualStoreChoices)
         text += wrapped("  Read:", Shown(choice.read, 300) + (choice.readIsVirtualStore ? " (the VirtualStore's copy)" : "") +
