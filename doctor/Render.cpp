@@ -589,7 +589,8 @@ std::string technical(const Evidence& e, const std::vector<Finding>& findings, b
             std::string all;
             for (const std::string& name : names.empty() ? finding.subjects : names)
                 all += (all.empty() ? "" : ", ") + Shown(name, 300);
-            text += wrapped("  all of \"" + Shown(WordsOf(finding).what, 40) + "\":", all, "    ");
+            text += wrapped("  all of \"" + Shown(filled(e, finding, WordsOf(finding).what), 60) + "\":", all,
+                            "    ");
         }
     }
     // How the trace and the log were taken in: each limit they met.

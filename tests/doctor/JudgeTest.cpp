@@ -736,6 +736,27 @@ TEST_P(JudgeTable, GivesTheCausesOfItsRow)
 INSTANTIATE_TEST_SUITE_P(Rows, JudgeTable, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<Row>& row) { return row.param.name; });
 
+// The window names a few of many; the report file names them all, in its
+// technical part, and its findings stay as short.
+TEST(Report, FileGivesTheWholeListTheWindowShortens)
+{
+    Evidence e = folder();
+    engine(e);
+    for (int i = 0; i < 30; ++i) {
+        const size_t ship = traceCopy(e, "Ship" + std::to_string(i));
+        wave(e, ship, WaveShape::Missing, NameTrouble::None, "w" + std::to_string(i) + ".wav");
+    }
+    const std::vector<Finding> findings = Judge(e);
+    const std::string window = RenderReport("", e, findings, "");
+    const std::string file = RenderReport("", e, findings, "", true);
+    EXPECT_EQ(window.find("Ship29 (w29.wav)"), std::string::npos);
+    EXPECT_NE(window.find("and 22 more"), std::string::npos);
+    const size_t technical = file.find("Technical detail");
+    ASSERT_NE(technical, std::string::npos);
+    EXPECT_GT(file.find("Ship29 (w29.wav)"), technical);
+    EXPECT_EQ(file.substr(0, technical).find("Ship29 (w29.wav)"), std::string::npos);
+}
+
 TEST(AddOnOf, NamesTheFolderUnderModules)
 {
     // Shift-JIS: the second byte of this character is a backslash's.
