@@ -220,9 +220,11 @@ public:
     {
         if (finding.evidence.empty())
             return;
-        std::sort(finding.subjects.begin(), finding.subjects.end());
-        finding.subjects.erase(std::unique(finding.subjects.begin(), finding.subjects.end()),
-                               finding.subjects.end());
+        // Sorted, each once, none empty (an add-on of no name says nothing).
+        std::vector<std::string>& subjects = finding.subjects;
+        subjects.erase(std::remove(subjects.begin(), subjects.end(), std::string()), subjects.end());
+        std::sort(subjects.begin(), subjects.end());
+        subjects.erase(std::unique(subjects.begin(), subjects.end()), subjects.end());
         findings.push_back(std::move(finding));
     }
 
@@ -768,7 +770,6 @@ void ruleNullVessel(Judgement& j, const Row& row)
             subjects.push_back(j.addOnOfCopy(e.requests[i].copy));
         }
     }
-    subjects.erase(std::remove(subjects.begin(), subjects.end(), std::string()), subjects.end());
     claimBySeverity(j, row, refs, subjects);
 }
 
@@ -798,7 +799,6 @@ void ruleDirectoryRefused(Judgement& j, const Row& row)
                 refs.push_back({{Kind::Wave, w}, wave.when});
         }
     }
-    subjects.erase(std::remove(subjects.begin(), subjects.end(), std::string()), subjects.end());
     claimBySeverity(j, row, refs, subjects);
 }
 
@@ -818,8 +818,6 @@ void ruleNames(Judgement& j, const Row& row)
         if (e.requests[i].refusal == Refusal::PathTooLong && j.claim(finding, Kind::Request, i))
             finding.subjects.push_back(j.addOnOfCopy(e.requests[i].copy));
     }
-    finding.subjects.erase(std::remove(finding.subjects.begin(), finding.subjects.end(), std::string()),
-                           finding.subjects.end());
     j.add(std::move(finding));
 }
 
@@ -836,8 +834,7 @@ void rulePassesUtf8(Judgement& j, const Row& row)
             !j.claim(finding, Kind::Wave, w))
             continue;
         j.claimLoadsOf(finding, w);
-        if (!wave.addOn.empty())
-            finding.subjects.push_back(wave.addOn);
+        finding.subjects.push_back(wave.addOn);
     }
     j.add(std::move(finding));
 }
@@ -856,8 +853,6 @@ void ruleFileElsewhere(Judgement& j, const Row& row)
             finding.subjects.push_back(e.waves[found.wave].addOn);
         }
     }
-    finding.subjects.erase(std::remove(finding.subjects.begin(), finding.subjects.end(), std::string()),
-                           finding.subjects.end());
     j.add(std::move(finding));
 }
 
@@ -876,8 +871,7 @@ void ruleWaves(Judgement& j, const Row& row)
         if (!explained || !j.claim(finding, Kind::Wave, w))
             continue;
         j.claimLoadsOf(finding, w);
-        if (!wave.addOn.empty())
-            finding.subjects.push_back(wave.addOn);
+        finding.subjects.push_back(wave.addOn);
     }
     j.add(std::move(finding));
 }
@@ -904,8 +898,6 @@ void ruleOtherRefusals(Judgement& j, const Row& row)
         j.claim(finding, Kind::Request, i);
         finding.subjects.push_back(j.addOnOfCopy(copy));
     }
-    finding.subjects.erase(std::remove(finding.subjects.begin(), finding.subjects.end(), std::string()),
-                           finding.subjects.end());
     j.add(std::move(finding));
 }
 
