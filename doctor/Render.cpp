@@ -239,7 +239,7 @@ std::string copyLine(const LibraryCopy& copy)
 {
     std::string text = Shown(copy.path, 300);
     if (copy.image.hasVersion)
-        text += ", version " + std::to_string(copy.image.version[0]) + "." +
+        text += ": version " + std::to_string(copy.image.version[0]) + "." +
                 std::to_string(copy.image.version[1]) + "." + std::to_string(copy.image.version[2]);
     if (copy.image.bits != 0)
         text += ", " + bitsText(copy.image.bits);
