@@ -2,6 +2,7 @@
 
 #include "AddOnImports.h"
 
+#include "Evidence.h"
 #include "FileChecks.h"
 #include "ProgramFile.h"
 
@@ -68,8 +69,10 @@ int bitsOf(const std::string& path)
     std::string error;
     if (!ReadFileStart(path, 64 * 1024, data, size, error))
         return 0;
-    WindowsImage image;
-    return ReadWindowsImage(data.data(), data.size(), image) ? image.bits : 0;
+    ProgramImage image;
+    return ReadProgramImage(data.data(), data.size(), kHeadersOnly, image) && image.windows
+               ? image.bits
+               : 0;
 }
 
 std::string folderPart(const std::string& path)

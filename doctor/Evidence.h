@@ -56,11 +56,9 @@ struct Simulator {
     int bits = 0;               // 0 when not known
     std::string folder;         // the program's folder: where the engine is looked for
     std::string currentFolder;  // where the log and the waves are looked for
-    bool fromTrace = false;     // the trace's header named it
     bool folderLooksLikeSimulator = true;  // a program, a Modules folder, a log or a trace
     bool folderWritable = true;            // a file can be made in currentFolder
     unsigned codePage = 0;      // the simulator's ANSI code page; 0 when not known
-    bool codePageFromTrace = false;  // else the doctor's own was used
     // ---- A code page the trace names that this system does not know: then
     // codePage is 0 (the doctor's own is used). 0 when none. ----
     unsigned codePageUnknown = 0;
@@ -96,7 +94,6 @@ struct Engine {
     Place place = Place::Elsewhere;
     ProgramImage image;
     bool namedByTrace = false;  // the trace's connection line names this file
-    bool fromVirtualStore = false;
 };
 
 // A copy of DynamicKelvara: a library exporting CreateInstance and
@@ -108,8 +105,6 @@ struct LibraryCopy {
     Place place = Place::Elsewhere;
     ProgramImage image;
     bool privateName = false;   // recognised by content under a name of its own
-    std::vector<size_t> serves; // indices in Evidence::addOns of the add-ons that use it
-    bool fromVirtualStore = false;
 };
 
 // ---- What Windows' loader makes of an add-on, and where a missing file went
@@ -201,7 +196,7 @@ struct AddOn {
     int bits = 0;
     bool classic = false;       // imports DynamicKelvara.dll: gets the program folder's copy
     std::string importName;     // the copy's name it imports; empty for a loader add-on
-    size_t ownCopy = kNone;     // index in Evidence::copies of the copy beside it
+
     // ---- What Windows' loader makes of it. ----
     std::vector<MissingImport> missingImports;  // imports the loader would not find
     bool dropped = false;       // given alone, not found in the simulator's folder
@@ -246,13 +241,11 @@ struct TraceCopy {
     bool newHeader = false;   // the header with code page, host and start time
     unsigned codePage = 0;
     std::string hostProgram;
-    unsigned long hostPid = 0;
     int hostBits = 0;
     std::string hostCurrentFolder;
     std::string startTime;    // as written (ISO 8601, UTC)
     bool stopped = false;     // reached its line cap
     When when = When::Unknown;
-    size_t libraryCopy = kNone;  // index in Evidence::copies of its file, when found
 };
 
 // The operations that take a path or a directory.
@@ -287,15 +280,12 @@ enum class Refusal : unsigned char {
 struct Request {
     size_t copy = 0;           // index in Evidence::traceCopies
     Operation operation = Operation::Other;
-    std::string operationName;
     int answer = 0;
     Refusal refusal = Refusal::None;
     std::string line;          // as written, without the tag: for the technical part
     std::string engineFile;    // a connection: the engine file the library found
     bool engineWithout3d = false;  // a connection that went on without the 3D entries
-    // Refused only because its vessel's connection failed: a load or play for
-    // sound ID -1, or an entry the engine lacks.
-    bool followsFailedConnection = false;
+    bool soundIdMinusOne = false;  // its sound ID argument is -1 (what a failed connection answers)
     size_t wave = kNone;       // a load: index in Evidence::waves
     When when = When::Unknown;
     size_t count = 1;
@@ -305,7 +295,6 @@ struct Request {
 enum class NameTrouble : unsigned char {
     None,
     DoesNotDecode,  // its bytes are no text in the simulator's code page
-    PassesUtf8,     // UTF-8 that the code page reads as other characters
     TooLong,        // past the 259 characters an ANSI path may have
 };
 
@@ -332,8 +321,8 @@ struct Wave {
     std::string addOn;        // the add-on (its library file) that asked for it
     size_t loads = 0;
     size_t answeredZero = 0;  // loads the engine answered 0
+    bool foundAsUtf8 = false; // missing as decoded, but its bytes read as UTF-8 name a file there
     When when = When::Unknown;
-    bool fromVirtualStore = false;
 };
 
 // What could not be read, and why.
@@ -346,6 +335,7 @@ struct Unread {
         TooDeep,       // below the depth looked into
         TooLong,       // a path past what the system takes
         Damaged,       // read, but not in the format (a trace not as the library writes it)
+        CutAtLimit,    // read up to a reader's limit (bytes, lines, copies, names): the rest is not known
     };
     What what = What::Folder;
     Why why = Why::Denied;
@@ -403,6 +393,12 @@ struct Evidence {
     std::vector<Unread> unread;
     std::vector<LinkNotFollowed> links;
     bool virtualStoreUsed = false;
+    // Added by the readers' bounds: how the trace and the log were taken in
+    // (read from both ends, cut at a limit, not in the format). For the
+    // technical part; nothing else depends on it.
+    TextRead traceText;
+    TextRead logText;
+
     // ---- Facts of the routes, the VirtualStore and where files went. ----
     std::vector<FileRead> files;  // every log and trace looked for, once each
     std::vector<VirtualStoreChoice> virtualStoreChoices;
@@ -412,17 +408,14 @@ struct Evidence {
                                   // simulator's; its parent, which is, was checked
     std::string focus;            // what the player dropped inside the simulator's folder
     std::string reportSavedTo;    // the report file the doctor writes; empty when none
-    // Added by the readers' bounds: how the trace and the log were taken in
-    // (read from both ends, cut at a limit, not in the format). For the
-    // technical part; nothing else depends on it.
-    TextRead traceText;
-    TextRead logText;
 };
 
 // The name a player knows the add-on of a library file by: its folder's name
 // under Modules, else the file's name ("ShipA" for
-// ...\Modules\ShipA\DynamicKelvara.dll). In Judge.cpp.
-std::string AddOnOf(const std::string& libraryPath);
+// ...\Modules\ShipA\DynamicKelvara.dll). A path that is not UTF-8 is ANSI
+// bytes of `codePage` (0: this computer's own), decoded before it is split.
+// In Judge.cpp.
+std::string AddOnOf(const std::string& libraryPath, unsigned codePage = 0);
 
 }  // namespace doctor
 

@@ -57,12 +57,6 @@ size_t characters(const std::string& text)
     return count;
 }
 
-std::string folderPart(const std::string& path)
-{
-    const size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
 std::string namePart(const std::string& path)
 {
     const size_t slash = path.find_last_of("/\\");
@@ -207,24 +201,6 @@ void GatherFolder(const std::string& folder, Evidence& e)
         IsFile(PathUnder(folder, kTraceFileName)))
         e.simulator.folderLooksLikeSimulator = true;
     e.simulator.folderWritable = CanWriteIn(e.simulator.currentFolder);
-    // Who uses which copy: a loader add-on the copy beside it, a classic
-    // add-on the one it imports by name.
-    for (size_t c = 0; c < e.copies.size(); ++c) {
-        LibraryCopy& copy = e.copies[c];
-        for (size_t a = 0; a < e.addOns.size(); ++a) {
-            AddOn& addOn = e.addOns[a];
-            const bool beside = folderPart(addOn.path) == folderPart(copy.path);
-            const bool imports = addOn.classic && lower(addOn.importName) == lower(copy.fileName);
-            if (beside && copy.place == Place::AddOnFolder) {
-                copy.serves.push_back(a);
-                if (!addOn.classic)
-                    addOn.ownCopy = c;
-            } else if (imports && copy.privateName) {
-                copy.serves.push_back(a);
-                addOn.ownCopy = c;
-            }
-        }
-    }
 }
 
 void GatherLog(const std::string& given, Evidence& e)
@@ -437,7 +413,6 @@ bool GatherTrace(const std::string& given, Evidence& e)
     // Requests of one copy with the same line are one, with a count.
     std::map<std::pair<size_t, std::string>, size_t> requestOf;
     std::map<std::pair<std::string, size_t>, size_t> waveOf;
-    std::vector<bool> failedConnection;
     std::vector<std::pair<size_t, size_t>> pending;  // (request, copy): waves to attach
     // Read within its budget, the newest lines at its end always among them.
     std::string error;
@@ -464,7 +439,6 @@ bool GatherTrace(const std::string& given, Evidence& e)
             return true;
         Request request;
         request.copy = base + event.copy;
-        request.operationName = std::string(event.operation);
         request.operation = operationOf(event.operation);
         request.answer = event.answer;
         request.line = std::string(event.line);
@@ -479,14 +453,7 @@ bool GatherTrace(const std::string& given, Evidence& e)
             request.engineWithout3d = event.outcome == TraceOutcome::EngineFound &&
                                       rest.substr(0, std::strlen(connector::kTraceMissing)) == connector::kTraceMissing;
         }
-        if (failedConnection.size() <= event.copy)
-            failedConnection.resize(event.copy + 1, false);
-        if (request.operation == Operation::Connect && request.answer == -1)
-            failedConnection[event.copy] = true;
-        request.followsFailedConnection =
-            request.refusal == Refusal::NotBound ||
-            (request.refusal == Refusal::SoundId && !event.arguments.empty() &&
-             event.arguments[0] == "-1" && failedConnection[event.copy]);
+        request.soundIdMinusOne = !event.arguments.empty() && event.arguments[0] == "-1";
         const auto placed = requestOf.emplace(std::make_pair(request.copy, request.line),
                                               e.requests.size());
         if (!placed.second) {
@@ -550,7 +517,6 @@ bool GatherTrace(const std::string& given, Evidence& e)
             copy.newHeader = true;
             copy.codePage = fields.codePage;
             copy.hostBits = fields.bits;
-            copy.hostPid = fields.pid;
             copy.startTime = fields.started;
             copy.hostProgram = fields.program;
             copy.hostCurrentFolder = fields.folder;
@@ -575,7 +541,7 @@ bool GatherTrace(const std::string& given, Evidence& e)
     }
     for (const auto& [request, copy] : pending) {
         Wave& wave = e.waves[e.requests[request].wave];
-        wave.addOn = AddOnOf(e.traceCopies[base + copy].library);
+        wave.addOn = AddOnOf(e.traceCopies[base + copy].library, e.traceCopies[base + copy].codePage);
         wave.when = e.traceCopies[base + copy].when;
     }
     if (e.traceLinesNotInFormat > 0)
@@ -587,18 +553,14 @@ bool GatherTrace(const std::string& given, Evidence& e)
     for (const TraceCopy& copy : e.traceCopies) {
         if (!copy.newHeader || copy.when == When::Earlier)
             continue;
-        if (!copy.hostProgram.empty() && e.simulator.program.empty()) {
+        if (!copy.hostProgram.empty() && e.simulator.program.empty())
             e.simulator.program = copy.hostProgram;
-            e.simulator.fromTrace = true;
-        }
         if (!copy.hostCurrentFolder.empty())
             e.simulator.currentFolder = copy.hostCurrentFolder;
         if (copy.hostBits != 0)
             e.simulator.bits = copy.hostBits;
-        if (copy.codePage != 0) {
+        if (copy.codePage != 0)
             e.simulator.codePage = copy.codePage;
-            e.simulator.codePageFromTrace = true;
-        }
     }
     return true;
 }
@@ -649,9 +611,7 @@ void inspectInto(const std::string& file, Wave& wave)
         return;
     }
     if (!inspection.problems.empty()) {
-        wave.shape = inspection.problems[0].find("not a wave file") != std::string::npos
-                         ? WaveShape::NotAWave
-                         : WaveShape::Damaged;
+        wave.shape = inspection.notAWave ? WaveShape::NotAWave : WaveShape::Damaged;
         wave.detail = inspection.problems[0];
         return;
     }
@@ -673,12 +633,6 @@ void FinishEvidence(Evidence& e)
         for (Engine& engine : e.engines) {
             if (lower(engine.path) == lower(request.engineFile))
                 engine.namedByTrace = true;
-        }
-    }
-    for (TraceCopy& copy : e.traceCopies) {
-        for (size_t c = 0; c < e.copies.size(); ++c) {
-            if (lower(e.copies[c].path) == lower(copy.library))
-                copy.libraryCopy = c;
         }
     }
     for (Wave& wave : e.waves) {
@@ -707,12 +661,9 @@ void FinishEvidence(Evidence& e)
             continue;
         }
         if (file.empty()) {
-            // UTF-8 that the code page reads as other characters.
-            if (codePage != 65001 && IsUtf8BeyondAscii(wave.passed) &&
-                !FindSimulatorFile(folder, wave.passed).empty()) {
-                wave.name = NameTrouble::PassesUtf8;
-                continue;
-            }
+            // Its bytes read as UTF-8 may name a file that is there.
+            wave.foundAsUtf8 = IsUtf8BeyondAscii(wave.passed) &&
+                               !FindSimulatorFile(folder, wave.passed).empty();
             wave.shape = WaveShape::Missing;
             continue;
         }
@@ -797,18 +748,18 @@ void GatherRequests(bool hasDirectory, const std::string& directory,
         Request request;
         request.copy = index;
         request.operation = Operation::SetDirectory;
-        request.operationName = connector::OperationName(connector::Operation::SetMyDefaultWaveDirectory);
+        const std::string operationName = connector::OperationName(connector::Operation::SetMyDefaultWaveDirectory);
         if (const char* refusal = connector::DirectoryRefusal(directory.c_str())) {
             request.refusal = std::strcmp(refusal, connector::kLogDirectoryNull) == 0 ? Refusal::DirectoryMissing
                               : std::strcmp(refusal, connector::kLogDirectoryTooLong) == 0
                                   ? Refusal::DirectoryTooLong
                                   : Refusal::DirectoryPrefix;
-            request.line = request.operationName + "(\"" + directory + "\"): " + refusal;
+            request.line = operationName + "(\"" + directory + "\"): " + refusal;
             details += "  Default directory " + directory + ": refused; the log says: " + refusal + "\n";
         } else {
             connector::SetMyDefaultWaveDirectory(directory.c_str());
             request.answer = 1;
-            request.line = request.operationName + "(\"" + directory + "\") accepted";
+            request.line = operationName + "(\"" + directory + "\") accepted";
             details += "  Default directory " + directory + ": accepted; waves load from " +
                        connector::connectorState.defaultDirectory + "\n";
         }
@@ -818,8 +769,7 @@ void GatherRequests(bool hasDirectory, const std::string& directory,
         Request request;
         request.copy = index;
         request.operation = Operation::Load;
-        request.operationName = connector::OperationName(connector::Operation::LoadVesselWave);
-        request.line = request.operationName + "(\"" + name + "\")";
+        request.line = std::string(connector::OperationName(connector::Operation::LoadVesselWave)) + "(\"" + name + "\")";
         if (!connector::ComposeWavePath(name.c_str())) {
             request.refusal = Refusal::PathTooLong;
             details += "  Wave " + name + ": directory and name exceed " +

@@ -1,26 +1,64 @@
-// The judgement: see Judge.h. The table of causes is kRows at the end of this
-// file, tried in its order; each row claims the evidence its cause explains
-// and that no earlier row claimed.
+// The judgement: see Judge.h. The table of causes is kCauses below; Judge()
+// first works out, once, what every rule needs about the engines, the
+// copies and the add-ons (the state), then runs the rows in their order.
 //
-// Now and earlier, one rule for every route: evidence marked Now (launch
-// mode, a trace header's start time) holds now. Otherwise an entry's cause
-// counts as fixed only when every candidate (each engine the simulator could
-// have loaded) shows it fixed; then it is resolved. A cause the files cannot
-// show (the engine switched off, an add-on's own fault) stays, as a Warning
-// when the entry is known to be earlier.
+// Now and earlier, one rule for every route: an engine's failure counts as
+// fixed when the engine the trace's connection line names, or, when none is
+// named, every engine the simulator could load, shows it fixed; then it is
+// resolved together with everything it caused. Only a launch's own run is
+// surely now. A cause the files cannot show (the engine switched off, an
+// add-on's own fault) stays, as a Warning when it is known to be earlier.
 
 #include "Judge.h"
 
 #include "EngineEntries.h"
+#include "FileChecks.h"
+#include "Text.h"
 
 #include <algorithm>
-#include <map>
+#include <cstring>
 
 namespace doctor {
 
 namespace {
 
 using Kind = EvidenceRef::Kind;
+
+// What an engine-related piece of evidence says went wrong.
+enum class Failure : unsigned char { None, NotLoaded, EntriesMissing, Refuses, FollowOn, Without3d };
+
+// What keeps the simulator that runs from using an engine, worst first.
+enum class EngineState : unsigned char { OtherBitness, Damaged, TooOld, Unread, Fine };
+
+// A copy of the library, as the simulator's loader would take it.
+enum class CopyState : unsigned char { Fine, Unread, Broken, OtherBitness };
+
+// What an add-on lacks to start, in the order of the table's rows.
+enum class Lack : unsigned char { None, DebugRuntime, Runtime, MinGWRuntime, Library, OtherBitness };
+
+struct Piece {
+    EvidenceRef ref;
+    Failure cause;  // its own failure; a follow-on's is its connection's
+    When when;
+};
+
+std::string lower(std::string text)
+{
+    for (char& c : text)
+        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return text;
+}
+
+bool startsWith(const std::string& text, const char* start)
+{
+    return text.compare(0, std::strlen(start), start) == 0;
+}
+
+std::string folderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
 
 unsigned entriesOf(connector::EntryGroup group)
 {
@@ -31,9 +69,6 @@ unsigned entriesOf(connector::EntryGroup group)
     }
     return mask;
 }
-
-// What an engine-related piece of evidence says went wrong.
-enum class Failure { None, NotLoaded, EntriesMissing, Refuses, FollowOn, Without3d };
 
 Failure failureOf(const LogEntry& entry)
 {
@@ -50,118 +85,125 @@ Failure failureOf(const LogEntry& entry)
     }
 }
 
-Failure failureOf(const Request& request)
+Failure connectionFailure(const Request& request)
 {
-    if (request.operation == Operation::Connect) {
-        if (request.refusal == Refusal::EngineNotLoaded)
-            return Failure::NotLoaded;
-        if (request.refusal == Refusal::EntriesMissing)
-            return Failure::EntriesMissing;
-        if (request.refusal == Refusal::None && request.answer == -1)
-            return Failure::Refuses;
-        if (request.refusal == Refusal::None && request.engineWithout3d)
-            return Failure::Without3d;
+    if (request.operation != Operation::Connect)
         return Failure::None;
-    }
-    return request.followsFailedConnection || request.refusal == Refusal::NotBound
-               ? Failure::FollowOn
-               : Failure::None;
+    if (request.refusal == Refusal::EngineNotLoaded)
+        return Failure::NotLoaded;
+    if (request.refusal == Refusal::EntriesMissing)
+        return Failure::EntriesMissing;
+    if (request.refusal == Refusal::None && request.answer == -1)
+        return Failure::Refuses;
+    if (request.refusal == Refusal::None && request.engineWithout3d)
+        return Failure::Without3d;
+    return Failure::None;
 }
 
-bool connected(const Request& request)
+bool isEngine(const Whereabouts& found)
 {
-    return request.operation == Operation::Connect && request.refusal == Refusal::None &&
-           request.answer >= 0;
+    return found.kind == WhereKind::EngineRenamed || found.kind == WhereKind::EngineInSubfolder;
 }
 
-const char* directoryReason(Refusal refusal)
+bool isDirectory(Refusal refusal)
 {
-    switch (refusal) {
-    case Refusal::DirectoryMissing:
-        return "none";
-    case Refusal::DirectoryPrefix:
-        return "prefix";
-    case Refusal::DirectoryTooLong:
-        return "long";
-    default:
-        return nullptr;
-    }
+    return refusal == Refusal::DirectoryMissing || refusal == Refusal::DirectoryPrefix ||
+           refusal == Refusal::DirectoryTooLong;
 }
 
-const char* directoryReason(LogMessage message)
+bool isDirectory(LogMessage message)
 {
-    switch (message) {
-    case LogMessage::DirectoryNull:
-        return "none";
-    case LogMessage::DirectoryPrefix:
-        return "prefix";
-    case LogMessage::DirectoryTooLong:
-        return "long";
-    default:
-        return nullptr;
-    }
+    return message == LogMessage::DirectoryNull || message == LogMessage::DirectoryPrefix ||
+           message == LogMessage::DirectoryTooLong;
 }
+
+Lack lackOf(const std::string& importName);
+
+bool isSystemLibrary(const std::string& importName);
+
+Lack lackOf(const MissingImport& import)
+{
+    if (isSystemLibrary(import.name))
+        return Lack::None;
+    if (!import.otherBitnessAt.empty())
+        return Lack::OtherBitness;
+    if (import.kind == ImportKind::DebugRuntime)
+        return Lack::DebugRuntime;
+    if (import.kind == ImportKind::MinGwRuntime)
+        return Lack::MinGWRuntime;
+    return lackOf(import.name);
+}
+
+// What a library's name tells of whose it is.
+Lack lackOf(const std::string& importName)
+{
+    const std::string name = lower(importName);
+    const bool visualStudio = startsWith(name, "msvcr") || startsWith(name, "msvcp") ||
+                              startsWith(name, "vcruntime") || startsWith(name, "concrt") ||
+                              startsWith(name, "vcomp") || startsWith(name, "ucrtbase") ||
+                              startsWith(name, "mfc");
+    const size_t dot = name.rfind('.');
+    const std::string stem = name.substr(0, dot);
+    if (visualStudio && !stem.empty() && stem.back() == 'd')
+        return Lack::DebugRuntime;
+    if (visualStudio)
+        return Lack::Runtime;
+    if (startsWith(name, "libgcc_s") || startsWith(name, "libstdc++") ||
+        startsWith(name, "libwinpthread") || startsWith(name, "libgomp"))
+        return Lack::MinGWRuntime;
+    return Lack::Library;
+}
+
+// Libraries that are part of Windows, or its API sets: never missing.
+bool isSystemLibrary(const std::string& importName)
+{
+    static const char* const kSystem[] = {
+        "kernel32.dll", "user32.dll", "gdi32.dll",   "advapi32.dll", "shell32.dll", "ole32.dll",
+        "oleaut32.dll", "ws2_32.dll", "winmm.dll",   "msvcrt.dll",   "ntdll.dll",   "comctl32.dll",
+        "comdlg32.dll", "dsound.dll", "opengl32.dll", "version.dll", "shlwapi.dll", "d3d9.dll"};
+    const std::string name = lower(importName);
+    if (startsWith(name, "api-ms-win-") || startsWith(name, "ext-ms-"))
+        return true;
+    for (const char* system : kSystem) {
+        if (name == system)
+            return true;
+    }
+    return false;
+}
+
+struct Row;
 
 class Judgement {
 public:
-    explicit Judgement(const Evidence& evidence) : e(evidence)
-    {
-        sizes_[static_cast<int>(Kind::Engine)] = e.engines.size();
-        sizes_[static_cast<int>(Kind::Copy)] = e.copies.size();
-        sizes_[static_cast<int>(Kind::AddOn)] = e.addOns.size();
-        sizes_[static_cast<int>(Kind::LogEntry)] = e.logEntries.size();
-        sizes_[static_cast<int>(Kind::TraceCopy)] = e.traceCopies.size();
-        sizes_[static_cast<int>(Kind::Request)] = e.requests.size();
-        sizes_[static_cast<int>(Kind::Wave)] = e.waves.size();
-        sizes_[static_cast<int>(Kind::Unread)] = e.unread.size();
-        sizes_[static_cast<int>(Kind::Link)] = e.links.size();
-        sizes_[static_cast<int>(Kind::Launch)] = 1;
-        sizes_[static_cast<int>(Kind::Folder)] = 2;
-        for (int kind = 0; kind < kKinds; ++kind)
-            claimed_[kind].assign(sizes_[kind], false);
-        requiredEntries_ = entriesOf(connector::EntryGroup::Required) |
-                           entriesOf(connector::EntryGroup::SoundId);
-        threeDEntries_ = entriesOf(connector::EntryGroup::ThreeD);
-        findSimulatorBits();
-        findCandidates();
-    }
+    explicit Judgement(const Evidence& evidence);
 
-    void couldNotCheck();
-    void simulatorReached();
-    void engine();
-    void copies();
-    void nullVessel();
-    void directories();
-    void names();
-    void waves(Cause cause, WaveShape shape, Severity severity);
-    void otherRefusals();
-    void without3d();
-    void debugCopies();
-    void mixedVersions();
-    void unchecked();
-    void noTrace();
-    void resolved();
-
-    std::vector<Finding> done()
-    {
-        // Within a cause, by subject: the order the evidence came in never
-        // changes the findings.
-        std::stable_sort(findings_.begin(), findings_.end(), [](const Finding& a, const Finding& b) {
-            if (a.cause != b.cause)
-                return a.cause < b.cause;
-            if (a.subject != b.subject)
-                return a.subject < b.subject;
-            return a.detail < b.detail;
-        });
-        return std::move(findings_);
-    }
-
-private:
-    static constexpr int kKinds = static_cast<int>(Kind::Folder) + 1;
+    const Evidence& e;
+    // The state, worked out once before the rules run.
+    int simulatorBits = 0;  // 0: not known
+    int copyBits = 0;       // the bitness a copy must have: the simulator's, else the engines'
+    bool alone = false;     // a log or trace alone: no engine on disk to judge
+    std::vector<size_t> candidates;  // engines the simulator could have loaded
+    std::vector<EngineState> engineState;
+    EngineState worst = EngineState::Fine;  // of the candidates
+    size_t worstEngine = kNone;
+    bool anyFine = false;
+    bool allFine = false;
+    bool allHave3d = false;
+    bool connectedNow = false;
+    bool launchNow = false;  // a launch whose own run was seen
+    std::vector<Piece> pieces;
+    std::vector<bool> enginePiece;        // per request: one of `pieces`
+    std::vector<size_t> loads;            // per add-on: the copy it loads (CopiesOfAddOns)
+    std::vector<CopyState> copyState;
+    std::vector<bool> copySilences;       // per copy: some add-on loads it
+    std::vector<std::vector<size_t>> users;  // per copy: the add-ons that load it
+    std::vector<Lack> lack;               // per add-on
+    std::vector<std::vector<size_t>> wavesOfCopy;  // per trace copy
+    std::vector<bool> directoryRefused;   // per trace copy
 
     bool isFree(Kind kind, size_t index) const { return !claimed_[static_cast<int>(kind)][index]; }
 
-    // Claims the piece for `finding`, unless an earlier cause has it.
+    // Claims the piece for `finding`, unless an earlier row has it.
     bool claim(Finding& finding, Kind kind, size_t index)
     {
         auto&& slot = claimed_[static_cast<int>(kind)][index];
@@ -172,718 +214,1159 @@ private:
         return true;
     }
 
+    Finding start(const Row& row) const;
+
     void add(Finding&& finding)
     {
-        if (!finding.evidence.empty())
-            findings_.push_back(std::move(finding));
+        if (finding.evidence.empty())
+            return;
+        // Sorted, each once, none empty (an add-on of no name says nothing).
+        std::vector<std::string>& subjects = finding.subjects;
+        subjects.erase(std::remove(subjects.begin(), subjects.end(), std::string()), subjects.end());
+        std::sort(subjects.begin(), subjects.end());
+        subjects.erase(std::unique(subjects.begin(), subjects.end()), subjects.end());
+        findings.push_back(std::move(finding));
     }
 
-    static Finding make(Cause cause, Severity severity, std::string subject = std::string(),
-                        std::string detail = std::string())
+    void claimLoadsOf(Finding& finding, size_t wave)
     {
-        return Finding{cause, severity, std::move(subject), std::move(detail), {}};
+        for (size_t i = 0; i < e.requests.size(); ++i) {
+            if (e.requests[i].wave == wave)
+                claim(finding, Kind::Request, i);
+        }
     }
 
-    std::string addOnOfRequest(const Request& request) const
+    // The engine's failures of the kinds `wanted` takes, and what followed
+    // them. A connection without 3D is no failure: only rows that say so take it.
+    template <typename Wanted>
+    void claimFailures(Finding& finding, Wanted&& wanted, bool wantsWithout3d = false)
     {
-        return request.copy < e.traceCopies.size() ? AddOnOf(e.traceCopies[request.copy].library)
-                                                   : std::string();
+        for (const Piece& piece : pieces) {
+            if (wanted(piece) && (piece.cause != Failure::Without3d || wantsWithout3d))
+                claim(finding, piece.ref.kind, piece.ref.index);
+        }
     }
 
-    void resolve(const std::vector<EvidenceRef>& refs)
+    // Launch mode with no copy of the library seen: what explains the
+    // silence claims the launch, so that no later row guesses at it.
+    void claimSilentLaunch(Finding& finding)
     {
-        for (const EvidenceRef& ref : refs)
-            claim(resolved_, ref.kind, ref.index);
+        if (e.launch.launched && !launchNow)
+            claim(finding, Kind::Launch, 0);
     }
 
-    // What keeps the simulator that runs from using `engine`; Count when
-    // nothing does.
-    Cause stateOf(const Engine& engine) const
+    // An add-on that cannot start, and its own copy, which then says nothing.
+    void claimAddOn(Finding& finding, size_t a)
     {
-        if (engine.image.shape != ImageShape::Library)
-            return Cause::EngineDamaged;
-        if (simulatorBits_ != 0 && engine.image.bits != 0 && engine.image.bits != simulatorBits_)
-            return Cause::EngineOtherBitness;
-        if ((engine.image.engineEntries & requiredEntries_) != requiredEntries_)
-            return Cause::EngineTooOld;
-        return Cause::Count;
+        if (!claim(finding, Kind::AddOn, a))
+            return;
+        finding.subjects.push_back(e.addOns[a].name);
+        if (loads[a] != kNone && users[loads[a]].size() == 1)
+            claim(finding, Kind::Copy, loads[a]);
     }
 
-    void findSimulatorBits();
-    void findCandidates();
-    void claimLoadsOf(Finding& finding, size_t wave);
-    void engineFinding(Cause cause, Severity severity, const std::string& subject,
-                       const std::string& detail, const std::vector<EvidenceRef>& refs,
-                       bool withCandidates);
+    std::string addOnOfCopy(size_t traceCopy) const
+    {
+        return traceCopy < e.traceCopies.size() ? AddOnOf(e.traceCopies[traceCopy].library)
+                                                : std::string();
+    }
 
-    const Evidence& e;
-    size_t sizes_[kKinds] = {};
+    size_t currentRow = 0;
+    std::vector<Finding> findings;
+
+private:
+    static constexpr int kKinds = static_cast<int>(Kind::Archive) + 1;
+
+    void findBits();
+    void findEngines();
+    void findPieces();
+    void findCopies();
+    void findAddOns();
+    void findWaves();
+
     std::vector<bool> claimed_[kKinds];
-    std::vector<Finding> findings_;
-    // What the files show fixed: claimed when decided, reported last.
-    Finding resolved_ = make(Cause::Resolved, Severity::Note);
-    unsigned requiredEntries_ = 0;
-    unsigned threeDEntries_ = 0;
-    int simulatorBits_ = 0;  // 0: not known
-    std::vector<size_t> candidates_;  // engines the simulator could have loaded, by path
 };
 
-void Judgement::findSimulatorBits()
+using Rule = void (*)(Judgement&, const Row&);
+
+// A row of the table of causes.
+struct Row {
+    Cause cause;
+    Severity severity;
+    Rule rule;
+    int arg;  // what a rule shared by several rows looks for
+    Words words;
+};
+
+Finding Judgement::start(const Row& row) const
 {
-    simulatorBits_ = e.simulator.bits;
-    if (simulatorBits_ != 0)
-        return;
-    // The trace's headers, when they agree.
-    for (const TraceCopy& copy : e.traceCopies) {
-        if (copy.hostBits == 0)
-            continue;
-        if (simulatorBits_ != 0 && simulatorBits_ != copy.hostBits) {
-            simulatorBits_ = 0;
-            return;
+    return Finding{row.cause, row.severity, currentRow, {}, 0, {}};
+}
+
+Judgement::Judgement(const Evidence& evidence) : e(evidence)
+{
+    const size_t sizes[kKinds] = {e.engines.size(),  e.copies.size(),     e.addOns.size(),
+                                  e.logEntries.size(), e.traceCopies.size(), e.requests.size(),
+                                  e.waves.size(),    e.unread.size(),     e.links.size(),
+                                  1,                 3,                   e.whereabouts.size(),
+                                  e.dropped.size()};
+    for (int kind = 0; kind < kKinds; ++kind)
+        claimed_[kind].assign(sizes[kind], false);
+    findBits();
+    findEngines();
+    findPieces();
+    findCopies();
+    findAddOns();
+    findWaves();
+}
+
+void Judgement::findBits()
+{
+    simulatorBits = e.simulator.bits;
+    // Else the trace's headers, when they agree.
+    for (size_t i = 0; e.simulator.bits == 0 && i < e.traceCopies.size(); ++i) {
+        const int bits = e.traceCopies[i].hostBits;
+        if (bits != 0 && simulatorBits != 0 && simulatorBits != bits) {
+            simulatorBits = 0;
+            break;
         }
-        simulatorBits_ = copy.hostBits;
+        simulatorBits = bits != 0 ? bits : simulatorBits;
     }
 }
 
-void Judgement::findCandidates()
+void Judgement::findEngines()
 {
+    alone = !e.folderChecked && e.engines.empty();
     bool named = false;
     for (const Engine& engine : e.engines)
         named = named || engine.namedByTrace;
+    const unsigned required = entriesOf(connector::EntryGroup::Required) |
+                              entriesOf(connector::EntryGroup::SoundId);
+    const unsigned threeD = entriesOf(connector::EntryGroup::ThreeD);
+    allHave3d = true;
     for (size_t i = 0; i < e.engines.size(); ++i) {
-        const Engine& engine = e.engines[i];
-        const bool loadable = engine.place == Place::ProgramFolder || engine.place == Place::Modules;
-        if (named ? engine.namedByTrace : loadable)
-            candidates_.push_back(i);
+        const ProgramImage& image = e.engines[i].image;
+        const bool otherBits = simulatorBits != 0 && image.bits != 0 && image.bits != simulatorBits;
+        engineState.push_back(image.shape == ImageShape::Unread     ? EngineState::Unread
+                              : image.shape != ImageShape::Library  ? EngineState::Damaged
+                              : otherBits                           ? EngineState::OtherBitness
+                              : (image.engineEntries & required) != required ? EngineState::TooOld
+                                                                    : EngineState::Fine);
+        const Place place = e.engines[i].place;
+        if (named ? e.engines[i].namedByTrace : place == Place::ProgramFolder || place == Place::Modules)
+            candidates.push_back(i);
     }
-    std::sort(candidates_.begin(), candidates_.end(), [this](size_t a, size_t b) {
-        return e.engines[a].path < e.engines[b].path;
-    });
+    std::sort(candidates.begin(), candidates.end(),
+              [this](size_t a, size_t b) { return e.engines[a].path < e.engines[b].path; });
+    bool bitsAgree = true;
+    for (const size_t i : candidates) {
+        anyFine = anyFine || engineState[i] == EngineState::Fine;
+        allHave3d = allHave3d && (e.engines[i].image.engineEntries & threeD) == threeD;
+        if (engineState[i] != EngineState::Fine &&
+            (worstEngine == kNone || engineState[i] < engineState[worstEngine]))
+            worstEngine = i;
+        // A copy must have the simulator's bitness, else the engines'.
+        const int bits = e.engines[i].image.bits;
+        bitsAgree = bitsAgree && (copyBits == 0 || bits == 0 || bits == copyBits);
+        copyBits = copyBits != 0 ? copyBits : bits;
+    }
+    worst = worstEngine == kNone ? EngineState::Fine : engineState[worstEngine];
+    allFine = !candidates.empty() && worstEngine == kNone;
+    allHave3d = allHave3d && !candidates.empty();
+    copyBits = simulatorBits != 0 ? simulatorBits : bitsAgree ? copyBits : 0;
 }
 
-void Judgement::claimLoadsOf(Finding& finding, size_t wave)
+void Judgement::findPieces()
 {
-    for (size_t i = 0; i < e.requests.size(); ++i) {
-        if (e.requests[i].wave == wave)
-            claim(finding, Kind::Request, i);
-    }
-}
-
-// 1. What could not be checked: a file expected and something else there, a
-// file that cannot be read, a folder that cannot be written.
-void Judgement::couldNotCheck()
-{
-    Finding finding = make(Cause::CouldNotCheck, Severity::Problem);
-    for (size_t i = 0; i < e.unread.size(); ++i) {
-        const Unread::Why why = e.unread[i].why;
-        if (why == Unread::Why::IsFolder || why == Unread::Why::Denied ||
-            why == Unread::Why::Missing)
-            claim(finding, Kind::Unread, i);
-    }
-    for (size_t i = 0; i < e.waves.size(); ++i) {
-        if (e.waves[i].shape == WaveShape::Unreadable)
-            claim(finding, Kind::Wave, i);
-    }
-    // A folder the simulator cannot write to keeps neither a log nor a
-    // trace: that nothing is logged there says nothing.
-    if (e.folderChecked && !e.simulator.folderWritable && !e.log.present && e.traceCopies.empty())
-        claim(finding, Kind::Folder, 0);
-    if (e.launch.launched && !e.simulator.folderWritable && !e.traceRead)
-        claim(finding, Kind::Launch, 0);
-    add(std::move(finding));
-}
-
-// 2. Launch mode: whether the simulator the launch started loaded the library.
-void Judgement::simulatorReached()
-{
-    if (e.folderChecked && !e.simulator.folderLooksLikeSimulator && e.engines.empty() &&
-        e.logEntries.empty() && e.traceCopies.empty() && !e.launch.launched) {
-        Finding finding = make(Cause::NotASimulatorFolder, Severity::Problem);
-        claim(finding, Kind::Folder, 0);
-        add(std::move(finding));
-        return;
-    }
-    if (!e.launch.launched || !isFree(Kind::Launch, 0))
-        return;
     bool seen = e.launch.simulatorSeen;
     for (const TraceCopy& copy : e.traceCopies)
         seen = seen || copy.when == When::Now;
-    if (seen)
-        return;
-    // A launcher that hands off to a copy already running, or a store
-    // shortcut, ends within seconds and no copy of the library ever writes.
-    const bool quick = e.launch.ended && e.launch.seconds < 10 && !e.launch.crashed;
-    Finding finding = quick ? make(Cause::SimulatorNotReached, Severity::Problem)
-                            : make(Cause::NoAddOnUsedLibrary, Severity::Warning);
-    claim(finding, Kind::Launch, 0);
-    add(std::move(finding));
-}
-
-void Judgement::engineFinding(Cause cause, Severity severity, const std::string& subject,
-                              const std::string& detail, const std::vector<EvidenceRef>& refs,
-                              bool withCandidates)
-{
-    Finding finding = make(cause, severity, subject, detail);
-    if (withCandidates) {
-        for (size_t i = 0; i < e.engines.size(); ++i)
-            claim(finding, Kind::Engine, i);
-    }
-    for (const EvidenceRef& ref : refs)
-        claim(finding, ref.kind, ref.index);
-    add(std::move(finding));
-}
-
-// 3. The engine: missing, of the other bitness, damaged, too old, not
-// switched on, or answering -1. The loads and plays that failed because of
-// it are its evidence.
-void Judgement::engine()
-{
-    // The engine-related evidence, by what it says and when.
-    struct Piece {
-        EvidenceRef ref;
-        Failure failure;
-        When when;
-    };
-    std::vector<Piece> pieces;
-    bool connectedNow = false;
-    for (size_t i = 0; i < e.logEntries.size(); ++i) {
-        const Failure failure = failureOf(e.logEntries[i]);
-        if (failure != Failure::None && failure != Failure::Without3d && isFree(Kind::LogEntry, i))
-            pieces.push_back({{Kind::LogEntry, i}, failure, e.logEntries[i].when});
-    }
-    for (size_t i = 0; i < e.requests.size(); ++i) {
-        const Request& request = e.requests[i];
-        connectedNow = connectedNow || (connected(request) && request.when == When::Now);
-        const Failure failure = failureOf(request);
-        if (failure != Failure::None && failure != Failure::Without3d && isFree(Kind::Request, i))
-            pieces.push_back({{Kind::Request, i}, failure, request.when});
-    }
-    auto refsOf = [&](auto&& wanted) {
-        std::vector<EvidenceRef> refs;
-        for (const Piece& piece : pieces) {
-            if (wanted(piece))
-                refs.push_back(piece.ref);
-        }
-        return refs;
-    };
-    auto all = [](const Piece&) { return true; };
-
-    // The engine answered -1 itself: its own cause, whatever is on disk.
-    const std::vector<EvidenceRef> refusals =
-        refsOf([](const Piece& piece) { return piece.failure == Failure::Refuses; });
-
-    if (!e.folderChecked && e.engines.empty()) {
-        // A log or a trace alone: what the simulator had loaded is all there is.
-        const auto notLoaded =
-            refsOf([](const Piece& piece) { return piece.failure == Failure::NotLoaded; });
-        const auto missing =
-            refsOf([](const Piece& piece) { return piece.failure == Failure::EntriesMissing; });
-        engineFinding(Cause::EngineNotLoaded, Severity::Problem, "", "", notLoaded, false);
-        engineFinding(Cause::EngineTooOld, Severity::Problem, "", "", missing, false);
-        engineFinding(Cause::EngineRefuses, Severity::Problem, "", "", refusals, false);
-        // The follow-on refusals go with the first of them.
-        if (!findings_.empty() && findings_.back().cause >= Cause::EngineNotLoaded &&
-            findings_.back().cause <= Cause::EngineRefuses) {
-            for (const Piece& piece : pieces) {
-                if (piece.failure == Failure::FollowOn)
-                    claim(findings_.back(), piece.ref.kind, piece.ref.index);
-            }
-        }
-        return;
-    }
-
-    // The engines the simulator could have loaded, each judged against the
-    // simulator that runs (its bitness, not the library's).
-    Cause worst = Cause::Count;
-    size_t worstEngine = kNone;
-    bool anyFine = false;
-    bool allFine = !candidates_.empty();
-    for (const size_t i : candidates_) {
-        const Cause state = stateOf(e.engines[i]);
-        anyFine = anyFine || state == Cause::Count;
-        allFine = allFine && state == Cause::Count;
-        if (state != Cause::Count && (worstEngine == kNone || state < worst)) {
-            worst = state;
-            worstEngine = i;
-        }
-    }
-    if (candidates_.empty()) {
-        std::vector<EvidenceRef> refs = refsOf(all);
-        if (e.folderChecked)
-            refs.push_back({Kind::Folder, 0});  // the folder holds none
-        engineFinding(Cause::EngineMissing, Severity::Problem, "", "", refs, true);
-        return;
-    }
-    if (!anyFine) {
-        const Engine& engine = e.engines[worstEngine];
-        engineFinding(worst, Severity::Problem, engine.path,
-                      worst == Cause::EngineOtherBitness ? std::to_string(engine.image.bits) : "",
-                      refsOf([](const Piece& piece) { return piece.failure != Failure::Refuses; }),
-                      true);
-        engineFinding(Cause::EngineRefuses, Severity::Problem, "", "", refusals, false);
-        return;
-    }
-    // An engine the simulator could load is on disk. Another one that it
-    // could not, where it also looks, may be the one it loads.
-    for (const size_t i : candidates_) {
-        const Engine& engine = e.engines[i];
-        const Cause state = stateOf(engine);
-        if (state == Cause::Count)
-            continue;
-        Finding finding = make(state, Severity::Warning, engine.path,
-                               state == Cause::EngineOtherBitness ? std::to_string(engine.image.bits) : "");
-        claim(finding, Kind::Engine, i);
-        add(std::move(finding));
-    }
-    const auto nowNotLoaded = refsOf([](const Piece& piece) {
-        return piece.failure == Failure::NotLoaded && piece.when == When::Now;
-    });
-    const auto nowMissing = refsOf([](const Piece& piece) {
-        return piece.failure == Failure::EntriesMissing && piece.when == When::Now;
-    });
-    const auto oldNotLoaded = refsOf([](const Piece& piece) {
-        return piece.failure == Failure::NotLoaded && piece.when != When::Now;
-    });
-    const auto oldMissing = refsOf([](const Piece& piece) {
-        return piece.failure == Failure::EntriesMissing && piece.when != When::Now;
-    });
-    const size_t before = findings_.size();
-    engineFinding(Cause::EngineNotSwitchedOn, Severity::Problem, "", "", nowNotLoaded, false);
-    // Lacking entries now, with a complete engine on disk: the simulator
-    // loaded another one, or one of the candidates is old.
-    engineFinding(Cause::EngineTooOld, Severity::Problem,
-                  worstEngine != kNone ? e.engines[worstEngine].path : "", "", nowMissing, false);
-    if (connectedNow) {
-        // This run reached the engine: the earlier runs' failures are fixed.
-        resolve(oldNotLoaded);
-    } else {
-        // Files cannot show whether the engine is switched on now.
-        engineFinding(Cause::EngineNotSwitchedOn, Severity::Warning, "", "", oldNotLoaded, false);
-    }
-    if (allFine)
-        resolve(oldMissing);
-    else if (!oldMissing.empty())
-        engineFinding(Cause::EngineTooOld, Severity::Problem, e.engines[worstEngine].path, "",
-                      oldMissing, true);
-    engineFinding(Cause::EngineRefuses, Severity::Problem, "", "", refusals, false);
-    // The follow-on refusals go with the first cause that holds, by when.
-    for (const Piece& piece : pieces) {
-        if (piece.failure != Failure::FollowOn)
-            continue;
-        Finding* owner = nullptr;
-        for (size_t i = before; i < findings_.size() && owner == nullptr; ++i) {
-            if (findings_[i].severity == Severity::Problem || piece.when != When::Now)
-                owner = &findings_[i];
-        }
-        if (owner != nullptr)
-            claim(*owner, piece.ref.kind, piece.ref.index);
-        else
-            resolve({piece.ref});
-    }
-}
-
-// 4. A copy of the library that cannot load, and the add-ons it silences.
-void Judgement::copies()
-{
-    // The bitness a copy must have: the simulator's, else the engine's.
-    int bits = simulatorBits_;
-    if (bits == 0) {
-        for (const size_t i : candidates_) {
-            const int engineBits = e.engines[i].image.bits;
-            if (bits != 0 && engineBits != 0 && engineBits != bits) {
-                bits = 0;
-                break;
-            }
-            bits = bits != 0 ? bits : engineBits;
-        }
-    }
-    // By path, so that which broken copy names a shared add-on never
-    // depends on the order the walk found them in.
-    std::vector<size_t> order(e.copies.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::sort(order.begin(), order.end(),
-              [this](size_t a, size_t b) { return e.copies[a].path < e.copies[b].path; });
-    for (const size_t i : order) {
-        const LibraryCopy& copy = e.copies[i];
-        const ProgramImage& image = copy.image;
-        const char* why = nullptr;
-        switch (image.shape) {
-        case ImageShape::Unread:
-            continue;  // could not be checked: its Unread says so
-        case ImageShape::Empty:
-            why = "empty";
-            break;
-        case ImageShape::CutShort:
-            why = "cut";
-            break;
-        case ImageShape::NotAProgram:
-        case ImageShape::Program:
-            why = "not-dll";
-            break;
-        case ImageShape::Damaged:
-            why = "damaged";
-            break;
-        case ImageShape::Library:
-            if (!image.exportsInstance)
-                why = "not-library";
-            else if (bits != 0 && image.bits != 0 && image.bits != bits)
-                why = "bits";
-            break;
-        }
-        if (why == nullptr)
-            continue;
-        // Who loads it: the program folder's copy serves every classic
-        // add-on and every add-on without a copy of its own; a copy beside
-        // an add-on serves that add-on unless it links the classic way.
-        bool silences = copy.place == Place::ProgramFolder;
-        bool onlyClassic = !copy.serves.empty();
-        for (const size_t addOn : copy.serves)
-            onlyClassic = onlyClassic && addOn < e.addOns.size() && e.addOns[addOn].classic;
-        if (copy.place == Place::AddOnFolder)
-            silences = !onlyClassic;
-        Finding finding = make(Cause::CopyCannotLoad, silences ? Severity::Problem : Severity::Note,
-                               copy.path, why);
-        claim(finding, Kind::Copy, i);
-        for (const size_t addOn : copy.serves) {
-            if (addOn < e.addOns.size())
-                claim(finding, Kind::AddOn, addOn);
-        }
-        if (copy.place == Place::ProgramFolder) {
-            for (size_t a = 0; a < e.addOns.size(); ++a) {
-                if (e.addOns[a].classic || e.addOns[a].ownCopy == kNone)
-                    claim(finding, Kind::AddOn, a);
-            }
-        }
-        add(std::move(finding));
-    }
-}
-
-// 5. A vessel handle that is null: the add-on's fault.
-void Judgement::nullVessel()
-{
-    Finding finding = make(Cause::NullVessel, Severity::Warning);
-    for (size_t i = 0; i < e.logEntries.size(); ++i) {
-        if (e.logEntries[i].message == LogMessage::NullVessel && claim(finding, Kind::LogEntry, i) &&
-            e.logEntries[i].when != When::Earlier)
-            finding.severity = Severity::Problem;
-    }
-    for (size_t i = 0; i < e.requests.size(); ++i) {
-        if (e.requests[i].refusal == Refusal::NullVessel && claim(finding, Kind::Request, i) &&
-            e.requests[i].when != When::Earlier)
-            finding.severity = Severity::Problem;
-    }
-    add(std::move(finding));
-}
-
-// 6. A refused directory, and the sound files it left without their folder.
-void Judgement::directories()
-{
-    std::map<std::string, Finding> byReason;
-    auto findingFor = [&](const char* reason) -> Finding& {
-        auto placed = byReason.emplace(reason, make(Cause::DirectoryRefused, Severity::Warning, "",
-                                                    reason));
-        return placed.first->second;
-    };
-    for (size_t i = 0; i < e.logEntries.size(); ++i) {
-        const char* reason = directoryReason(e.logEntries[i].message);
-        if (reason == nullptr)
-            continue;
-        Finding& finding = findingFor(reason);
-        if (claim(finding, Kind::LogEntry, i) && e.logEntries[i].when != When::Earlier)
-            finding.severity = Severity::Problem;
-    }
-    for (size_t i = 0; i < e.requests.size(); ++i) {
-        const char* reason = directoryReason(e.requests[i].refusal);
-        if (reason == nullptr || e.requests[i].operation != Operation::SetDirectory)
-            continue;
-        Finding& finding = findingFor(reason);
-        if (claim(finding, Kind::Request, i) && e.requests[i].when != When::Earlier)
-            finding.severity = Severity::Problem;
-    }
-    // The waves of an add-on whose directory was refused were looked for
-    // where the directory would not have put them.
-    std::map<size_t, const char*> reasonOfCopy;
+    launchNow = e.launch.launched && seen;
+    // Each copy's failed connection: what its follow-on refusals follow.
+    std::vector<Failure> failed(e.traceCopies.size() + 1, Failure::None);
     for (const Request& request : e.requests) {
-        const char* reason = directoryReason(request.refusal);
-        if (request.operation != Operation::SetDirectory || reason == nullptr)
-            continue;
-        // One reason per copy, whichever of its lines came first.
-        const auto placed = reasonOfCopy.emplace(request.copy, reason);
-        if (std::string(reason) < placed.first->second)
-            placed.first->second = reason;
+        const Failure failure = connectionFailure(request);
+        Failure& slot = failed[std::min(request.copy, e.traceCopies.size())];
+        if (failure != Failure::None && failure != Failure::Without3d)
+            slot = slot == Failure::None ? failure : std::min(slot, failure);
+        connectedNow = connectedNow || (request.operation == Operation::Connect &&
+                                        request.refusal == Refusal::None && request.answer >= 0 &&
+                                        request.when == When::Now);
     }
-    for (size_t w = 0; w < e.waves.size(); ++w) {
-        const WaveShape shape = e.waves[w].shape;
-        if (shape != WaveShape::Missing && shape != WaveShape::Unchecked)
-            continue;
-        // The first reason, by its words, of the copies that loaded it.
-        const char* reason = nullptr;
-        for (const Request& request : e.requests) {
-            const auto found = reasonOfCopy.find(request.copy);
-            if (request.wave == w && found != reasonOfCopy.end() &&
-                (reason == nullptr || std::string(found->second) < reason))
-                reason = found->second;
-        }
-        if (reason == nullptr)
-            continue;
-        Finding& finding = findingFor(reason);
-        if (claim(finding, Kind::Wave, w))
-            claimLoadsOf(finding, w);
+    for (size_t i = 0; i < e.logEntries.size(); ++i) {
+        if (failureOf(e.logEntries[i]) != Failure::None)
+            pieces.push_back({{Kind::LogEntry, i}, failureOf(e.logEntries[i]), e.logEntries[i].when});
     }
-    for (auto& [reason, finding] : byReason)
-        add(std::move(finding));
-}
-
-// 7. Names the engine cannot open, one finding per add-on and kind.
-void Judgement::names()
-{
-    std::map<std::pair<std::string, int>, Finding> found;
-    for (size_t w = 0; w < e.waves.size(); ++w) {
-        const Wave& wave = e.waves[w];
-        if (wave.name == NameTrouble::None)
-            continue;
-        const auto key = std::make_pair(wave.addOn, static_cast<int>(wave.name));
-        auto placed = found.emplace(
-            key, make(Cause::NameEngineCannotOpen, Severity::Problem, wave.addOn,
-                      std::to_string(static_cast<int>(wave.name))));
-        if (claim(placed.first->second, Kind::Wave, w))
-            claimLoadsOf(placed.first->second, w);
-    }
-    for (size_t i = 0; i < e.requests.size(); ++i) {
-        if (e.requests[i].refusal != Refusal::PathTooLong)
-            continue;
-        const std::string addOn = addOnOfRequest(e.requests[i]);
-        const auto key = std::make_pair(addOn, static_cast<int>(NameTrouble::TooLong));
-        auto placed = found.emplace(
-            key, make(Cause::NameEngineCannotOpen, Severity::Problem, addOn,
-                      std::to_string(static_cast<int>(NameTrouble::TooLong))));
-        claim(placed.first->second, Kind::Request, i);
-    }
-    for (auto& [key, finding] : found)
-        add(std::move(finding));
-}
-
-// 8-11. The sound files, one finding per add-on and cause.
-void Judgement::waves(Cause cause, WaveShape shape, Severity severity)
-{
-    std::map<std::string, Finding> byAddOn;
-    for (size_t w = 0; w < e.waves.size(); ++w) {
-        const Wave& wave = e.waves[w];
-        bool explained = wave.shape == shape;
-        if (shape == WaveShape::NotAWave)
-            explained = explained || wave.shape == WaveShape::OtherFormat;
-        // A file that looks right, but every load of it the engine answered 0.
-        if (cause == Cause::WaveNotLoaded)
-            explained = explained && wave.loads > 0 && wave.answeredZero == wave.loads;
-        if (!explained)
-            continue;
-        auto placed = byAddOn.emplace(wave.addOn, make(cause, severity, wave.addOn));
-        if (claim(placed.first->second, Kind::Wave, w))
-            claimLoadsOf(placed.first->second, w);
-    }
-    for (auto& [addOn, finding] : byAddOn)
-        add(std::move(finding));
-}
-
-// 12. The add-on's other refused calls: a refused load silences a sound.
-void Judgement::otherRefusals()
-{
-    std::map<std::string, Finding> byAddOn;
+    enginePiece.assign(e.requests.size(), false);
     for (size_t i = 0; i < e.requests.size(); ++i) {
         const Request& request = e.requests[i];
-        if (request.refusal == Refusal::None || !isFree(Kind::Request, i) ||
-            failureOf(request) == Failure::FollowOn)
+        const Failure copyFailed = failed[std::min(request.copy, e.traceCopies.size())];
+        Failure cause = connectionFailure(request);
+        if (request.operation != Operation::Connect && request.refusal == Refusal::NotBound)
+            cause = copyFailed != Failure::None ? copyFailed : Failure::EntriesMissing;
+        else if (request.refusal == Refusal::SoundId && request.soundIdMinusOne && copyFailed != Failure::None)
+            cause = copyFailed;
+        if (cause == Failure::None)
             continue;
-        const std::string addOn = addOnOfRequest(request);
-        auto placed =
-            byAddOn.emplace(addOn, make(Cause::OtherRefusedCalls, Severity::Warning, addOn));
-        claim(placed.first->second, Kind::Request, i);
-        if (request.operation == Operation::Load || request.operation == Operation::Connect)
-            placed.first->second.severity = Severity::Problem;
+        pieces.push_back({{Kind::Request, i}, cause, request.when});
+        enginePiece[i] = true;
     }
-    for (auto& [addOn, finding] : byAddOn)
-        add(std::move(finding));
 }
 
-// 13. An engine without 3D: vessels play without it.
-void Judgement::without3d()
+void Judgement::findCopies()
 {
-    bool allHave3d = !candidates_.empty();
-    Finding finding = make(Cause::EngineWithout3d, Severity::Note);
-    for (const size_t i : candidates_) {
-        const Engine& engine = e.engines[i];
-        const bool has3d = (engine.image.engineEntries & threeDEntries_) == threeDEntries_;
-        allHave3d = allHave3d && has3d;
-        if (!has3d && engine.image.shape == ImageShape::Library)
-            claim(finding, Kind::Engine, i);
-    }
-    std::vector<EvidenceRef> said;
-    bool now = false;
-    for (size_t i = 0; i < e.logEntries.size(); ++i) {
-        if (failureOf(e.logEntries[i]) == Failure::Without3d && isFree(Kind::LogEntry, i)) {
-            said.push_back({Kind::LogEntry, i});
-            now = now || e.logEntries[i].when == When::Now;
+    loads = CopiesOfAddOns(e);
+    users.assign(e.copies.size(), {});
+    for (size_t c = 0; c < e.copies.size(); ++c) {
+        const LibraryCopy& copy = e.copies[c];
+        const ProgramImage& image = copy.image;
+        bool besideClassic = false;
+        for (size_t a = 0; a < e.addOns.size(); ++a) {
+            if (loads[a] == c || (loads[a] == kNone && copy.place == Place::ProgramFolder))
+                users[c].push_back(a);
+            besideClassic = besideClassic || (e.addOns[a].classic && copy.place == Place::AddOnFolder &&
+                                              folderOf(e.addOns[a].path) == folderOf(copy.path));
         }
+        copySilences.push_back(!users[c].empty() || !besideClassic);
+        copyState.push_back(image.shape == ImageShape::Unread    ? CopyState::Unread
+                            : image.shape != ImageShape::Library ? CopyState::Broken
+                            : !image.exportsInstance             ? CopyState::Broken
+                            : copyBits != 0 && image.bits != 0 && image.bits != copyBits
+                                ? CopyState::OtherBitness
+                                : CopyState::Fine);
+    }
+}
+
+void Judgement::findAddOns()
+{
+    for (const AddOn& addOn : e.addOns) {
+        Lack worstLack = Lack::None;
+        for (const MissingImport& import : addOn.missingImports) {
+            const Lack kind = lackOf(import);
+            worstLack = worstLack == Lack::None || (kind != Lack::None && kind < worstLack) ? kind
+                                                                                            : worstLack;
+        }
+        lack.push_back(worstLack);
+    }
+}
+
+void Judgement::findWaves()
+{
+    wavesOfCopy.assign(e.traceCopies.size(), {});
+    directoryRefused.assign(e.traceCopies.size(), false);
+    for (const Request& request : e.requests) {
+        if (request.copy >= e.traceCopies.size())
+            continue;
+        if (request.wave < e.waves.size())
+            wavesOfCopy[request.copy].push_back(request.wave);
+        if (request.operation == Operation::SetDirectory && isDirectory(request.refusal))
+            directoryRefused[request.copy] = true;
+    }
+}
+
+// ---- The rules, one per row or a few rows each. ----
+
+void ruleCouldNotCheck(Judgement& j, const Row& row)
+{
+    const Evidence& e = j.e;
+    Finding finding = j.start(row);
+    for (size_t i = 0; i < e.unread.size(); ++i) {
+        const Unread::Why why = e.unread[i].why;
+        if (why == Unread::Why::IsFolder || why == Unread::Why::Denied || why == Unread::Why::Missing)
+            j.claim(finding, Kind::Unread, i);
+    }
+    for (size_t i = 0; i < e.waves.size(); ++i) {
+        if (e.waves[i].shape == WaveShape::Unreadable)
+            j.claim(finding, Kind::Wave, i);
+    }
+    // An engine that cannot be read is this one finding: not "damaged" too.
+    for (size_t i = 0; i < e.engines.size(); ++i) {
+        if (j.engineState[i] == EngineState::Unread)
+            j.claim(finding, Kind::Engine, i);
+    }
+    if (!j.anyFine && j.worst == EngineState::Unread)
+        j.claimFailures(finding, [](const Piece& piece) { return piece.cause != Failure::Refuses; });
+    j.add(std::move(finding));
+}
+
+// A folder the simulator cannot write to keeps neither a log nor a trace:
+// that nothing is logged there says nothing.
+void ruleFolderNotWritable(Judgement& j, const Row& row)
+{
+    const Evidence& e = j.e;
+    Finding finding = j.start(row);
+    if (e.folderChecked && !e.simulator.folderWritable && !e.log.present && e.traceCopies.empty())
+        j.claim(finding, Kind::Folder, 0);
+    if (e.launch.launched && !e.simulator.folderWritable && !e.traceRead)
+        j.claim(finding, Kind::Launch, 0);
+    j.add(std::move(finding));
+}
+
+// A log, or a trace of which nothing could be read, not in the library's format.
+void ruleRecordUnreadable(Judgement& j, const Row& row)
+{
+    const Evidence& e = j.e;
+    Finding finding = j.start(row);
+    for (size_t i = 0; i < e.unread.size(); ++i) {
+        const Unread& unread = e.unread[i];
+        if (unread.why == Unread::Why::Damaged &&
+            (unread.what == Unread::What::Log ||
+             (unread.what == Unread::What::Trace && e.traceCopies.empty())))
+            j.claim(finding, Kind::Unread, i);
+    }
+    j.add(std::move(finding));
+}
+
+void ruleNotASimulatorFolder(Judgement& j, const Row& row)
+{
+    const Evidence& e = j.e;
+    if (!e.folderChecked || e.simulator.folderLooksLikeSimulator || !e.engines.empty() ||
+        !e.logEntries.empty() || !e.traceCopies.empty() || e.launch.launched)
+        return;
+    Finding finding = j.start(row);
+    j.claim(finding, Kind::Folder, 0);
+    j.add(std::move(finding));
+}
+
+void ruleArchiveGiven(Judgement& j, const Row& row)
+{
+    Finding finding = j.start(row);
+    for (size_t i = 0; i < j.e.dropped.size(); ++i) {
+        if (j.e.dropped[i].kind == DroppedKind::Zip)
+            j.claim(finding, Kind::Archive, i);
+    }
+    j.add(std::move(finding));
+}
+
+// Launch mode: what was started ended within seconds and no copy of the
+// library wrote: a launcher handed off to a copy already running, or a store.
+void ruleSimulatorNotReached(Judgement& j, const Row& row)
+{
+    const LaunchFacts& launch = j.e.launch;
+    if (!launch.launched || j.launchNow || !launch.ended || launch.seconds >= 10 || launch.crashed)
+        return;
+    Finding finding = j.start(row);
+    j.claim(finding, Kind::Launch, 0);
+    j.add(std::move(finding));
+}
+
+// No engine where the simulator looks, but one nearby: the one move that mends it.
+void ruleEngineElsewhere(Judgement& j, const Row& row)
+{
+    const Evidence& e = j.e;
+    if (j.alone || !j.candidates.empty())
+        return;
+    Finding finding = j.start(row);
+    for (size_t i = 0; i < e.whereabouts.size(); ++i) {
+        if (isEngine(e.whereabouts[i]))
+            j.claim(finding, Kind::Elsewhere, i);
+    }
+    if (finding.evidence.empty())
+        return;
+    for (size_t i = 0; i < e.engines.size(); ++i)
+        j.claim(finding, Kind::Engine, i);
+    j.claimFailures(finding, [](const Piece&) { return true; });
+    if (e.folderChecked)
+        j.claim(finding, Kind::Folder, 0);
+    j.add(std::move(finding));
+}
+
+void ruleEngineMissing(Judgement& j, const Row& row)
+{
+    if (j.alone || !j.candidates.empty())
+        return;
+    Finding finding = j.start(row);
+    for (size_t i = 0; i < j.e.engines.size(); ++i)
+        j.claim(finding, Kind::Engine, i);
+    j.claimFailures(finding, [](const Piece&) { return true; });
+    if (j.e.folderChecked)
+        j.claim(finding, Kind::Folder, 0);  // the folder holds none
+    j.add(std::move(finding));
+}
+
+// A log or trace alone: what the simulator had loaded is all there is.
+void ruleEngineNotLoaded(Judgement& j, const Row& row)
+{
+    if (!j.alone)
+        return;
+    Finding finding = j.start(row);
+    j.claimFailures(finding, [](const Piece& piece) { return piece.cause == Failure::NotLoaded; });
+    j.add(std::move(finding));
+}
+
+// The engine the simulator would load cannot serve it (arg: the state), and
+// no other one can: every failure but the engine's own refusal is its.
+void ruleEngineBroken(Judgement& j, const Row& row)
+{
+    const auto state = static_cast<EngineState>(row.arg);
+    if (j.alone || j.candidates.empty() || j.anyFine || j.worst != state)
+        return;
+    const Engine& engine = j.e.engines[j.worstEngine];
+    Finding finding = j.start(row);
+    finding.subjects.push_back(engine.path);
+    finding.bits = engine.image.bits;
+    for (size_t i = 0; i < j.e.engines.size(); ++i)
+        j.claim(finding, Kind::Engine, i);
+    j.claimFailures(finding, [](const Piece& piece) { return piece.cause != Failure::Refuses; });
+    j.add(std::move(finding));
+}
+
+// Entries missing while an engine on disk has them all: an earlier engine,
+// unless another candidate is old too, or this very launch lacked them.
+void ruleEngineTooOld(Judgement& j, const Row& row)
+{
+    if (!j.alone && (j.candidates.empty() || !j.anyFine))
+        return ruleEngineBroken(j, row);
+    Finding finding = j.start(row);
+    const bool fixed = !j.alone && j.allFine;
+    const bool launchNow = j.e.launch.launched;
+    j.claimFailures(finding, [&](const Piece& piece) {
+        return piece.cause == Failure::EntriesMissing && (!fixed || (launchNow && piece.when == When::Now));
+    });
+    if (!finding.evidence.empty() && !j.alone && j.worst == EngineState::TooOld) {
+        finding.subjects.push_back(j.e.engines[j.worstEngine].path);
+        j.claim(finding, Kind::Engine, j.worstEngine);
+    }
+    j.add(std::move(finding));
+}
+
+// Another engine where the simulator looks is fine; this one (arg: its
+// state) may be the one it loads.
+void ruleSpareEngine(Judgement& j, const Row& row)
+{
+    if (!j.anyFine)
+        return;
+    Finding finding = j.start(row);
+    for (const size_t i : j.candidates) {
+        if (j.engineState[i] != static_cast<EngineState>(row.arg) || !j.isFree(Kind::Engine, i))
+            continue;
+        j.claim(finding, Kind::Engine, i);
+        finding.subjects.push_back(j.e.engines[i].path);
+        if (j.engineState[i] == EngineState::OtherBitness)
+            finding.bits = j.e.engines[i].image.bits;
+    }
+    j.add(std::move(finding));
+}
+
+// No engine loaded, though one is installed: now (a Problem), or earlier
+// and not shown fixed by a connection since (a Warning: it may still hold).
+void ruleEngineNotSwitchedOn(Judgement& j, const Row& row)
+{
+    if (j.alone || !j.anyFine || (row.severity == Severity::Warning && j.connectedNow))
+        return;
+    Finding finding = j.start(row);
+    const bool now = row.severity == Severity::Problem;
+    j.claimFailures(finding, [now](const Piece& piece) {
+        return piece.cause == Failure::NotLoaded && (piece.when == When::Now) == now;
+    });
+    j.add(std::move(finding));
+}
+
+// The engine answered -1 itself: its own cause, whatever is on disk.
+void ruleEngineRefuses(Judgement& j, const Row& row)
+{
+    Finding finding = j.start(row);
+    j.claimFailures(finding, [](const Piece& piece) { return piece.cause == Failure::Refuses; });
+    j.add(std::move(finding));
+}
+
+// Copies that cannot load (arg: the state), one finding for all: silencing
+// the add-ons that load them (a Problem), or loaded by none (a Note).
+void ruleCopies(Judgement& j, const Row& row)
+{
+    const Evidence& e = j.e;
+    const bool silencing = row.severity == Severity::Problem;
+    Finding finding = j.start(row);
+    for (size_t c = 0; c < e.copies.size(); ++c) {
+        if (j.copyState[c] != static_cast<CopyState>(row.arg) || j.copySilences[c] != silencing ||
+            !j.claim(finding, Kind::Copy, c))
+            continue;
+        if (j.copyState[c] == CopyState::OtherBitness)
+            finding.bits = e.copies[c].image.bits;
+        for (const size_t a : j.users[c]) {
+            j.claim(finding, Kind::AddOn, a);
+            finding.subjects.push_back(e.addOns[a].name);
+        }
+        if (j.users[c].empty() && !AddOnOf(e.copies[c].path).empty())
+            finding.subjects.push_back(AddOnOf(e.copies[c].path));
+    }
+    if (silencing && !finding.evidence.empty())
+        j.claimSilentLaunch(finding);
+    j.add(std::move(finding));
+}
+
+// Add-ons of the other bitness: the simulator refuses them.
+void ruleAddOnOtherBitness(Judgement& j, const Row& row)
+{
+    const Evidence& e = j.e;
+    Finding finding = j.start(row);
+    for (size_t a = 0; a < e.addOns.size(); ++a) {
+        const int bits = e.addOns[a].bits;
+        if (j.simulatorBits == 0 || bits == 0 || bits == j.simulatorBits || !j.isFree(Kind::AddOn, a))
+            continue;
+        j.claimAddOn(finding, a);
+        finding.bits = bits;
+    }
+    if (!finding.evidence.empty())
+        j.claimSilentLaunch(finding);
+    j.add(std::move(finding));
+}
+
+// Add-ons Windows would not start, by what they lack first (arg: a Lack).
+void ruleAddOnCannotStart(Judgement& j, const Row& row)
+{
+    const Evidence& e = j.e;
+    Finding finding = j.start(row);
+    for (size_t a = 0; a < e.addOns.size(); ++a) {
+        if (j.lack[a] == static_cast<Lack>(row.arg))
+            j.claimAddOn(finding, a);
+    }
+    if (!finding.evidence.empty())
+        j.claimSilentLaunch(finding);
+    j.add(std::move(finding));
+}
+
+void ruleNoAddOnUsedLibrary(Judgement& j, const Row& row)
+{
+    if (!j.e.launch.launched || j.launchNow)
+        return;
+    Finding finding = j.start(row);
+    j.claim(finding, Kind::Launch, 0);
+    j.add(std::move(finding));
+}
+
+// Claims `refs` for the row: its Problem row takes them when one of them is
+// not known to be earlier, its Warning row takes what is left.
+void claimBySeverity(Judgement& j, const Row& row, const std::vector<std::pair<EvidenceRef, When>>& refs,
+                     std::vector<std::string> subjects = {})
+{
+    bool current = false;
+    for (const auto& [ref, when] : refs)
+        current = current || (j.isFree(ref.kind, ref.index) && when != When::Earlier);
+    if (row.severity == Severity::Problem && !current)
+        return;
+    Finding finding = j.start(row);
+    for (const auto& [ref, when] : refs) {
+        if (j.claim(finding, ref.kind, ref.index) && ref.kind == Kind::Wave)
+            j.claimLoadsOf(finding, ref.index);
+    }
+    finding.subjects = std::move(subjects);
+    j.add(std::move(finding));
+}
+
+// A vessel handle that is null: the add-on's fault.
+void ruleNullVessel(Judgement& j, const Row& row)
+{
+    const Evidence& e = j.e;
+    std::vector<std::pair<EvidenceRef, When>> refs;
+    std::vector<std::string> subjects;
+    for (size_t i = 0; i < e.logEntries.size(); ++i) {
+        if (e.logEntries[i].message == LogMessage::NullVessel)
+            refs.push_back({{Kind::LogEntry, i}, e.logEntries[i].when});
     }
     for (size_t i = 0; i < e.requests.size(); ++i) {
-        if (failureOf(e.requests[i]) == Failure::Without3d && isFree(Kind::Request, i)) {
-            said.push_back({Kind::Request, i});
-            now = now || e.requests[i].when == When::Now;
+        if (e.requests[i].refusal == Refusal::NullVessel) {
+            refs.push_back({{Kind::Request, i}, e.requests[i].when});
+            subjects.push_back(j.addOnOfCopy(e.requests[i].copy));
         }
     }
-    if (e.folderChecked && allHave3d && !now) {
-        resolve(said);
-    } else {
-        for (const EvidenceRef& ref : said)
-            claim(finding, ref.kind, ref.index);
-    }
-    add(std::move(finding));
+    claimBySeverity(j, row, refs, subjects);
 }
 
-void Judgement::debugCopies()
+// A refused directory, and only the loads it left without a folder: a load
+// that composed its path under a directory accepted before is a wave's own.
+void ruleDirectoryRefused(Judgement& j, const Row& row)
 {
-    for (size_t i = 0; i < e.copies.size(); ++i) {
-        const LibraryCopy& copy = e.copies[i];
-        if (copy.image.shape != ImageShape::Library || !copy.image.debugBuild || !isFree(Kind::Copy, i))
+    const Evidence& e = j.e;
+    std::vector<std::pair<EvidenceRef, When>> refs;
+    std::vector<std::string> subjects;
+    for (size_t i = 0; i < e.logEntries.size(); ++i) {
+        if (isDirectory(e.logEntries[i].message))
+            refs.push_back({{Kind::LogEntry, i}, e.logEntries[i].when});
+    }
+    for (size_t i = 0; i < e.requests.size(); ++i) {
+        const Request& request = e.requests[i];
+        if (request.operation != Operation::SetDirectory || !isDirectory(request.refusal))
             continue;
-        Finding finding = make(Cause::DebugCopy, Severity::Warning, copy.path);
-        claim(finding, Kind::Copy, i);
-        add(std::move(finding));
+        refs.push_back({{Kind::Request, i}, request.when});
+        subjects.push_back(j.addOnOfCopy(request.copy));
+        if (request.copy >= j.wavesOfCopy.size())
+            continue;
+        for (const size_t w : j.wavesOfCopy[request.copy]) {
+            const Wave& wave = e.waves[w];
+            const bool noFolder = wave.passed.find_first_of("\\/") == std::string::npos;
+            if (noFolder && (wave.shape == WaveShape::Missing || wave.shape == WaveShape::Unchecked))
+                refs.push_back({{Kind::Wave, w}, wave.when});
+        }
     }
+    claimBySeverity(j, row, refs, subjects);
 }
 
-// 14. Copies of different versions: fine, unless one add-on is silent.
-void Judgement::mixedVersions()
+// Names the engine cannot open (arg: the NameTrouble), of every add-on.
+void ruleNames(Judgement& j, const Row& row)
 {
+    const Evidence& e = j.e;
+    const auto trouble = static_cast<NameTrouble>(row.arg);
+    Finding finding = j.start(row);
+    for (size_t w = 0; w < e.waves.size(); ++w) {
+        if (e.waves[w].name != trouble || !j.claim(finding, Kind::Wave, w))
+            continue;
+        j.claimLoadsOf(finding, w);
+        finding.subjects.push_back(e.waves[w].addOn);
+    }
+    for (size_t i = 0; trouble == NameTrouble::TooLong && i < e.requests.size(); ++i) {
+        if (e.requests[i].refusal == Refusal::PathTooLong && j.claim(finding, Kind::Request, i))
+            finding.subjects.push_back(j.addOnOfCopy(e.requests[i].copy));
+    }
+    j.add(std::move(finding));
+}
+
+// UTF-8 names that the simulator's code page reads as other characters:
+// missing as the engine opens them, there as UTF-8.
+void rulePassesUtf8(Judgement& j, const Row& row)
+{
+    const Evidence& e = j.e;
+    const unsigned codePage = e.simulator.codePage != 0 ? e.simulator.codePage : OwnCodePage();
+    Finding finding = j.start(row);
+    for (size_t w = 0; codePage != 65001 && w < e.waves.size(); ++w) {
+        const Wave& wave = e.waves[w];
+        if (wave.shape != WaveShape::Missing || !wave.foundAsUtf8 || !IsUtf8BeyondAscii(wave.passed) ||
+            !j.claim(finding, Kind::Wave, w))
+            continue;
+        j.claimLoadsOf(finding, w);
+        finding.subjects.push_back(wave.addOn);
+    }
+    j.add(std::move(finding));
+}
+
+// Sound files and add-on folders found under another name or place.
+void ruleFileElsewhere(Judgement& j, const Row& row)
+{
+    const Evidence& e = j.e;
+    Finding finding = j.start(row);
+    for (size_t i = 0; i < e.whereabouts.size(); ++i) {
+        const Whereabouts& found = e.whereabouts[i];
+        if (isEngine(found) || !j.claim(finding, Kind::Elsewhere, i))
+            continue;
+        if (found.wave < e.waves.size() && j.claim(finding, Kind::Wave, found.wave)) {
+            j.claimLoadsOf(finding, found.wave);
+            finding.subjects.push_back(e.waves[found.wave].addOn);
+        }
+    }
+    j.add(std::move(finding));
+}
+
+// The sound files of one shape (arg), of every add-on: one finding.
+void ruleWaves(Judgement& j, const Row& row)
+{
+    const Evidence& e = j.e;
+    const auto shape = static_cast<WaveShape>(row.arg);
+    Finding finding = j.start(row);
+    for (size_t w = 0; w < e.waves.size(); ++w) {
+        const Wave& wave = e.waves[w];
+        bool explained = wave.shape == shape || (shape == WaveShape::NotAWave && wave.shape == WaveShape::OtherFormat);
+        // A file that looks right, but every load of it the engine answered 0.
+        if (row.cause == Cause::WaveNotLoaded)
+            explained = explained && wave.loads > 0 && wave.answeredZero == wave.loads;
+        if (!explained || !j.claim(finding, Kind::Wave, w))
+            continue;
+        j.claimLoadsOf(finding, w);
+        finding.subjects.push_back(wave.addOn);
+    }
+    j.add(std::move(finding));
+}
+
+// The add-ons' other refused calls: a refused load silences a sound (a
+// Problem); the rest do nothing (a Warning).
+void ruleOtherRefusals(Judgement& j, const Row& row)
+{
+    const Evidence& e = j.e;
+    std::vector<bool> silences(e.traceCopies.size() + 1, false);
+    auto other = [&](size_t i) {
+        return e.requests[i].refusal != Refusal::None && !j.enginePiece[i] && j.isFree(Kind::Request, i);
+    };
+    for (size_t i = 0; i < e.requests.size(); ++i) {
+        const Operation operation = e.requests[i].operation;
+        if (other(i) && (operation == Operation::Load || operation == Operation::Connect))
+            silences[std::min(e.requests[i].copy, e.traceCopies.size())] = true;
+    }
+    Finding finding = j.start(row);
+    for (size_t i = 0; i < e.requests.size(); ++i) {
+        const size_t copy = std::min(e.requests[i].copy, e.traceCopies.size());
+        if (!other(i) || silences[copy] != (row.severity == Severity::Problem))
+            continue;
+        j.claim(finding, Kind::Request, i);
+        finding.subjects.push_back(j.addOnOfCopy(copy));
+    }
+    j.add(std::move(finding));
+}
+
+// An engine without 3D: vessels play without it. Said earlier, while every
+// candidate has it now: resolved.
+void ruleWithout3d(Judgement& j, const Row& row)
+{
+    Finding finding = j.start(row);
+    const unsigned threeD = entriesOf(connector::EntryGroup::ThreeD);
+    for (const size_t i : j.candidates) {
+        const ProgramImage& image = j.e.engines[i].image;
+        if (image.shape == ImageShape::Library && (image.engineEntries & threeD) != threeD)
+            j.claim(finding, Kind::Engine, i);
+    }
+    bool now = false;
+    for (const Piece& piece : j.pieces)
+        now = now || (piece.cause == Failure::Without3d && piece.when == When::Now);
+    if (!j.e.folderChecked || !j.allHave3d || now)
+        j.claimFailures(finding, [](const Piece& piece) { return piece.cause == Failure::Without3d; }, true);
+    j.add(std::move(finding));
+}
+
+void ruleDebugCopies(Judgement& j, const Row& row)
+{
+    Finding finding = j.start(row);
+    for (size_t c = 0; c < j.e.copies.size(); ++c) {
+        const ProgramImage& image = j.e.copies[c].image;
+        if (image.shape == ImageShape::Library && image.debugBuild && j.claim(finding, Kind::Copy, c))
+            finding.subjects.push_back(j.e.copies[c].path);
+    }
+    j.add(std::move(finding));
+}
+
+// Copies of different versions: fine, unless one add-on is silent.
+void ruleMixedVersions(Judgement& j, const Row& row)
+{
+    const Evidence& e = j.e;
     std::vector<std::string> versions;
-    for (const LibraryCopy& copy : e.copies) {
-        if (copy.image.shape != ImageShape::Library || !copy.image.hasVersion)
+    std::vector<size_t> versioned;
+    for (size_t c = 0; c < e.copies.size(); ++c) {
+        const ProgramImage& image = e.copies[c].image;
+        if (image.shape != ImageShape::Library || !image.hasVersion)
             continue;
         std::string version;
-        for (const unsigned part : copy.image.version)
+        for (const unsigned part : image.version)
             version += std::to_string(part) + ".";
         if (std::find(versions.begin(), versions.end(), version) == versions.end())
             versions.push_back(version);
+        versioned.push_back(c);
     }
     if (versions.size() < 2)
         return;
-    Finding finding = make(Cause::MixedVersions, Severity::Note);
-    for (size_t i = 0; i < e.copies.size(); ++i) {
-        if (e.copies[i].image.shape == ImageShape::Library && e.copies[i].image.hasVersion)
-            claim(finding, Kind::Copy, i);
-    }
-    add(std::move(finding));
+    Finding finding = j.start(row);
+    for (const size_t c : versioned)
+        j.claim(finding, Kind::Copy, c);
+    j.add(std::move(finding));
 }
 
-// 15. What was left out of the check.
-void Judgement::unchecked()
+// What was left out of the check: folders too deep or too long, links.
+void ruleUnchecked(Judgement& j, const Row& row)
 {
-    Finding finding = make(Cause::Unchecked, Severity::Warning);
-    for (size_t i = 0; i < e.unread.size(); ++i) {
-        const Unread::Why why = e.unread[i].why;
+    Finding finding = j.start(row);
+    for (size_t i = 0; i < j.e.unread.size(); ++i) {
+        const Unread::Why why = j.e.unread[i].why;
         if (why == Unread::Why::TooDeep || why == Unread::Why::TooLong)
-            claim(finding, Kind::Unread, i);
+            j.claim(finding, Kind::Unread, i);
     }
-    for (size_t i = 0; i < e.links.size(); ++i)
-        claim(finding, Kind::Link, i);
-    add(std::move(finding));
-    // A trace that is cut, or holds lines the library never writes: the
-    // rest of it is not known.
-    Finding partial = make(Cause::Unchecked, Severity::Note, "", "trace");
-    for (size_t i = 0; i < e.unread.size(); ++i) {
-        if (e.unread[i].why == Unread::Why::Damaged)
-            claim(partial, Kind::Unread, i);
-    }
-    for (size_t i = 0; i < e.traceCopies.size(); ++i) {
-        if (e.traceCopies[i].stopped)
-            claim(partial, Kind::TraceCopy, i);
-    }
-    add(std::move(partial));
+    for (size_t i = 0; i < j.e.links.size(); ++i)
+        j.claim(finding, Kind::Link, i);
+    j.add(std::move(finding));
 }
 
-// No record of a run: only the files were checked.
-void Judgement::noTrace()
+// A record cut at a reader's limit, or with lines not as the library writes
+// them: the rest of it is not known.
+void ruleRecordPartial(Judgement& j, const Row& row)
 {
-    if (!e.folderChecked || e.traceRead || e.launch.launched ||
-        !e.simulator.folderLooksLikeSimulator)
+    Finding finding = j.start(row);
+    for (size_t i = 0; i < j.e.unread.size(); ++i) {
+        const Unread::Why why = j.e.unread[i].why;
+        if (why == Unread::Why::Damaged || why == Unread::Why::CutAtLimit)
+            j.claim(finding, Kind::Unread, i);
+    }
+    for (size_t i = 0; i < j.e.traceCopies.size(); ++i) {
+        if (j.e.traceCopies[i].stopped)
+            j.claim(finding, Kind::TraceCopy, i);
+    }
+    j.add(std::move(finding));
+}
+
+void ruleCodePageUnknown(Judgement& j, const Row& row)
+{
+    if (j.e.simulator.codePageUnknown == 0)
         return;
-    Finding finding = make(Cause::NoTrace, Severity::Note, "",
-                           e.simulator.folderWritable ? "" : "read-only");
-    claim(finding, Kind::Folder, 1);
-    add(std::move(finding));
+    Finding finding = j.start(row);
+    j.claim(finding, Kind::Folder, 2);
+    j.add(std::move(finding));
 }
 
-// 16. What an earlier run went through that the files show fixed.
-void Judgement::resolved()
+// No record of a run: only the files were checked (arg: 1 when the folder
+// cannot be written to, and the trace must go elsewhere).
+void ruleNoTrace(Judgement& j, const Row& row)
 {
-    for (size_t i = 0; i < e.requests.size(); ++i) {
-        if (failureOf(e.requests[i]) == Failure::FollowOn)
-            claim(resolved_, Kind::Request, i);
-    }
-    add(std::move(resolved_));
+    const Evidence& e = j.e;
+    bool traceUnread = false;
+    for (const Unread& unread : e.unread)
+        traceUnread = traceUnread || unread.what == Unread::What::Trace;
+    if (!e.folderChecked || e.traceRead || traceUnread || e.launch.launched ||
+        !e.simulator.folderLooksLikeSimulator || e.simulator.folderWritable == (row.arg == 1))
+        return;
+    Finding finding = j.start(row);
+    j.claim(finding, Kind::Folder, 1);
+    j.add(std::move(finding));
 }
+
+// What earlier runs went through that the files show fixed: every engine
+// failure no row above claimed, with what followed it.
+void ruleResolved(Judgement& j, const Row& row)
+{
+    Finding finding = j.start(row);
+    j.claimFailures(finding, [](const Piece&) { return true; }, true);
+    j.add(std::move(finding));
+}
+
+constexpr const char kInstallEngine[] =
+    "Install the sound engine Kelvara, then switch its module on in the simulator's launcher "
+    "(the Modules list) and start the simulator again.";
+constexpr const char kTellAuthor[] = "Tell the add-on's author; attach this report.";
+constexpr const char kReinstallAddOn[] =
+    "Reinstall the add-on. If that does not help, tell its author; attach this report.";
+constexpr const char kSpareEngine[] =
+    "Remove this copy of the sound engine, so that the simulator can only load the good one.";
+constexpr const char kNoTraceWhat[] =
+    "There is no record of a run yet, so only the files were checked, not what happened while "
+    "the simulator ran.";
+#define SPARE_ENGINE                                                                              \
+    " Another sound engine where the simulator looks is fine; if the simulator loads this one, " \
+    "no vessel has sound."
+#define NO_TRACE_EASY_WAY                                                                         \
+    "The easy way: drop the simulator's program onto kelvara-doctor.exe. It starts the simulator " \
+    "with the record switched on and checks everything once you close it. To switch it on "     \
+    "yourself, start the simulator from a window where the variable DYNAMICKELVARA_TRACE names " \
+    "a file"
+
+#define ARG(value) static_cast<int>(value)
+
+// The table of causes. Its order is the order in which causes claim
+// evidence: what an earlier row explains, a later row never sees.
+constexpr Row kCauses[] = {
+    {Cause::CouldNotCheck, Severity::Problem, ruleCouldNotCheck, 0,
+     {"Part of what the doctor needs could not be checked, so this report is incomplete.",
+      "Close the simulator and any program that holds these files, make sure a file (not a "
+      "folder) has each name, then check again."}},
+    {Cause::FolderNotWritable, Severity::Problem, ruleFolderNotWritable, 0,
+     {"The simulator's folder cannot be written to: the simulator can keep no log or record of "
+      "the run there, so that nothing is logged there says nothing.",
+      "Drop the simulator's program onto kelvara-doctor.exe: it keeps the record of the run where "
+      "it can be written. Or install the simulator in a folder you can write to (not under "
+      "Program Files)."}},
+    {Cause::RecordUnreadable, Severity::Problem, ruleRecordUnreadable, 0,
+     {"The log or the record of the run could not be read: it is not as DynamicKelvara writes "
+      "it, so what it holds is not known.",
+      "Rename that file, start the simulator again so that a new one is written, then check "
+      "again."}},
+    {Cause::NotASimulatorFolder, Severity::Problem, ruleNotASimulatorFolder, 0,
+     {"This does not look like the simulator's folder: it has no sound engine (Kelvara.dll), no "
+      "Modules folder and no program.",
+      "Put kelvara-doctor.exe in the simulator's folder, beside the simulator's program, and "
+      "double-click it there. Or drop the simulator's program onto kelvara-doctor.exe."}},
+    {Cause::ArchiveGiven, Severity::Problem, ruleArchiveGiven, 0,
+     {"A packed archive (ZIP) cannot be checked as it is: the simulator cannot use it packed "
+      "either.",
+      "Unpack it first, then drop the unpacked folder onto kelvara-doctor.exe."}},
+    {Cause::SimulatorNotReached, Severity::Problem, ruleSimulatorNotReached, 0,
+     {"The simulator was not started by this launch: what was started ended within seconds, and "
+      "no add-on loaded DynamicKelvara. A launcher may have handed over to a simulator already "
+      "running, or to a store.",
+      "Close every running copy of the simulator, then drop the simulator's own program (not a "
+      "launcher or a store shortcut) onto kelvara-doctor.exe."}},
+    {Cause::EngineElsewhere, Severity::Problem, ruleEngineElsewhere, 0,
+     {"The sound engine Kelvara is not where the simulator looks for it, but it was found "
+      "nearby: no vessel has sound from DynamicKelvara until it is in its place.",
+      "Do the move shown above, then start the simulator again."}},
+    {Cause::EngineMissing, Severity::Problem, ruleEngineMissing, 0,
+     {"The sound engine Kelvara is not installed: no vessel has sound from DynamicKelvara.",
+      kInstallEngine}},
+    {Cause::EngineNotLoaded, Severity::Problem, ruleEngineNotLoaded, 0,
+     {"The simulator had no sound engine loaded: Kelvara is not installed, or not switched on. "
+      "No vessel had sound from DynamicKelvara.",
+      kInstallEngine}},
+    {Cause::EngineOtherBitness, Severity::Problem, ruleEngineBroken, ARG(EngineState::OtherBitness),
+     {"The sound engine {paths} is {bits}, but the simulator is {sim}: the simulator cannot load "
+      "it, so no vessel has sound.",
+      "Install the build of the sound engine Kelvara that matches the simulator ({sim}), then "
+      "start the simulator again."}},
+    {Cause::EngineDamaged, Severity::Problem, ruleEngineBroken, ARG(EngineState::Damaged),
+     {"The sound engine {paths} is damaged or cut short: the simulator cannot load it, so no "
+      "vessel has sound.",
+      "Install the sound engine Kelvara again."}},
+    {Cause::EngineTooOld, Severity::Problem, ruleEngineTooOld, ARG(EngineState::TooOld),
+     {"The sound engine {paths} is too old: it lacks functions vessels need, so vessels that use "
+      "DynamicKelvara stay silent.",
+      "Install the current version of the sound engine Kelvara, then start the simulator again."}},
+    {Cause::EngineOtherBitness, Severity::Warning, ruleSpareEngine, ARG(EngineState::OtherBitness),
+     {"The sound engine {paths} is {bits}, but the simulator is {sim}." SPARE_ENGINE, kSpareEngine}},
+    {Cause::EngineDamaged, Severity::Warning, ruleSpareEngine, ARG(EngineState::Damaged),
+     {"The sound engine {paths} is damaged or cut short." SPARE_ENGINE, kSpareEngine}},
+    {Cause::EngineTooOld, Severity::Warning, ruleSpareEngine, ARG(EngineState::TooOld),
+     {"The sound engine {paths} is too old." SPARE_ENGINE, kSpareEngine}},
+    {Cause::EngineNotSwitchedOn, Severity::Problem, ruleEngineNotSwitchedOn, 0,
+     {"The sound engine is installed, but the simulator did not load it: its module is not "
+      "switched on.",
+      "Switch the sound engine's module on in the simulator's launcher (the Modules list), then "
+      "start the simulator again."}},
+    {Cause::EngineNotSwitchedOn, Severity::Warning, ruleEngineNotSwitchedOn, 0,
+     {"The log says the simulator once ran without its sound engine loaded. The engine is "
+      "installed now, but whether its module is switched on cannot be seen from the files, so "
+      "this may still hold.",
+      "Switch the sound engine's module on in the simulator's launcher (the Modules list), then "
+      "start the simulator again."}},
+    {Cause::EngineRefuses, Severity::Problem, ruleEngineRefuses, 0,
+     {"The sound engine is complete and was found, but it refused to give a vessel its sound: "
+      "the engine itself said no, so that vessel stays silent.",
+      "Start the simulator again with fewer vessels that use sound add-ons. If the vessel stays "
+      "silent, ask for help where the sound engine Kelvara is supported; attach this report."}},
+    {Cause::AddOnOtherBitness, Severity::Problem, ruleAddOnOtherBitness, 0,
+     {"{who} {is} {bits}, and this {sim} simulator cannot start {them}: {their} vessels are "
+      "missing or silent.",
+      "Install the add-on's build that matches the simulator ({sim}), or ask its author for "
+      "one."}},
+    {Cause::AddOnNeedsDebugRuntime, Severity::Problem, ruleAddOnCannotStart, ARG(Lack::DebugRuntime),
+     {"{who} cannot start: {it} need{s} the Visual Studio debug run-time, which only developers "
+      "have.",
+      "Ask the add-on's author for a release build; attach this report."}},
+    {Cause::AddOnNeedsRuntime, Severity::Problem, ruleAddOnCannotStart, ARG(Lack::Runtime),
+     {"{who} cannot start: {it} need{s} the Visual C++ run-time from Microsoft, which is not "
+      "installed.",
+      "Install the Microsoft Visual C++ Redistributable of the add-on's bitness from Microsoft's "
+      "site, then start the simulator again."}},
+    {Cause::AddOnNeedsMinGWRuntime, Severity::Problem, ruleAddOnCannotStart, ARG(Lack::MinGWRuntime),
+     {"{who} cannot start: {it} need{s} the run-time of the compiler it was built with "
+      "(MinGW), which its author did not ship.",
+      "Ask the add-on's author to link that run-time in, or to ship it; attach this report."}},
+    {Cause::AddOnLacksLibrary, Severity::Problem, ruleAddOnCannotStart, ARG(Lack::Library),
+     {"{who} cannot start: {it} need{s} a library that is nowhere Windows looks for it.",
+      kReinstallAddOn}},
+    {Cause::AddOnImportOtherBitness, Severity::Problem, ruleAddOnCannotStart, ARG(Lack::OtherBitness),
+     {"{who} cannot start: a library {it} need{s} is there, but of the other bitness.",
+      kReinstallAddOn}},
+    {Cause::CopyOtherBitness, Severity::Problem, ruleCopies, ARG(CopyState::OtherBitness),
+     {"{who} bring{s} a {bits} copy of DynamicKelvara into this {sim} simulator, which cannot "
+      "load it: {their} vessels are silent.",
+      "Install the add-on's build that matches the simulator ({sim}), or ask its author for "
+      "one."}},
+    {Cause::CopyCannotLoad, Severity::Problem, ruleCopies, ARG(CopyState::Broken),
+     {"{who} {use} a copy of DynamicKelvara that cannot be loaded: {their} vessels stay silent.",
+      kReinstallAddOn}},
+    {Cause::CopyCannotLoad, Severity::Note, ruleCopies, ARG(CopyState::Broken),
+     {"A copy of DynamicKelvara cannot be loaded. It lies beside an add-on that uses the program "
+      "folder's copy, so it is never loaded.",
+      kReinstallAddOn}},
+    {Cause::CopyOtherBitness, Severity::Note, ruleCopies, ARG(CopyState::OtherBitness),
+     {"A {bits} copy of DynamicKelvara lies beside an add-on that uses the program folder's "
+      "copy, so it is never loaded.",
+      "Nothing needs doing."}},
+    {Cause::NoAddOnUsedLibrary, Severity::Warning, ruleNoAddOnUsedLibrary, 0,
+     {"No add-on used DynamicKelvara during that run: the silent vessel does not use it, or its "
+      "add-on was not switched on.",
+      "Switch the add-on on in the simulator's launcher (the Modules list), fly the silent "
+      "vessel, and check again. If the vessel does not use DynamicKelvara, ask its author."}},
+    {Cause::NullVessel, Severity::Problem, ruleNullVessel, 0,
+     {"An add-on asked for sound without saying which vessel it is for: that vessel stays "
+      "silent. The fault is in the add-on.",
+      kTellAuthor}},
+    {Cause::NullVessel, Severity::Warning, ruleNullVessel, 0,
+     {"An add-on asked for sound without saying which vessel it is for, in earlier runs. The "
+      "fault is in the add-on.",
+      kTellAuthor}},
+    {Cause::DirectoryRefused, Severity::Problem, ruleDirectoryRefused, 0,
+     {"An add-on named a sound folder that is not allowed: the sounds it meant to load from "
+      "there do not load. The fault is in the add-on.",
+      kTellAuthor}},
+    {Cause::DirectoryRefused, Severity::Warning, ruleDirectoryRefused, 0,
+     {"An add-on named a sound folder that is not allowed, in earlier runs. The fault is in the "
+      "add-on.",
+      kTellAuthor}},
+    {Cause::NameDoesNotDecode, Severity::Problem, ruleNames, ARG(NameTrouble::DoesNotDecode),
+     {"{Files} {are} named in a way the simulator's Windows language setting cannot spell: the "
+      "sound engine cannot open {them}.",
+      kTellAuthor}},
+    {Cause::NamePassesUtf8, Severity::Problem, rulePassesUtf8, 0,
+     {"{Files} {are} named in a form the sound engine reads as other characters: it cannot open "
+      "{them}.",
+      kTellAuthor}},
+    {Cause::NameTooLong, Severity::Problem, ruleNames, ARG(NameTrouble::TooLong),
+     {"{Files} {are} named with a path too long for the sound engine (over 259 characters with "
+      "the folder): it cannot open {them}.",
+      kTellAuthor}},
+    {Cause::FileElsewhere, Severity::Problem, ruleFileElsewhere, 0,
+     {"Files the simulator needs are not where it looks for them, but were found nearby.",
+      "Do the moves shown above, then start the simulator again."}},
+    {Cause::WavesMissing, Severity::Problem, ruleWaves, ARG(WaveShape::Missing),
+     {"{Files} {are} missing: {those} never {play}.", kReinstallAddOn}},
+    {Cause::NotAWave, Severity::Problem, ruleWaves, ARG(WaveShape::NotAWave),
+     {"{Files} {are} not {a}wave {files}: the sound engine plays wave files only.",
+      "Tell the add-on's author: reinstalling brings the same files back."}},
+    {Cause::WaveDamaged, Severity::Problem, ruleWaves, ARG(WaveShape::Damaged),
+     {"{Files} {are} damaged: {those} {do} not play.", kReinstallAddOn}},
+    {Cause::WaveNotLoaded, Severity::Problem, ruleWaves, ARG(WaveShape::Fine),
+     {"The sound engine did not load {files-of}, though {they} {look} right: {those} never "
+      "{play}.",
+      kTellAuthor}},
+    {Cause::WaveMayNotPlay, Severity::Warning, ruleWaves, ARG(WaveShape::MayNotPlay),
+     {"{Files} {are} written in an unusual way: {those} may not play.",
+      "If those sounds are silent, tell the add-on's author; attach this report."}},
+    {Cause::OtherRefusedCalls, Severity::Problem, ruleOtherRefusals, 0,
+     {"{who} made requests that DynamicKelvara refused: some of {their} sounds never load. The "
+      "fault is in the add-on.",
+      kTellAuthor}},
+    {Cause::OtherRefusedCalls, Severity::Warning, ruleOtherRefusals, 0,
+     {"{who} made requests that do nothing, since what they name does not exist. The fault is in "
+      "the add-on.",
+      kTellAuthor}},
+    {Cause::EngineWithout3d, Severity::Note, ruleWithout3d, 0,
+     {"The sound engine has no 3D sound: vessels play their sounds without it.",
+      "Nothing needs doing. For 3D sound, install the current version of Kelvara."}},
+    {Cause::DebugCopy, Severity::Warning, ruleDebugCopies, 0,
+     {"{paths}: DynamicKelvara's build for add-on authors. It runs slower and checks more than the "
+      "one meant for players.",
+      "Tell the add-on's author to ship the release build, DynamicKelvara.dll."}},
+    {Cause::MixedVersions, Severity::Note, ruleMixedVersions, 0,
+     {"The add-ons bring different versions of DynamicKelvara. Each add-on uses its own copy, so "
+      "this is fine unless one of them is silent.",
+      "If one add-on's vessels are silent, update that add-on."}},
+    {Cause::Unchecked, Severity::Warning, ruleUnchecked, 0,
+     {"Part of the folder was not looked into: a sound engine or add-on there is not in this "
+      "report.",
+      "If an add-on lives there, move it to a shorter place, then check again."}},
+    {Cause::RecordPartial, Severity::Note, ruleRecordPartial, 0,
+     {"The record of the run is incomplete: it was cut at its limit, or holds lines the library "
+      "never writes.",
+      "Rename the record, then run the simulator again for a clean one."}},
+    {Cause::CodePageUnknown, Severity::Note, ruleCodePageUnknown, 0,
+     {"The record of the run names a Windows language setting (code page {codepage}) that this "
+      "computer does not know: names were read with this computer's own.",
+      "If names with accents are said to be missing, check them on the simulator's computer."}},
+    {Cause::NoTrace, Severity::Note, ruleNoTrace, 0,
+     {kNoTraceWhat,
+      NO_TRACE_EASY_WAY ". In a Command Prompt (cmd):\n"
+      "    set DYNAMICKELVARA_TRACE=DynamicKelvara_Trace.txt\n"
+      "In PowerShell:\n"
+      "    $env:DYNAMICKELVARA_TRACE=\"DynamicKelvara_Trace.txt\"\n"
+      "Then start the simulator from that same window."}},
+    {Cause::NoTrace, Severity::Note, ruleNoTrace, 1,
+     {kNoTraceWhat,
+      NO_TRACE_EASY_WAY " in a folder you can write to (this one cannot be written to). In a Command Prompt "
+      "(cmd):\n"
+      "    set DYNAMICKELVARA_TRACE=%USERPROFILE%\\Documents\\DynamicKelvara_Trace.txt\n"
+      "In PowerShell:\n"
+      "    $env:DYNAMICKELVARA_TRACE=\"$env:USERPROFILE\\Documents\\DynamicKelvara_Trace.txt\"\n"
+      "Then start the simulator from that same window."}},
+    {Cause::Resolved, Severity::Note, ruleResolved, 0,
+     {"Earlier runs went through trouble that the files as they are now show fixed.",
+      "Nothing needs doing."}},
+};
+
+#undef ARG
+#undef SPARE_ENGINE
+#undef NO_TRACE_EASY_WAY
 
 }  // namespace
 
-std::string AddOnOf(const std::string& libraryPath)
+// A byte that starts a character of two in a double-byte code page.
+static bool leadByte(unsigned codePage, unsigned char c)
 {
-    // The folder under Modules, else the file's own name (a private copy's).
+    if (codePage == 932)
+        return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+    return (codePage == 936 || codePage == 949 || codePage == 950) && c >= 0x81 && c <= 0xFE;
+}
+
+std::string AddOnOf(const std::string& libraryPath, unsigned codePage)
+{
+    // ANSI bytes are split only once decoded: a character of a double-byte
+    // code page may end in the byte of a backslash. Where they cannot be
+    // decoded, each such character is stepped over whole.
+    std::string path = libraryPath;
+    const unsigned page = codePage != 0 ? codePage : OwnCodePage();
+    bool ansi = false;
+    for (const char c : path)
+        ansi = ansi || static_cast<unsigned char>(c) >= 0x80;
+    ansi = ansi && !IsUtf8BeyondAscii(path);
+    std::string decoded;
+    if (ansi && DecodeName(path, page, decoded)) {
+        path = decoded;
+        ansi = false;
+    }
     std::vector<std::string> parts;
-    std::string part;
-    for (const char c : libraryPath) {
-        if (c == '\\' || c == '/') {
-            if (!part.empty())
-                parts.push_back(part);
-            part.clear();
-        } else {
-            part += c;
+    size_t start = 0;
+    for (size_t at = 0; at <= path.size(); ++at) {
+        if (at + 1 < path.size() && ansi && leadByte(page, static_cast<unsigned char>(path[at]))) {
+            ++at;
+        } else if (at == path.size() || path[at] == '\\' || path[at] == '/') {
+            if (at > start)
+                parts.push_back(path.substr(start, at - start));
+            start = at + 1;
         }
     }
-    if (!part.empty())
-        parts.push_back(part);
+    // The folder under Modules, else the file's own name (a private copy's).
     for (size_t i = 0; i + 2 < parts.size(); ++i) {
-        std::string lower = parts[i];
-        for (char& c : lower)
-            c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-        if (lower == "modules")
+        if (lower(parts[i]) == "modules")
             return parts[i + 1];
     }
     // A copy under the library's own name in the program folder serves
     // add-ons its path does not name.
-    if (parts.empty())
+    if (parts.empty() || startsWith(lower(parts.back()), "dynamickelvara"))
         return std::string();
-    std::string name = parts.back();
-    for (char& c : name)
-        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    return name.compare(0, 14, "dynamickelvara") == 0 ? std::string() : parts.back();
+    return parts.back();
+}
+
+std::vector<size_t> CopiesOfAddOns(const Evidence& e)
+{
+    // A loader add-on loads the copy beside it; a classic add-on the copy
+    // it imports by name: a private copy of that name, else the program
+    // folder's.
+    std::vector<size_t> loads(e.addOns.size(), kNone);
+    for (size_t a = 0; a < e.addOns.size(); ++a) {
+        const AddOn& addOn = e.addOns[a];
+        for (size_t c = 0; c < e.copies.size(); ++c) {
+            const LibraryCopy& copy = e.copies[c];
+            const bool beside = copy.place == Place::AddOnFolder && folderOf(addOn.path) == folderOf(copy.path);
+            const bool imports = addOn.classic && copy.privateName &&
+                                 lower(addOn.importName) == lower(copy.fileName);
+            // Of two that would do, the first by path: never the order found.
+            if (((beside && !addOn.classic) || imports) &&
+                (loads[a] == kNone || copy.path < e.copies[loads[a]].path))
+                loads[a] = c;
+        }
+    }
+    return loads;
+}
+
+const char* LibraryKindWords(const MissingImport& import)
+{
+    switch (lackOf(import)) {
+    case Lack::OtherBitness:
+        return "there, but of the other bitness";
+    case Lack::DebugRuntime:
+        return "the Visual Studio debug run-time";
+    case Lack::Runtime:
+        return "the Visual C++ run-time";
+    case Lack::MinGWRuntime:
+        return "the MinGW run-time";
+    default:
+        return "a library of its own";
+    }
 }
 
 std::vector<Finding> Judge(const Evidence& evidence)
 {
     Judgement judgement(evidence);
-    // The table of causes, in order: the first cause that explains a piece
-    // of evidence claims it.
-    judgement.couldNotCheck();
-    judgement.simulatorReached();
-    judgement.engine();
-    judgement.copies();
-    judgement.nullVessel();
-    judgement.directories();
-    judgement.names();
-    judgement.waves(Cause::WavesMissing, WaveShape::Missing, Severity::Problem);
-    judgement.waves(Cause::NotAWave, WaveShape::NotAWave, Severity::Problem);
-    judgement.waves(Cause::WaveDamaged, WaveShape::Damaged, Severity::Problem);
-    judgement.waves(Cause::WaveNotLoaded, WaveShape::Fine, Severity::Problem);
-    judgement.waves(Cause::WaveMayNotPlay, WaveShape::MayNotPlay, Severity::Warning);
-    judgement.otherRefusals();
-    judgement.without3d();
-    judgement.debugCopies();
-    judgement.mixedVersions();
-    judgement.unchecked();
-    judgement.noTrace();
-    judgement.resolved();
-    return judgement.done();
+    for (size_t row = 0; row < sizeof kCauses / sizeof kCauses[0]; ++row) {
+        judgement.currentRow = row;
+        kCauses[row].rule(judgement, kCauses[row]);
+    }
+    return std::move(judgement.findings);
+}
+
+const Words& WordsOf(const Finding& finding)
+{
+    return kCauses[finding.row].words;
 }
 
 int ExitStatus(const std::vector<Finding>& findings)

@@ -1,9 +1,11 @@
 // Judge.h - the one judgement: Evidence in, findings out. A finding is a
 // cause; what the cause explains stands under it as its evidence, never as a
-// finding of its own. One ordered table of causes decides (Judge.cpp): the
-// first cause that explains a piece of evidence claims it, so each piece is
-// claimed by at most one finding, and the order in which the readers found
-// the evidence never changes the findings.
+// finding of its own. One table of causes decides (kCauses in Judge.cpp), a
+// row per cause and severity, each with its rule, its words and its next
+// step. The rows are tried in their order: the first row that explains a
+// piece of evidence claims it, so each piece is claimed by at most one
+// finding, and the order in which the readers found the evidence never
+// changes the findings.
 
 #ifndef DOCTOR_JUDGE_H
 #define DOCTOR_JUDGE_H
@@ -16,23 +18,38 @@
 
 namespace doctor {
 
-// The causes, in the order the table tries them.
+// The causes. Their order means nothing: the table's rows give the order.
 enum class Cause : unsigned char {
     CouldNotCheck,
+    FolderNotWritable,
+    RecordUnreadable,      // a log or trace not in the library's format
     NotASimulatorFolder,
+    ArchiveGiven,          // a ZIP given: unpack it first
     SimulatorNotReached,   // launch mode: the simulator was not started by this launch
     NoAddOnUsedLibrary,    // launch mode: it ran, but no copy of the library wrote
+    EngineElsewhere,       // not where the simulator looks, but found nearby
     EngineMissing,
     EngineNotLoaded,       // a log or trace alone: no engine was loaded, why is not known
+    EngineUnread,          // the engine's file could not be read
     EngineOtherBitness,
     EngineDamaged,
     EngineTooOld,
     EngineNotSwitchedOn,
     EngineRefuses,
+    CopyOtherBitness,
     CopyCannotLoad,
+    AddOnOtherBitness,
+    AddOnNeedsDebugRuntime,
+    AddOnNeedsRuntime,
+    AddOnNeedsMinGWRuntime,
+    AddOnLacksLibrary,
+    AddOnImportOtherBitness,
     NullVessel,
     DirectoryRefused,
-    NameEngineCannotOpen,
+    NameDoesNotDecode,
+    NamePassesUtf8,
+    NameTooLong,
+    FileElsewhere,         // a sound file or an add-on's folder under another name or place
     WavesMissing,
     NotAWave,
     WaveDamaged,
@@ -43,9 +60,10 @@ enum class Cause : unsigned char {
     DebugCopy,
     MixedVersions,
     Unchecked,
+    RecordPartial,         // a trace or log cut at a limit, or with lines not in its format
+    CodePageUnknown,
     NoTrace,
     Resolved,
-    Count  // not a cause: how many there are
 };
 
 enum class Severity : unsigned char {
@@ -59,7 +77,9 @@ enum class Severity : unsigned char {
 // walked (no engine in it, not writable), 1 that it holds no trace.
 struct EvidenceRef {
     enum class Kind : unsigned char {
-        Engine, Copy, AddOn, LogEntry, TraceCopy, Request, Wave, Unread, Link, Launch, Folder
+        Engine, Copy, AddOn, LogEntry, TraceCopy, Request, Wave, Unread, Link, Launch, Folder,
+        Elsewhere,  // Evidence::whereabouts
+        Archive     // Evidence::dropped, a ZIP
     };
     Kind kind;
     size_t index;
@@ -68,15 +88,34 @@ struct EvidenceRef {
 struct Finding {
     Cause cause;
     Severity severity;
-    // What the finding is about, in a player's words: an add-on, a copy's
-    // path, an engine's path. Empty when the cause says it all.
-    std::string subject;
-    // A detail the words need (a bitness, a reason); empty when none.
-    std::string detail;
+    size_t row;  // its row in the table of causes: see WordsOf
+    // Whom the finding is about, in a player's words: add-ons, or the paths
+    // of engines and copies; sorted, each once. Empty when the cause says it all.
+    std::vector<std::string> subjects;
+    int bits = 0;  // the bitness its words name (an engine's, a copy's); 0 when none
     std::vector<EvidenceRef> evidence;
 };
 
+// A row's words. In `what` and `next`, Render fills the places in braces:
+// {who} the subjects, {n} the sound files, {bits} the finding's bitness,
+// {sim} the simulator's (Render.cpp lists them all).
+struct Words {
+    const char* what;
+    const char* next;
+};
+
 std::vector<Finding> Judge(const Evidence& evidence);
+
+// The words of a finding's row.
+const Words& WordsOf(const Finding& finding);
+
+// The copy of the library each add-on loads (index in evidence.copies), or
+// kNone for the program folder's copy; one entry per add-on.
+std::vector<size_t> CopiesOfAddOns(const Evidence& evidence);
+
+// What an add-on lacks, told by an import the loader would not find, in a
+// player's words ("the Visual Studio debug run-time").
+const char* LibraryKindWords(const MissingImport& import);
 
 // 1 when a finding is a problem, else 0.
 int ExitStatus(const std::vector<Finding>& findings);

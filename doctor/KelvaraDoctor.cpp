@@ -43,28 +43,37 @@ constexpr int kAllWell = 0;
 constexpr int kBadInput = 2;
 
 constexpr const char kHelp[] =
-    "Usage: kelvara-doctor [SIMULATOR-FOLDER | FILE]\n"
-    "  or:  kelvara-doctor PROGRAM [ARGUMENT]...\n"
-    "  or:  kelvara-doctor [OPTION]... [ENGINE]\n"
+    "Usage: kelvara-doctor [SIMULATOR-FOLDER | FILE]...\n"
     "Find out why a vessel of the host simulator is silent, and what to do.\n"
     "\n"
-    "Without anything, checks the current folder as the simulator's folder: a\n"
-    "double-click on kelvara-doctor.exe in the simulator's folder does that. It\n"
-    "looks for the sound engine Kelvara.dll, every copy of DynamicKelvara*.dll, the\n"
-    "log Kelvara_Log.txt and the trace DynamicKelvara_Trace.txt, and writes its\n"
-    "report to kelvara-doctor-report.txt in that folder as well.\n"
+    "The easy ways:\n"
+    "  - Put kelvara-doctor.exe in the simulator's folder and double-click it.\n"
+    "    It checks that folder and writes its report to kelvara-doctor-report.txt\n"
+    "    there as well.\n"
+    "  - Drop the simulator's program onto kelvara-doctor.exe (or the shortcut or\n"
+    "    batch file you start it with). The simulator starts with its record of\n"
+    "    the run switched on. Fly until a vessel is silent, then close the\n"
+    "    simulator (or press Ctrl+C in the doctor's window): the report follows.\n"
+    "  - Drop anything else onto it: the simulator's folder or a folder in it, its\n"
+    "    log Kelvara_Log.txt, a record of a run, the sound engine Kelvara.dll, a\n"
+    "    copy of DynamicKelvara, an add-on's library or a sound file. The doctor\n"
+    "    tells by its content what it is, and checks it with the simulator's\n"
+    "    folder it lies in. Unpack a ZIP first, then drop the folder.\n"
     "\n"
-    "Given files or folders, it tells by each one's content what it is and takes\n"
-    "each for what it is: a folder is checked as the simulator's folder; a program\n"
-    "(the simulator or its launcher), a shortcut to it or a batch file that starts\n"
-    "it is started with the trace switched on, and once the simulator is closed\n"
-    "(or Ctrl+C is pressed) its folder is checked with that trace; a library is\n"
-    "checked as the sound engine or as a copy of DynamicKelvara; a trace, a log or\n"
-    "a wave file is read, with the simulator folder it lies in. A log and a trace\n"
-    "given together are both read; given with the program, they are read, not\n"
-    "handed to it (its other arguments are).\n"
-    "Dropping any of them onto kelvara-doctor.exe does the same.\n"
+    "Exit status:\n"
+    " 0  nothing found that silences a vessel\n"
+    " 1  a problem was found: the report says what it is and what to do\n"
+    " 2  nothing could be checked: a file that is not there or is not known, a\n"
+    "    folder that cannot be read, a program that cannot be started, or a\n"
+    "    wrong option\n"
     "\n"
+    "Examples (each on one line):\n"
+    "  kelvara-doctor\n"
+    "  kelvara-doctor C:\\Sim\\Simulator.exe\n"
+    "  kelvara-doctor C:\\Sim\n"
+    "\n"
+    "For add-on authors: technical options\n"
+    "Usage: kelvara-doctor [OPTION]... [ENGINE]\n"
     "With ENGINE, reports which of the engine's fourteen functions are present and\n"
     "what a connection would answer: the lines it would write to the log, or that\n"
     "it would ask the engine for the vessel's sound ID.\n"
@@ -93,18 +102,6 @@ constexpr const char kHelp[] =
     "  -h, --help            display this help and exit\n"
     "      --version         output version information and exit\n"
     "\n"
-    "Exit status:\n"
-    " 0  nothing found that silences a vessel\n"
-    " 1  a problem was found: the engine is missing, damaged or refuses a vessel,\n"
-    "    the log or the trace holds failed connections or refused loads, a\n"
-    "    directory would be refused, a wave file is missing or broken, or part of\n"
-    "    the folder could not be checked\n"
-    " 2  bad input: a missing file, a file the doctor does not know, a folder\n"
-    "    that cannot be read, a program that cannot be started, or a wrong option\n"
-    "\n"
-    "Examples (each on one line):\n"
-    "  kelvara-doctor\n"
-    "  kelvara-doctor C:\\Sim\\Simulator.exe\n"
     "  kelvara-doctor -s C:\\Sim --trace C:\\Sim\\DynamicKelvara_Trace.txt\n"
     "  kelvara-doctor -s . -d \"Sound\\_CustomVesselsSounds\\MyShip\" -w engine.wav Modules\\Kelvara.dll\n";
 
@@ -316,13 +313,15 @@ std::string heading()
     std::string text = doctor::RenderReport(head, evidence, findings, details);
     doctor::WriteText(stdout, text.data(), text.size());
     if (!saveIn.empty()) {
+        // The file gives whole what the window shortens.
+        const std::string whole = doctor::RenderReport(head, evidence, findings, details, true);
         const std::string& path = evidence.reportSavedTo;
         std::string last = "\nThis report is also in " + doctor::Shown(path, 600) +
                            (fallbackFrom.empty() ? std::string()
                                                  : " (" + doctor::Shown(fallbackFrom, 600) +
                                                        " could not be written)") +
                            "\n";
-        if (path.empty() || !writeReport(path, text + last, error))
+        if (path.empty() || !writeReport(path, whole + last, error))
             last = "\nThe report could not be written to " +
                    doctor::Shown(fallbackFrom.empty() ? path : fallbackFrom, 600) +
                    (error.empty() ? std::string() : " (" + error + ")") +

@@ -1,10 +1,11 @@
-// The report: see Render.h. The words of every cause stand in one table
-// (kWords); the evidence under a finding is counted and named, never quoted
-// raw: the raw lines go to the technical part at the end.
+// The report: see Render.h. The words of every cause stand in the table of
+// causes (Judge.cpp); here they are filled in and laid out. The evidence
+// under a finding is counted and named, never quoted raw: the raw lines go
+// to the technical part at the end.
 
 #include "Render.h"
 
-#include <cstdlib>
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -13,135 +14,11 @@ namespace doctor {
 namespace {
 
 constexpr size_t kWidth = 79;
-// A finding names this many files, then how many more there are.
+// A finding names this many files or add-ons, then how many more there are
+// (the report file gives them all in its technical part).
 constexpr size_t kNamesShown = 8;
-
-constexpr const char kInstallEngine[] =
-    "Install the sound engine Kelvara, then switch its module on in the simulator's launcher "
-    "(the Modules list) and start the simulator again.";
-constexpr const char kTellAuthor[] = "Tell the add-on's author; attach this report.";
-constexpr const char kReinstallAddOn[] =
-    "Reinstall the add-on. If that does not help, tell its author; attach this report.";
-
-struct Words {
-    Cause cause;
-    const char* what;  // "{}" stands for the subject, "{n}" for the count of files
-    const char* next;
-};
-
-constexpr Words kWords[] = {
-    {Cause::CouldNotCheck, "Part of what the doctor needs could not be checked, so this report is incomplete.",
-     "Close the simulator and any program that holds these files, make sure a file (not a folder) has "
-     "each name, then check again."},
-    {Cause::NotASimulatorFolder,
-     "This does not look like the simulator's folder: it has no sound engine (Kelvara.dll), no "
-     "Modules folder and no program.",
-     "Put kelvara-doctor.exe in the simulator's folder, beside the simulator's program, and "
-     "double-click it there. Or drop the simulator's program onto kelvara-doctor.exe."},
-    {Cause::SimulatorNotReached,
-     "The simulator was not started by this launch: what was started ended within seconds, and no "
-     "add-on loaded DynamicKelvara. A launcher may have handed over to a simulator already "
-     "running, or to a store.",
-     "Close every running copy of the simulator, then drop the simulator's own program (not a "
-     "launcher or a store shortcut) onto kelvara-doctor.exe."},
-    {Cause::NoAddOnUsedLibrary,
-     "No add-on used DynamicKelvara during that run: the silent vessel does not use it, or its "
-     "add-on was not switched on.",
-     "Switch the add-on on in the simulator's launcher (the Modules list), fly the silent vessel, "
-     "and check again. If the vessel does not use DynamicKelvara, ask its author."},
-    {Cause::EngineMissing,
-     "The sound engine Kelvara is not installed: no vessel has sound from DynamicKelvara.",
-     kInstallEngine},
-    {Cause::EngineNotLoaded,
-     "The simulator had no sound engine loaded: Kelvara is not installed, or not switched on. No "
-     "vessel had sound from DynamicKelvara.",
-     kInstallEngine},
-    {Cause::EngineOtherBitness,
-     "The sound engine {} is {bits}, but the simulator is {sim}: the simulator cannot load it, so "
-     "no vessel has sound.",
-     "Install the build of the sound engine Kelvara that matches the simulator ({sim}), then "
-     "start the simulator again."},
-    {Cause::EngineDamaged,
-     "The sound engine {} is damaged or cut short: the simulator cannot load it, so no vessel has "
-     "sound.",
-     "Install the sound engine Kelvara again."},
-    {Cause::EngineTooOld,
-     "The sound engine {} is too old: it lacks functions vessels need, so vessels that use "
-     "DynamicKelvara stay silent.",
-     "Install the current version of the sound engine Kelvara, then start the simulator again."},
-    {Cause::EngineNotSwitchedOn,
-     "The sound engine is installed, but the simulator did not load it: its module is not "
-     "switched on.",
-     "Switch the sound engine's module on in the simulator's launcher (the Modules list), then "
-     "start the simulator again."},
-    {Cause::EngineRefuses,
-     "The sound engine is complete and was found, but it refused to give a vessel its sound: the "
-     "engine itself said no, so that vessel stays silent.",
-     "Start the simulator again with fewer vessels that use sound add-ons. If the vessel stays "
-     "silent, ask for help where the sound engine Kelvara is supported; attach this report."},
-    {Cause::CopyCannotLoad, "The copy of DynamicKelvara {} cannot be loaded: it is {why}.",
-     kReinstallAddOn},
-    {Cause::NullVessel,
-     "An add-on asked for sound without saying which vessel it is for: that vessel stays silent. "
-     "The fault is in the add-on.",
-     kTellAuthor},
-    {Cause::DirectoryRefused,
-     "An add-on named a sound folder that is not allowed ({why}): its sounds do not load. The "
-     "fault is in the add-on.",
-     kTellAuthor},
-    {Cause::NameEngineCannotOpen, "{why}", kTellAuthor},
-    {Cause::WavesMissing, "{n} of {} {are} missing: {those} never {play}.", kReinstallAddOn},
-    {Cause::NotAWave,
-     "{n} of {} {are} not {a}wave {files}: the sound engine plays wave files only.",
-     "Tell the add-on's author: reinstalling brings the same files back."},
-    {Cause::WaveDamaged, "{n} of {} {are} damaged: {those} {do} not play.", kReinstallAddOn},
-    {Cause::WaveNotLoaded,
-     "The sound engine did not load {n} of {}, though {they} look{s} right: {those} never "
-     "{play}.",
-     kTellAuthor},
-    {Cause::WaveMayNotPlay,
-     "{n} of {} {are} written in an unusual way: {those} may not play.",
-     "If those sounds are silent, tell the add-on's author; attach this report."},
-    {Cause::OtherRefusedCalls, "{why}", kTellAuthor},
-    {Cause::EngineWithout3d,
-     "The sound engine has no 3D sound: vessels play their sounds without it.",
-     "Nothing needs doing. For 3D sound, install the current version of Kelvara."},
-    {Cause::DebugCopy,
-     "{} is DynamicKelvara's build for add-on authors: it runs slower and checks more than the "
-     "one meant for players.",
-     "Tell the add-on's author to ship the release build, DynamicKelvara.dll."},
-    {Cause::MixedVersions,
-     "The add-ons bring different versions of DynamicKelvara. Each add-on uses its own copy, so "
-     "this is fine unless one of them is silent.",
-     "If one add-on's vessels are silent, update that add-on."},
-    {Cause::Unchecked, "{why}", "If an add-on lives there, move it to a shorter place, then check again."},
-    {Cause::NoTrace,
-     "There is no record of a run yet, so only the files were checked, not what happened while "
-     "the simulator ran.",
-     "The easy way: drop the simulator's program onto kelvara-doctor.exe. It starts the "
-     "simulator with the record switched on and checks everything once you close it. To switch it "
-     "on yourself, start the simulator from a window where the variable DYNAMICKELVARA_TRACE "
-     "names a file{where}. In a Command Prompt (cmd):\n"
-     "    set DYNAMICKELVARA_TRACE={trace}\n"
-     "In PowerShell:\n"
-     "    $env:DYNAMICKELVARA_TRACE=\"{trace}\"\n"
-     "Then start the simulator from that same window."},
-    {Cause::Resolved,
-     "Earlier runs went through trouble that the files as they are now show fixed.",
-     "Nothing needs doing."},
-};
-static_assert(sizeof kWords / sizeof kWords[0] == static_cast<size_t>(Cause::Count),
-              "kWords must give every cause its words");
-
-constexpr bool everyRowInPlace()
-{
-    for (size_t i = 0; i < sizeof kWords / sizeof kWords[0]; ++i) {
-        if (kWords[i].cause != static_cast<Cause>(i))
-            return false;
-    }
-    return true;
-}
-static_assert(everyRowInPlace(), "kWords must list the causes in their order");
+// The lines of evidence under one finding.
+constexpr size_t kLinesShown = 8;
 
 size_t columns(const std::string& text)
 {
@@ -202,10 +79,6 @@ std::string replaced(std::string text, const std::string& key, const std::string
     return text;
 }
 
-std::string bitsText(int bits)
-{
-    return bits == 0 ? std::string("of unknown bitness") : std::to_string(bits) + "-bit";
-}
 
 std::string plural(size_t count, const char* one, const char* many)
 {
@@ -217,25 +90,10 @@ std::string listed(const std::vector<std::string>& names)
 {
     std::string text;
     for (size_t i = 0; i < names.size() && i < kNamesShown; ++i)
-        text += (i == 0 ? "" : ", ") + names[i];
+        text += (i == 0 ? "" : ", ") + Shown(names[i], 200);
     if (names.size() > kNamesShown)
         text += ", and " + std::to_string(names.size() - kNamesShown) + " more";
     return text;
-}
-
-const char* copyWhy(const std::string& why)
-{
-    if (why == "empty")
-        return "an empty file (0 bytes)";
-    if (why == "cut")
-        return "cut short";
-    if (why == "not-dll")
-        return "not a library at all";
-    if (why == "damaged")
-        return "damaged";
-    if (why == "not-library")
-        return "another library under DynamicKelvara's name, not DynamicKelvara";
-    return "";
 }
 
 // What a refused request was, in a player's words.
@@ -326,7 +184,9 @@ const char* unreadWhy(Unread::Why why)
     case Unread::Why::TooLong:
         return "has too long a name for Windows";
     case Unread::Why::Damaged:
-        return "holds lines the library never writes";
+        return "is not as DynamicKelvara writes it";
+    case Unread::Why::CutAtLimit:
+        return "was cut at its limit: only part of it was read";
     }
     return "";
 }
@@ -348,76 +208,141 @@ const char* linkWhy(LinkNotFollowed::Why why)
     return "";
 }
 
-// The lines under a finding: its evidence, counted by kind.
-std::string evidenceLines(const Evidence& e, const Finding& finding)
+std::string bitsText(int bits)
 {
+    return bits == 0 ? std::string("of unknown bitness") : std::to_string(bits) + "-bit";
+}
+
+// What is wrong with a copy's file, when anything is.
+const char* copyShapeWords(const ProgramImage& image)
+{
+    switch (image.shape) {
+    case ImageShape::Unread:
+        return "could not be read";
+    case ImageShape::Empty:
+        return "an empty file (0 bytes)";
+    case ImageShape::CutShort:
+        return "cut short";
+    case ImageShape::NotAProgram:
+    case ImageShape::Program:
+        return "not a library at all";
+    case ImageShape::Damaged:
+        return "damaged";
+    case ImageShape::Library:
+        break;
+    }
+    return image.exportsInstance ? nullptr
+                                 : "another library under DynamicKelvara's name, not DynamicKelvara";
+}
+
+std::string copyLine(const LibraryCopy& copy)
+{
+    std::string text = Shown(copy.path, 300);
+    if (copy.image.hasVersion)
+        text += ": version " + std::to_string(copy.image.version[0]) + "." +
+                std::to_string(copy.image.version[1]) + "." + std::to_string(copy.image.version[2]);
+    if (copy.image.bits != 0)
+        text += ", " + bitsText(copy.image.bits);
+    if (const char* wrong = copyShapeWords(copy.image))
+        text += ": " + std::string(wrong);
+    return text;
+}
+
+// What an add-on lacks to start; empty when nothing.
+std::string addOnLine(const AddOn& addOn)
+{
+    std::string text;
+    for (const MissingImport& import : addOn.missingImports)
+        text += (text.empty() ? "" : ", ") + Shown(import.name, 120) + " (" + LibraryKindWords(import) + ")";
+    return text.empty() ? text : Shown(addOn.name, 120) + " needs " + text;
+}
+
+// The one move that mends it.
+std::string elsewhereLine(const Whereabouts& found)
+{
+    const std::string from = "`" + Shown(found.from, 300) + "`";
+    const std::string to = "`" + Shown(found.to, 300) + "`";
+    switch (found.kind) {
+    case WhereKind::EngineRenamed:
+    case WhereKind::NearMissName:
+        return "rename " + from + " to " + to;
+    case WhereKind::FolderEndsInSpace:
+        return "rename the folder " + from + " to " + to + ", without the space or dot at its end";
+    case WhereKind::EngineInSubfolder:
+    case WhereKind::AddOnTooDeep:
+        break;
+    }
+    return "move " + from + " to " + to;
+}
+
+std::string requestLine(const Evidence& e, const Request& request)
+{
+    const std::string library =
+        request.copy < e.traceCopies.size() ? e.traceCopies[request.copy].library : "";
+    const std::string addOn = AddOnOf(library);
+    // The options stand for an add-on of no name.
+    const std::string source =
+        library.empty() ? std::string("the request given")
+                        : "the record of the run" + std::string(whenWords(request.when)) + ": " +
+                              (addOn.empty() ? std::string("an add-on") : Shown(addOn, 120));
+    return source + " " + requestWords(request);
+}
+
+std::string waveName(const Wave& wave, bool withAddOn)
+{
+    std::string name = wave.shown.empty() ? wave.passed : wave.shown;
+    if (withAddOn) {
+        const size_t slash = name.find_last_of("\\/");
+        name = (wave.addOn.empty() ? std::string("an add-on") : wave.addOn) + " (" +
+               (slash == std::string::npos ? name : name.substr(slash + 1)) + ")";
+    }
+    name = Shown(name, 200);
+    if (wave.shape == WaveShape::OtherFormat && !wave.format.empty())
+        name += " (" + wave.format + " sound)";
+    return name;
+}
+
+// The evidence under a finding, a line for each kind of it, counted.
+struct Lines {
     std::vector<std::string> lines;
-    std::vector<std::string> waveNames;
-    std::map<std::string, size_t> requestCounts;
-    std::map<std::string, size_t> logCounts;
-    for (const EvidenceRef& ref : finding.evidence) {
+    std::vector<std::string> names;  // the sound files it names
+    std::map<std::string, size_t> counted;
+
+    void line(const Evidence& e, const Finding& finding, const EvidenceRef& ref)
+    {
         switch (ref.kind) {
         case EvidenceRef::Kind::Engine: {
             const Engine& engine = e.engines[ref.index];
-            lines.push_back("the sound engine " + Shown(engine.path, 300) + " (" +
-                            bitsText(engine.image.bits) + ")");
+            lines.push_back("the sound engine " + Shown(engine.path, 300) + " (" + bitsText(engine.image.bits) +
+                            (engine.image.shape == ImageShape::Unread ? "): it could not be read" : ")"));
             break;
         }
-        case EvidenceRef::Kind::Copy: {
-            const LibraryCopy& copy = e.copies[ref.index];
-            std::string text = Shown(copy.path, 300);
-            if (copy.image.hasVersion)
-                text += ", version " + std::to_string(copy.image.version[0]) + "." +
-                        std::to_string(copy.image.version[1]) + "." +
-                        std::to_string(copy.image.version[2]);
-            if (copy.image.bits != 0)
-                text += ", " + bitsText(copy.image.bits);
-            lines.push_back(text);
+        case EvidenceRef::Kind::Copy:
+            lines.push_back(copyLine(e.copies[ref.index]));
             break;
-        }
         case EvidenceRef::Kind::AddOn:
-            lines.push_back("it silences the add-on " + Shown(e.addOns[ref.index].name, 120));
+            if (!addOnLine(e.addOns[ref.index]).empty())
+                lines.push_back(addOnLine(e.addOns[ref.index]));
             break;
         case EvidenceRef::Kind::LogEntry: {
             const LogEntry& entry = e.logEntries[ref.index];
-            logCounts[std::string("the log") + whenWords(entry.when) + ": " +
-                      logWords(entry.message)] += entry.count;
+            counted[std::string("the log") + whenWords(entry.when) + ": " + logWords(entry.message)] += entry.count;
             break;
         }
         case EvidenceRef::Kind::TraceCopy:
-            lines.push_back("the record of " +
-                            Shown(AddOnOf(e.traceCopies[ref.index].library), 120) +
+            lines.push_back("the record of " + Shown(AddOnOf(e.traceCopies[ref.index].library), 120) +
                             " stopped at its limit of lines");
             break;
-        case EvidenceRef::Kind::Request: {
-            const Request& request = e.requests[ref.index];
-            if (request.wave != kNone)
-                break;  // said with its file
-            const std::string library =
-                request.copy < e.traceCopies.size() ? e.traceCopies[request.copy].library : "";
-            // The options stand for an add-on of no name.
-            const std::string source =
-                library.empty() ? std::string("the request given")
-                                : "the record of the run" + std::string(whenWords(request.when)) +
-                                      ": " + (AddOnOf(library).empty()
-                                                  ? std::string("an add-on")
-                                                  : Shown(AddOnOf(library), 120));
-            requestCounts[source + " " + requestWords(request)] += request.count;
+        case EvidenceRef::Kind::Request:
+            if (e.requests[ref.index].wave == kNone)  // else said with its file
+                counted[requestLine(e, e.requests[ref.index])] += e.requests[ref.index].count;
             break;
-        }
-        case EvidenceRef::Kind::Wave: {
-            const Wave& wave = e.waves[ref.index];
-            std::string name = Shown(wave.shown.empty() ? wave.passed : wave.shown, 200);
-            if (wave.shape == WaveShape::OtherFormat && !wave.format.empty())
-                name += " (" + wave.format + " sound)";
-            waveNames.push_back(name);
+        case EvidenceRef::Kind::Wave:
+            names.push_back(waveName(e.waves[ref.index], finding.subjects.size() > 1));
             break;
-        }
-        case EvidenceRef::Kind::Unread: {
-            const Unread& unread = e.unread[ref.index];
-            lines.push_back(Shown(unread.path, 300) + " " + unreadWhy(unread.why));
+        case EvidenceRef::Kind::Unread:
+            lines.push_back(Shown(e.unread[ref.index].path, 300) + " " + unreadWhy(e.unread[ref.index].why));
             break;
-        }
         case EvidenceRef::Kind::Link: {
             const LinkNotFollowed& link = e.links[ref.index];
             lines.push_back("the link " + Shown(link.path, 200) +
@@ -425,198 +350,163 @@ std::string evidenceLines(const Evidence& e, const Finding& finding)
                             " was not followed: " + linkWhy(link.why));
             break;
         }
+        case EvidenceRef::Kind::Elsewhere:
+            lines.push_back(elsewhereLine(e.whereabouts[ref.index]));
+            break;
+        case EvidenceRef::Kind::Archive:
+            lines.push_back(Shown(e.dropped[ref.index].path, 300));
+            break;
         case EvidenceRef::Kind::Launch:
-            if (finding.cause == Cause::CouldNotCheck)
-                lines.push_back("the simulator's folder cannot be written to, so no record of the "
-                                "run could be kept there");
-            break;
         case EvidenceRef::Kind::Folder:
-            if (finding.cause == Cause::CouldNotCheck)
-                lines.push_back(Shown(e.simulator.currentFolder.empty() ? e.simulator.folder
-                                                                        : e.simulator.currentFolder,
-                                      300) +
-                                " cannot be written to: the simulator can keep no log or record "
-                                "there, so that nothing is logged says nothing");
-            break;
+            break;  // the words say it
         }
     }
-    for (const auto& [text, count] : logCounts)
+};
+
+std::string evidenceLines(const Evidence& e, const Finding& finding)
+{
+    Lines found;
+    for (const EvidenceRef& ref : finding.evidence)
+        found.line(e, finding, ref);
+    std::vector<std::string>& lines = found.lines;
+    for (const auto& [text, count] : found.counted)
         lines.push_back(text + (count > 1 ? " (" + plural(count, "time", "times") + ")" : ""));
-    for (const auto& [text, count] : requestCounts)
-        lines.push_back(text + (count > 1 ? " (" + plural(count, "time", "times") + ")" : ""));
-    if (!waveNames.empty())
-        lines.push_back(listed(waveNames));
+    if (!found.names.empty())
+        lines.push_back(listed(found.names));
     std::string text;
     std::set<std::string> said;
+    size_t shown = 0;
     for (const std::string& line : lines) {
-        if (said.insert(line).second)
+        if (said.count(line) != 0)
+            continue;
+        said.insert(line);
+        if (++shown <= kLinesShown)
             text += wrapped("    -", line, "      ");
     }
+    if (shown > kLinesShown)
+        text += wrapped("    -", "and " + std::to_string(shown - kLinesShown) + " more like these", "      ");
     return text;
 }
 
-size_t wavesIn(const Finding& finding)
+// Who a finding is about: "The add-on X", "3 add-ons (A, B, C)".
+std::string whoText(const Finding& finding)
 {
-    size_t count = 0;
-    for (const EvidenceRef& ref : finding.evidence)
-        count += ref.kind == EvidenceRef::Kind::Wave ? 1 : 0;
-    return count;
+    std::vector<std::string> shown;
+    for (const std::string& subject : finding.subjects)
+        shown.push_back(Shown(subject, 120));
+    if (shown.empty())
+        return "An add-on";
+    if (shown.size() == 1)
+        return "The add-on " + shown[0];
+    return std::to_string(shown.size()) + " add-ons (" + listed(shown) + ")";
 }
 
-std::string whyOf(const Evidence& e, const Finding& finding)
+// The sound files a finding names: "A sound file of the add-on X",
+// "20 sound files of 20 add-ons".
+std::string filesText(const Finding& finding, size_t n)
 {
-    switch (finding.cause) {
-    case Cause::CopyCannotLoad:
-        if (finding.detail == "bits") {
-            for (const EvidenceRef& ref : finding.evidence) {
-                if (ref.kind == EvidenceRef::Kind::Copy)
-                    return "a " + bitsText(e.copies[ref.index].image.bits) +
-                           " build, and the simulator cannot load that";
-            }
-        }
-        return copyWhy(finding.detail);
-    case Cause::DirectoryRefused:
-        return finding.detail == "none"   ? "it named none"
-               : finding.detail == "long" ? "its name is too long"
-                                          : "it is not under Sound\\_CustomVesselsSounds";
-    case Cause::NameEngineCannotOpen: {
-        const int trouble = std::atoi(finding.detail.c_str());
-        const std::string addOn = finding.subject.empty() ? "an add-on" : "the add-on " + finding.subject;
-        if (trouble == static_cast<int>(NameTrouble::DoesNotDecode))
-            return "Sound files of " + addOn +
-                   " have names the simulator's Windows language setting cannot spell: the sound "
-                   "engine cannot open them.";
-        if (trouble == static_cast<int>(NameTrouble::PassesUtf8))
-            return (finding.subject.empty() ? std::string("An add-on")
-                                            : "The add-on " + Shown(finding.subject, 120)) +
-                   " passes its sound files' names in a form the sound engine reads as other "
-                   "characters: the engine cannot open them.";
-        return "Sound files of " + addOn +
-               " have names too long with their folders for the sound engine (over 259 "
-               "characters): it cannot open them.";
-    }
-    case Cause::OtherRefusedCalls: {
-        const std::string addOn =
-            finding.subject.empty() ? "An add-on" : "The add-on " + Shown(finding.subject, 120);
-        return finding.severity == Severity::Problem
-                   ? addOn +
-                         " made requests that DynamicKelvara refused: some of its sounds never "
-                         "load. The fault is in the add-on."
-                   : addOn +
-                         " made requests that do nothing, since what they name does not exist. "
-                         "The fault is in the add-on.";
-    }
-    case Cause::Unchecked:
-        return finding.detail == "trace"
-                   ? "The record of the run is incomplete: it was cut at its limit of lines, or "
-                     "holds lines the library never writes."
-                   : "Part of the folder was not looked into: a sound engine or add-on there is "
-                     "not in this report.";
-    default:
-        return "";
-    }
+    const size_t addOns = finding.subjects.size();
+    if (addOns > 1)
+        return std::to_string(n) + " sound files of " + std::to_string(addOns) + " add-ons";
+    const std::string whose = addOns == 0 ? std::string() : " of the add-on " + Shown(finding.subjects[0], 120);
+    if (n == 1)
+        return addOns == 0 ? "An add-on's sound file" : "A sound file" + whose;
+    return std::to_string(n) + (addOns == 0 ? " of an add-on's sound files" : " of the sound files" + whose);
+}
+
+std::string filled(const Evidence& e, const Finding& finding, std::string text)
+{
+    size_t n = 0;
+    for (const EvidenceRef& ref : finding.evidence)
+        n += ref.kind == EvidenceRef::Kind::Wave ? 1 : 0;
+    const bool aboutFiles = text.find("{Files}") != std::string::npos || text.find("{files-of}") != std::string::npos;
+    std::string files = filesText(finding, n);
+    std::string filesOf = files;
+    if (filesOf[0] == 'A')
+        filesOf[0] = 'a';
+    std::vector<std::string> paths;
+    for (const std::string& subject : finding.subjects)
+        paths.push_back(Shown(subject, 300));
+    text = replaced(text, "{Files}", files);
+    text = replaced(text, "{files-of}", filesOf);
+    text = replaced(text, "{who}", whoText(finding));
+    text = replaced(text, paths.empty() ? " {paths}" : "{paths}", listed(paths));
+    text = replaced(text, "{bits}", finding.bits == 0 ? "of another bitness" : bitsText(finding.bits));
+    text = replaced(text, "{sim}", bitsText(e.simulator.bits));
+    text = replaced(text, "{codepage}", std::to_string(e.simulator.codePageUnknown));
+    // Words that agree with the files, else with the subjects.
+    const bool one = aboutFiles ? n == 1 : finding.subjects.size() <= 1;
+    static const char* const kAgreeing[][3] = {
+        {"{are}", "is", "are"},   {"{is}", "is", "are"},      {"{have}", "has", "have"},
+        {"{s}", "s", ""},         {"{use}", "uses", "use"},   {"{it}", "it", "they"},
+        {"{them}", "it", "them"}, {"{their}", "its", "their"}, {"{those}", "that sound", "those sounds"},
+        {"{they}", "it", "they"}, {"{look}", "looks", "look"}, {"{play}", "plays", "play"},
+        {"{do}", "does", "do"},   {"{a}", "a ", ""},          {"{files}", "file", "files"}};
+    for (const auto& words : kAgreeing)
+        text = replaced(text, words[0], one ? words[1] : words[2]);
+    return text;
 }
 
 std::string findingText(const Evidence& e, const Finding& finding)
 {
-    const Words& words = kWords[static_cast<size_t>(finding.cause)];
-    std::string what = words.what;
-    std::string next = words.next;
-    if (finding.cause == Cause::EngineNotSwitchedOn && finding.severity == Severity::Warning)
-        what = "The log says the simulator once ran without its sound engine loaded. The engine is "
-               "installed now, but whether its module is switched on cannot be seen from the "
-               "files, so this may still hold.";
-    const bool engineState = finding.cause == Cause::EngineOtherBitness ||
-                             finding.cause == Cause::EngineDamaged || finding.cause == Cause::EngineTooOld;
-    if (engineState && finding.severity == Severity::Warning) {
-        // Another engine where the simulator looks is fine.
-        what = finding.cause == Cause::EngineOtherBitness
-                   ? "The sound engine {} is {bits}, but the simulator is {sim}."
-                   : finding.cause == Cause::EngineDamaged ? "The sound engine {} is damaged or cut short."
-                                                           : "The sound engine {} is too old.";
-        what += " Another sound engine where the simulator looks is fine; if the simulator loads "
-                "this one, no vessel has sound.";
-        next = "Remove this copy of the sound engine, so that the simulator can only load the good one.";
-    }
-    if (finding.cause == Cause::CopyCannotLoad && finding.severity != Severity::Problem)
-        what += " It lies beside an add-on that uses the program folder's copy, so it is never "
-                "loaded.";
-    else if (finding.cause == Cause::CopyCannotLoad)
-        what += " The vessels of the add-ons that use it stay silent.";
-    bool unwritable = false;
-    for (const EvidenceRef& ref : finding.evidence)
-        unwritable = unwritable || ref.kind == EvidenceRef::Kind::Folder || ref.kind == EvidenceRef::Kind::Launch;
-    if (finding.cause == Cause::CouldNotCheck && unwritable)
-        next = "Drop the simulator's program onto kelvara-doctor.exe: it keeps the record of the "
-               "run where it can be written. Or install the simulator in a folder you can write to "
-               "(not under Program Files).";
-    if (finding.cause == Cause::Unchecked && finding.detail == "trace")
-        next = "Rename the record, then run the simulator again for a clean one.";
-    if (finding.cause == Cause::CopyCannotLoad && finding.detail == "bits")
-        next = "Install the add-on's build that matches the simulator (32-bit or 64-bit), or ask "
-               "its author for one.";
-    const size_t n = wavesIn(finding);
-    what = replaced(what, "{why}", whyOf(e, finding));
-    what = replaced(what, "{n}", std::to_string(n));
-    what = replaced(what, " of {}", finding.subject.empty() ? std::string(" of an add-on's sound files")
-                                                            : " of the sound files of the add-on " +
-                                                                  Shown(finding.subject, 120));
-    if (n == 1) {
-        what = replaced(what, "1 of the sound files of", "A sound file of");
-        what = replaced(what, "1 of an add-on's sound files", "An add-on's sound file");
-    }
-    what = replaced(what, "{are}", n == 1 ? "is" : "are");
-    what = replaced(what, "{those}", n == 1 ? "that sound" : "those sounds");
-    what = replaced(what, "{they}", n == 1 ? "it" : "they");
-    what = replaced(what, "{s}", n == 1 ? "s" : "");
-    what = replaced(what, "{play}", n == 1 ? "plays" : "play");
-    what = replaced(what, "{files}", n == 1 ? "file" : "files");
-    what = replaced(what, "{a}", n == 1 ? "a " : "");
-    what = replaced(what, "{do}", n == 1 ? "does" : "do");
-    what = finding.subject.empty() ? replaced(what, " {}", "")
-                                   : replaced(what, "{}", Shown(finding.subject, 300));
-    what = replaced(what, "{bits}", finding.detail.empty() ? "of another bitness" : finding.detail + "-bit");
-    const int simulatorBits = e.simulator.bits;
-    what = replaced(what, "{sim}", bitsText(simulatorBits));
-    next = replaced(next, "{sim}", bitsText(simulatorBits));
-    const bool writable = e.simulator.folderWritable;
-    std::string trace = "DynamicKelvara_Trace.txt";
-    if (!writable)
-        trace = "%USERPROFILE%\\Documents\\DynamicKelvara_Trace.txt";
-    next = replaced(next, "{where}", writable ? "" : " in a folder you can write to (this one cannot be written to)");
-    next = replaced(next, "{trace}", trace);
-    const char* severity = finding.severity == Severity::Problem ? "Problem"
+    const Words& words = WordsOf(finding);
+    const char* severity = finding.severity == Severity::Problem   ? "Problem"
                            : finding.severity == Severity::Warning ? "Warning"
                                                                    : "Note";
-    return "\n" + wrapped(std::string("  ") + severity + ":", what, "    ") +
-           evidenceLines(e, finding) + wrapped("    Next step:", next, "    ");
+    return "\n" + wrapped(std::string("  ") + severity + ":", filled(e, finding, words.what), "    ") +
+           evidenceLines(e, finding) + wrapped("    Next step:", filled(e, finding, words.next), "    ");
+}
+
+// The sound files named, and how many are fine: claimed by no finding
+// but the resolved one.
+std::string wavesLine(const Evidence& e, const std::vector<Finding>& findings)
+{
+    std::vector<bool> claimed(e.waves.size(), false);
+    for (const Finding& finding : findings) {
+        for (const EvidenceRef& ref : finding.evidence) {
+            if (ref.kind == EvidenceRef::Kind::Wave && finding.cause != Cause::Resolved)
+                claimed[ref.index] = true;
+        }
+    }
+    const size_t fine = static_cast<size_t>(std::count(claimed.begin(), claimed.end(), false));
+    return wrapped("  Sound files:", plural(e.waves.size(), "file", "files") + " named, " +
+                                         std::to_string(fine) + " of them fine",
+                   "    ");
+}
+
+// The copies of the library, the first few, with the add-ons each serves.
+std::string copiesLines(const Evidence& e, const std::vector<size_t>& loads)
+{
+    std::string text;
+    for (size_t c = 0; c < e.copies.size() && c < 20; ++c) {
+        std::string line = copyLine(e.copies[c]);
+        if (e.copies[c].image.shape == ImageShape::Library && e.copies[c].image.exportsInstance)
+            line += e.copies[c].image.debugBuild ? ", debug build" : ", release build";
+        std::vector<std::string> users;
+        for (size_t a = 0; a < loads.size(); ++a) {
+            if (loads[a] == c)
+                users.push_back(Shown(e.addOns[a].name, 120));
+        }
+        if (!users.empty())
+            line += "; serves " + listed(users);
+        if (e.copies[c].privateName)
+            line += " (a private copy, under a name of its own)";
+        text += wrapped("  Copy of DynamicKelvara:", line, "    ");
+    }
+    if (e.copies.size() > 20)
+        text += wrapped("  ", "and " + std::to_string(e.copies.size() - 20) + " more copies of DynamicKelvara", "    ");
+    return text;
 }
 
 // What was looked at, counted: the files that are fine are not listed.
-std::string lookedAt(const Evidence& e)
+std::string lookedAt(const Evidence& e, const std::vector<Finding>& findings, const std::vector<size_t>& loads)
 {
     std::string text;
     for (const Engine& engine : e.engines)
         text += wrapped("  Sound engine:", Shown(engine.path, 300) + " (" + bitsText(engine.image.bits) + ")", "    ");
-    size_t fine = 0;
-    for (const LibraryCopy& copy : e.copies) {
-        std::string line = Shown(copy.path, 300);
-        if (copy.image.shape == ImageShape::Library && copy.image.exportsInstance) {
-            ++fine;
-            if (copy.image.hasVersion)
-                line += ": version " + std::to_string(copy.image.version[0]) + "." +
-                        std::to_string(copy.image.version[1]) + "." +
-                        std::to_string(copy.image.version[2]) + ", " + bitsText(copy.image.bits) +
-                        (copy.image.debugBuild ? ", debug build" : ", release build");
-        }
-        for (const size_t addOn : copy.serves) {
-            if (addOn < e.addOns.size())
-                line += "; serves the add-on " + Shown(e.addOns[addOn].name, 120);
-        }
-        if (copy.privateName)
-            line += " (a private copy, under a name of its own)";
-        text += wrapped("  Copy of DynamicKelvara:", line, "    ");
-    }
+    text += copiesLines(e, loads);
+    if (!e.addOns.empty())
+        text += wrapped("  Add-ons:", plural(e.addOns.size(), "library", "libraries") + " of add-ons", "    ");
     if (e.logRead)
         text += wrapped("  Log:", Shown(e.log.path, 300) + ": " +
                                       plural(e.logEntries.size() + e.log.otherEntries, "entry", "entries") +
@@ -636,33 +526,50 @@ std::string lookedAt(const Evidence& e)
         bool oldHeader = false;
         for (const TraceCopy& copy : e.traceCopies)
             oldHeader = oldHeader || !copy.newHeader;
-        if (oldHeader && !e.traceCopies.empty())
+        if (oldHeader)
             text += wrapped("   ", "Its copies are of an older version that does not say the simulator's "
                                    "code page: names were read in this computer's own.",
                             "    ");
     }
-    if (!e.waves.empty()) {
-        size_t good = 0;
-        for (const Wave& wave : e.waves)
-            good += wave.shape == WaveShape::Fine && wave.answeredZero < wave.loads + (wave.loads == 0) ? 1 : 0;
-        text += wrapped("  Sound files:", plural(e.waves.size(), "file", "files") + " named, " +
-                                              std::to_string(good) + " of them fine",
+    if (!e.waves.empty())
+        text += wavesLine(e, findings);
+    // Which of two twins was read: the newer.
+    for (const VirtualStoreChoice& choice : e.virtualStoreChoices)
+        text += wrapped("  Read:", Shown(choice.read, 300) + (choice.readIsVirtualStore ? " (the VirtualStore's copy)" : "") +
+                                       ", the newer of the two; not the older " + Shown(choice.other, 300),
                         "    ");
-    }
     if (e.virtualStoreUsed)
         text += wrapped("  ", "Some files were read from the user's VirtualStore, where Windows keeps "
                               "what a program writes under Program Files.",
                         "    ");
-    (void)fine;
     return text;
 }
 
-// The technical part: the raw texts behind the findings.
-std::string technical(const Evidence& e, const std::vector<Finding>& findings)
+// A text file's limits, one line each ("cut at its limit").
+std::string cutLines(const char* what, const TextRead& read)
+{
+    std::string text;
+    if (read.tailStart > read.headEnd)
+        text += "  " + std::string(what) + " was read from both ends: " +
+                std::to_string(read.tailStart - read.headEnd) + " bytes in the middle were not read\n";
+    for (const TextRead::Cut& cut : read.cuts) {
+        const char* unit = cut.limit == TextRead::Limit::Bytes   ? " bytes not read"
+                           : cut.limit == TextRead::Limit::Lines ? " lines not read"
+                                                                 : " lines cut short";
+        text += "  " + std::string(what) + " was cut at its limit (" + std::to_string(cut.limitValue) +
+                "): " + std::to_string(cut.count) + unit + "\n";
+    }
+    return text;
+}
+
+// The technical part: the raw texts behind the findings, and in the report
+// file every name a finding shortened.
+std::string technical(const Evidence& e, const std::vector<Finding>& findings, bool whole)
 {
     std::string text;
     std::set<std::string> said;
     for (const Finding& finding : findings) {
+        std::vector<std::string> names;
         for (const EvidenceRef& ref : finding.evidence) {
             std::string line;
             if (ref.kind == EvidenceRef::Kind::Request)
@@ -675,8 +582,19 @@ std::string technical(const Evidence& e, const std::vector<Finding>& findings)
                 line = Shown(e.unread[ref.index].path, 300) + ": " + Shown(e.unread[ref.index].detail, 300);
             if (!line.empty() && said.size() < 200 && said.insert(line).second)
                 text += "  " + line + "\n";
+            if (ref.kind == EvidenceRef::Kind::Wave)
+                names.push_back(waveName(e.waves[ref.index], true));
+        }
+        if (whole && (names.size() > kNamesShown || finding.subjects.size() > kNamesShown)) {
+            std::string all;
+            for (const std::string& name : names.empty() ? finding.subjects : names)
+                all += (all.empty() ? "" : ", ") + Shown(name, 300);
+            text += wrapped("  all of \"" + Shown(filled(e, finding, WordsOf(finding).what), 60) + "\":", all,
+                            "    ");
         }
     }
+    // How the trace and the log were taken in: each limit they met.
+    text += cutLines("the record of the run", e.traceText) + cutLines("the log", e.logText);
     // The copies that wrote in the trace, the first few of them.
     for (size_t i = 0; i < e.traceCopies.size() && i < 20; ++i) {
         if (!e.traceCopies[i].library.empty())
@@ -685,12 +603,10 @@ std::string technical(const Evidence& e, const std::vector<Finding>& findings)
                     (e.traceCopies[i].debug ? " (debug)" : " (release)") + "\n";
     }
     // A few sound files are each described, for the author.
-    if (e.waves.size() <= 20) {
-        for (const Wave& wave : e.waves) {
-            if (wave.shape == WaveShape::Fine && !wave.format.empty())
-                text += "  " + Shown(wave.path.empty() ? wave.passed : wave.path, 300) + ": " +
-                        wave.format + "\n";
-        }
+    for (size_t i = 0; e.waves.size() <= 20 && i < e.waves.size(); ++i) {
+        const Wave& wave = e.waves[i];
+        if (wave.shape == WaveShape::Fine && !wave.format.empty())
+            text += "  " + Shown(wave.path.empty() ? wave.passed : wave.path, 300) + ": " + wave.format + "\n";
     }
     return text;
 }
@@ -725,7 +641,7 @@ std::string Shown(std::string_view text, size_t width)
 }
 
 std::string RenderReport(const std::string& heading, const Evidence& evidence,
-                         const std::vector<Finding>& findings, const std::string& details)
+                         const std::vector<Finding>& findings, const std::string& details, bool whole)
 {
     std::string text = heading;
     size_t counts[3] = {0, 0, 0};
@@ -746,10 +662,10 @@ std::string RenderReport(const std::string& heading, const Evidence& evidence,
         text += "\nVerdict: nothing found that silences a vessel" + also + ".\n";
     else
         text += "\nVerdict: " + plural(counts[0], "problem", "problems") + " found" + also + ".\n";
-    const std::string looked = lookedAt(evidence);
+    const std::string looked = lookedAt(evidence, findings, CopiesOfAddOns(evidence));
     if (!looked.empty())
         text += "\nWhat was looked at:\n" + looked;
-    const std::string raw = technical(evidence, findings) + details;
+    const std::string raw = technical(evidence, findings, whole) + details;
     if (!raw.empty())
         text += "\nTechnical detail for the add-on's author:\n" + raw;
     return text;

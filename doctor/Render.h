@@ -16,9 +16,12 @@ namespace doctor {
 
 // The whole report, UTF-8 with '\n' line ends. `heading` is its first lines
 // (what was checked); `details` are further technical lines (an engine's
-// function table) put under the technical heading.
+// function table) put under the technical heading. The findings name a few
+// of many files or add-ons, then how many more; `whole` (the report file)
+// gives them all in the technical part.
 std::string RenderReport(const std::string& heading, const Evidence& evidence,
-                         const std::vector<Finding>& findings, const std::string& details);
+                         const std::vector<Finding>& findings, const std::string& details,
+                         bool whole = false);
 
 // Text from a file, fit to be shown: each control character or NUL becomes
 // '?', bytes that are not UTF-8 become '?', and a text longer than `width`

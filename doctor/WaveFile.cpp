@@ -172,6 +172,7 @@ WaveInspection inspect(const unsigned char* data, size_t size, std::uint64_t fil
     if (size < kRiffHeaderSize || std::memcmp(data, "RIFF", 4) != 0 ||
         std::memcmp(data + 8, "WAVE", 4) != 0) {
         wave.problems.push_back(kNotWave);
+        wave.notAWave = true;
         wave.otherFormat = otherFormatOf(data, size);
         return wave;
     }

@@ -20,6 +20,8 @@ struct WaveInspection {
     // Another sound format named .wav ("OGG", "MP3", "FLAC", "AIFF"); null
     // for a wave file or a file of no format known.
     const char* otherFormat = nullptr;
+    // No RIFF/WAVE header at all: not a wave file (problems says so).
+    bool notAWave = false;
     // Whether the engine plays it is not certain: the file is written in a
     // way some readers take and others refuse (an odd-sized chunk without its
     // pad byte, a streaming writer's unknown size). The note says which.

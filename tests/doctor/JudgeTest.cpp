@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -75,7 +76,7 @@ size_t traceCopy(Evidence& e, const std::string& addOn, When when = When::Unknow
 }
 
 size_t request(Evidence& e, size_t copy, Operation operation, int answer,
-               Refusal refusal = Refusal::None, When when = When::Unknown, bool followOn = false)
+               Refusal refusal = Refusal::None, When when = When::Unknown, bool minusOne = false)
 {
     Request request;
     request.copy = copy;
@@ -83,7 +84,7 @@ size_t request(Evidence& e, size_t copy, Operation operation, int answer,
     request.answer = answer;
     request.refusal = refusal;
     request.when = when;
-    request.followsFailedConnection = followOn;
+    request.soundIdMinusOne = minusOne;
     request.line = "a line";
     e.requests.push_back(request);
     return e.requests.size() - 1;
@@ -125,7 +126,21 @@ struct Row {
     std::function<Evidence()> evidence;
     std::vector<Expected> findings;
     int exitStatus;
+    // Texts the report must hold (each line break and indent as one space),
+    // and one it must not.
+    std::vector<const char*> says = {};
+    const char* neverSays = nullptr;
 };
+
+AddOn& addOn(Evidence& e, const std::string& name, int bits = 64)
+{
+    AddOn addOn;
+    addOn.name = name + ".dll";
+    addOn.path = "C:\\Sim\\Modules\\" + name + "\\" + name + ".dll";
+    addOn.bits = bits;
+    e.addOns.push_back(addOn);
+    return e.addOns.back();
+}
 
 // GoogleTest prints a parameter it knows nothing of byte by byte, padding
 // included, which memcheck rightly calls a read of uninitialised memory.
@@ -151,13 +166,15 @@ const Row kRows[] = {
      [] {
          Evidence e = folder();
          engine(e);
+         e.simulator.codePage = 1252;
          const size_t ship = traceCopy(e, "ShipA");
          request(e, ship, Operation::Connect, 4);
-         wave(e, ship, WaveShape::Unchecked, NameTrouble::PassesUtf8, "a.wav");
-         wave(e, ship, WaveShape::Unchecked, NameTrouble::PassesUtf8, "b.wav");
+         // Missing as 1252 reads them, there as UTF-8.
+         e.waves[wave(e, ship, WaveShape::Missing, NameTrouble::None, "Töne.wav")].foundAsUtf8 = true;
+         e.waves[wave(e, ship, WaveShape::Missing, NameTrouble::None, "Dröhnen.wav")].foundAsUtf8 = true;
          return e;
      },
-     {{Cause::NameEngineCannotOpen, Severity::Problem, 4}},
+     {{Cause::NamePassesUtf8, Severity::Problem, 4}},
      1},
     {"bytes_that_do_not_decode_and_a_path_too_long",
      [] {
@@ -168,8 +185,7 @@ const Row kRows[] = {
          wave(e, ship, WaveShape::Unchecked, NameTrouble::TooLong, "long.wav");
          return e;
      },
-     {{Cause::NameEngineCannotOpen, Severity::Problem, 2},
-      {Cause::NameEngineCannotOpen, Severity::Problem, 2}},
+     {{Cause::NameDoesNotDecode, Severity::Problem, 2}, {Cause::NameTooLong, Severity::Problem, 2}},
      1},
     // 2. One cause, one finding: the add-on's next load is the engine's evidence.
     {"no_engine_one_finding",
@@ -220,7 +236,8 @@ const Row kRows[] = {
          const size_t ship = traceCopy(e, "ShipA");
          request(e, ship, Operation::Connect, 4);
          request(e, ship, Operation::SetDirectory, 0, Refusal::DirectoryPrefix);
-         wave(e, ship, WaveShape::Missing);
+         // No directory in force: the name alone reached the engine.
+         e.waves[wave(e, ship, WaveShape::Missing)].passed = "engine.wav";
          return e;
      },
      {{Cause::DirectoryRefused, Severity::Problem, 4}},
@@ -234,7 +251,7 @@ const Row kRows[] = {
               ImageShape::Library, 32);
          return e;
      },
-     {{Cause::CopyCannotLoad, Severity::Problem, 1}},
+     {{Cause::CopyOtherBitness, Severity::Problem, 1}},
      1},
     {"two_engines_one_of_the_other_bitness",
      [] {
@@ -275,7 +292,7 @@ const Row kRows[] = {
          copy(e, "C:\\Sim\\Modules\\B\\DynamicKelvara.dll", Place::AddOnFolder, ImageShape::Empty);
          return e;
      },
-     {{Cause::CopyCannotLoad, Severity::Problem, 1}, {Cause::CopyCannotLoad, Severity::Problem, 1}},
+     {{Cause::CopyCannotLoad, Severity::Problem, 2}},
      1},
     {"broken_copy_beside_a_classic_add_on_is_a_note",
      [] {
@@ -283,14 +300,13 @@ const Row kRows[] = {
          engine(e);
          AddOn addOn;
          addOn.name = "Classic.dll";
+         addOn.path = "C:\\Sim\\Modules\\Classic\\Classic.dll";
          addOn.classic = true;
          e.addOns.push_back(addOn);
-         const size_t c = copy(e, "C:\\Sim\\Modules\\Classic\\DynamicKelvara.dll",
-                               Place::AddOnFolder, ImageShape::Empty);
-         e.copies[c].serves.push_back(0);
+         copy(e, "C:\\Sim\\Modules\\Classic\\DynamicKelvara.dll", Place::AddOnFolder, ImageShape::Empty);
          return e;
      },
-     {{Cause::CopyCannotLoad, Severity::Note, 2}},
+     {{Cause::CopyCannotLoad, Severity::Note, 1}},
      0},
     // 6. A launcher that hands off: the simulator was not reached.
     {"launcher_hands_off",
@@ -324,7 +340,7 @@ const Row kRows[] = {
          return e;
      },
      // The advice on a trace then names a folder that can be written to.
-     {{Cause::CouldNotCheck, Severity::Problem, 1}, {Cause::NoTrace, Severity::Note, 1}},
+     {{Cause::FolderNotWritable, Severity::Problem, 1}, {Cause::NoTrace, Severity::Note, 1}},
      1},
     // 11. A link not followed is named.
     {"link_not_followed",
@@ -467,6 +483,206 @@ const Row kRows[] = {
      },
      {{Cause::NotASimulatorFolder, Severity::Problem, 1}},
      1},
+    // Issue 30. One cause and next step, one finding, whatever the counts.
+    {"twenty_add_ons_each_lack_a_wave",
+     [] {
+         Evidence e = folder();
+         engine(e);
+         for (int i = 0; i < 100; ++i) {
+             char name[8];
+             std::snprintf(name, sizeof name, "Ship%03d", i);
+             const size_t ship = traceCopy(e, name);
+             for (int w = 0; w < 10; ++w)
+                 wave(e, ship, i % 5 == 0 && w == 7 ? WaveShape::Missing : WaveShape::Fine,
+                      NameTrouble::None, "w000" + std::to_string(w) + ".wav");
+         }
+         return e;
+     },
+     {{Cause::WavesMissing, Severity::Problem, 40}},
+     1,
+     {"Problem: 20 sound files of 20 add-ons are missing: those sounds never play.",
+      "- Ship000 (w0007.wav), Ship005 (w0007.wav),", "and 12 more",
+      "1000 files named, 980 of them fine"}},
+    {"three_add_ons_bring_a_64_bit_copy",
+     [] {
+         Evidence e = folder(32);
+         engine(e, 32);
+         for (const char* name : {"Addon07", "Addon05", "Addon06"})
+             copy(e, std::string("C:\\Sim\\Modules\\") + name + "\\DynamicKelvara.dll",
+                  Place::AddOnFolder, ImageShape::Library, 64);
+         return e;
+     },
+     {{Cause::CopyOtherBitness, Severity::Problem, 3}},
+     1,
+     {"Problem: 3 add-ons (Addon05, Addon06, Addon07) bring a 64-bit copy of DynamicKelvara "
+      "into this 32-bit simulator"}},
+    {"one_copy_of_the_other_bitness_shared_by_thirty_add_ons",
+     [] {
+         Evidence e = folder(32);
+         engine(e, 32);
+         e.launch.launched = true;
+         e.launch.ended = true;
+         e.launch.seconds = 300;
+         copy(e, "C:\\Sim\\DynamicKelvara.dll", Place::ProgramFolder, ImageShape::Library, 64);
+         for (int i = 0; i < 30; ++i)
+             addOn(e, "Classic" + std::to_string(i), 32).classic = true;
+         return e;
+     },
+     // The copy, its 30 add-ons and the launch that saw no copy write.
+     {{Cause::CopyOtherBitness, Severity::Problem, 32}},
+     1,
+     {"30 add-ons (Classic0.dll, Classic1.dll,"},
+     "No add-on used DynamicKelvara"},
+    // Fixed is fixed: the engine the trace's connection line names is
+    // complete now, so its earlier refusals and the loads they cost go with it.
+    {"engine_replaced_with_log_and_trace",
+     [] {
+         Evidence e = folder();
+         engine(e);
+         e.engines[0].namedByTrace = true;
+         log(e, LogMessage::EntriesMissing, When::Unknown, 2);
+         connectFailed(e, traceCopy(e, "ShipA", When::Now), Refusal::EntriesMissing, When::Now);
+         return e;
+     },
+     {{Cause::Resolved, Severity::Note, 4}},
+     0,
+     {},
+     "too old"},
+    // The add-on's directory was accepted, then another refused: the loads
+    // after it composed under the first, and are judged as files.
+    {"refused_directory_claims_only_its_loads",
+     [] {
+         Evidence e = folder();
+         engine(e);
+         const size_t ship = traceCopy(e, "MyShip");
+         request(e, ship, Operation::SetDirectory, 1);
+         request(e, ship, Operation::SetDirectory, 0, Refusal::DirectoryPrefix);
+         wave(e, ship, WaveShape::Fine);
+         wave(e, ship, WaveShape::Missing, NameTrouble::None, "rcs.wav");
+         return e;
+     },
+     {{Cause::DirectoryRefused, Severity::Problem, 1}, {Cause::WavesMissing, Severity::Problem, 2}},
+     1,
+     {"2 files named, 1 of them fine", "MyShip is missing"}},
+    {"unreadable_engine_is_one_finding",
+     [] {
+         Evidence e = folder();
+         engine(e, 64, 0, ImageShape::Unread);
+         e.unread.push_back({Unread::What::Engine, Unread::Why::Denied, e.engines[0].path, "locked"});
+         log(e, LogMessage::EngineNotLoaded);
+         return e;
+     },
+     {{Cause::CouldNotCheck, Severity::Problem, 3}},
+     1,
+     {},
+     "damaged"},
+    {"unknown_code_page_falls_back_and_says_so",
+     [] {
+         Evidence e = folder();
+         engine(e);
+         e.simulator.codePageUnknown = 99999;
+         wave(e, traceCopy(e, "ShipA"), WaveShape::Fine);
+         return e;
+     },
+     {{Cause::CodePageUnknown, Severity::Note, 1}},
+     0,
+     {"(code page 99999)"}},
+    // Windows would not start these add-ons: each lacks something else.
+    {"add_ons_that_cannot_start",
+     [] {
+         Evidence e = folder(64);
+         engine(e);
+         addOn(e, "Debug").missingImports = {{"MSVCP140D.dll", ImportKind::DebugRuntime, ""},
+                                             {"VCRUNTIME140D.dll", ImportKind::DebugRuntime, ""}};
+         addOn(e, "MinGW").missingImports = {{"libgcc_s_seh-1.dll", ImportKind::MinGwRuntime, ""}};
+         addOn(e, "Own").missingImports = {{"ShipPhysics.dll", ImportKind::OwnLibrary, ""}};
+         addOn(e, "Old", 32);
+         addOn(e, "Mixed").missingImports = {
+             {"ShipPhysics.dll", ImportKind::OwnLibrary, "C:\\Sim\\ShipPhysics.dll"}};
+         // A library of the system is never missing.
+         addOn(e, "Fine").missingImports = {{"KERNEL32.dll", ImportKind::OwnLibrary, ""},
+                                            {"api-ms-win-crt-runtime-l1-1-0.dll", ImportKind::OwnLibrary, ""}};
+         return e;
+     },
+     {{Cause::AddOnOtherBitness, Severity::Problem, 1},
+      {Cause::AddOnNeedsDebugRuntime, Severity::Problem, 1},
+      {Cause::AddOnNeedsMinGWRuntime, Severity::Problem, 1},
+      {Cause::AddOnLacksLibrary, Severity::Problem, 1},
+      {Cause::AddOnImportOtherBitness, Severity::Problem, 1}},
+     1,
+     {"The add-on Debug.dll cannot start: it needs the Visual Studio debug run-time, which only "
+      "developers have.",
+      "Ask the add-on's author for a release build", "The add-on Old.dll is 32-bit",
+      "Own.dll needs ShipPhysics.dll (a library of its own)"},
+     "Fine.dll"},
+    // Found elsewhere: the one move that mends it, sure because it was found.
+    {"engine_under_another_name",
+     [] {
+         Evidence e = folder();
+         log(e, LogMessage::EngineNotLoaded);
+         const std::string looked = "C:\\Sim\\Modules\\Kelvara.dll";
+         const std::string found = "C:\\Sim\\Modules\\Kelvara (1).dll";
+         e.whereabouts.push_back({WhereKind::EngineRenamed, looked, found, found, looked, kNone});
+         return e;
+     },
+     {{Cause::EngineElsewhere, Severity::Problem, 3}},
+     1,
+     {"rename `C:\\Sim\\Modules\\Kelvara (1).dll` to `C:\\Sim\\Modules\\Kelvara.dll`"},
+     "not installed"},
+    {"wave_and_add_on_found_elsewhere",
+     [] {
+         Evidence e = folder();
+         engine(e);
+         const size_t ship = traceCopy(e, "MyShip");
+         const size_t w = wave(e, ship, WaveShape::Missing, NameTrouble::None, "rcs.wav");
+         const std::string path = e.waves[w].path;
+         e.whereabouts.push_back({WhereKind::NearMissName, path, path + ".wav", path + ".wav", path, w});
+         e.whereabouts.push_back({WhereKind::AddOnTooDeep, "C:\\Sim\\Sound\\a.wav",
+                                  "C:\\Sim\\MyShip\\Sound\\a.wav", "C:\\Sim\\MyShip\\Sound",
+                                  "C:\\Sim\\Sound", kNone});
+         return e;
+     },
+     {{Cause::FileElsewhere, Severity::Problem, 4}},
+     1,
+     {"move `C:\\Sim\\MyShip\\Sound` to `C:\\Sim\\Sound`", "rcs.wav.wav` to `"},
+     "is missing"},
+    // Not in the library's format: "could not be read", never entries or "no run".
+    {"unreadable_log_and_trace",
+     [] {
+         Evidence e = folder();
+         engine(e);
+         e.traceRead = false;
+         e.unread.push_back({Unread::What::Log, Unread::Why::Damaged, "C:\\Sim\\Kelvara_Log.txt", ""});
+         e.unread.push_back({Unread::What::Trace, Unread::Why::Damaged,
+                             "C:\\Sim\\DynamicKelvara_Trace.txt", ""});
+         return e;
+     },
+     {{Cause::RecordUnreadable, Severity::Problem, 2}},
+     1,
+     {"could not be read"},
+     "no record of a run"},
+    {"zip_given",
+     [] {
+         Evidence e;
+         e.dropped.push_back({DroppedKind::Zip, "C:\\Downloads\\MyShip.zip", ""});
+         return e;
+     },
+     {{Cause::ArchiveGiven, Severity::Problem, 1}},
+     1,
+     {"Unpack it first, then drop the unpacked folder"}},
+    {"read_only_folder_advice_works_in_powershell",
+     [] {
+         Evidence e = folder();
+         engine(e);
+         e.traceRead = false;
+         e.log.present = true;
+         e.simulator.folderWritable = false;
+         return e;
+     },
+     {{Cause::NoTrace, Severity::Note, 1}},
+     0,
+     {"$env:DYNAMICKELVARA_TRACE=\"$env:USERPROFILE\\Documents\\DynamicKelvara_Trace.txt\""},
+     "DYNAMICKELVARA_TRACE=DynamicKelvara_Trace.txt"},
 };
 
 class JudgeTable : public ::testing::TestWithParam<Row> {};
@@ -499,13 +715,54 @@ TEST_P(JudgeTable, GivesTheCausesOfItsRow)
     for (const char c : report.substr(0, report.find("\nWhat was looked at")))
         lines += c == '\n' ? 1 : 0;
     EXPECT_LE(lines, 60u) << report;
+    // The report's texts, each line break and its indent as one space.
+    std::string flat;
+    for (size_t at = 0; at < report.size(); ++at) {
+        if (report[at] != '\n') {
+            flat += report[at];
+            continue;
+        }
+        flat += ' ';
+        while (at + 1 < report.size() && report[at + 1] == ' ')
+            ++at;
+    }
+    for (const char* text : row.says)
+        EXPECT_NE(flat.find(text), std::string::npos) << text << "\n" << report;
+    if (row.neverSays != nullptr) {
+        EXPECT_EQ(flat.find(row.neverSays), std::string::npos) << row.neverSays << "\n" << report;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, JudgeTable, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<Row>& row) { return row.param.name; });
 
+// The window names a few of many; the report file names them all, in its
+// technical part, and its findings stay as short.
+TEST(Report, FileGivesTheWholeListTheWindowShortens)
+{
+    Evidence e = folder();
+    engine(e);
+    for (int i = 0; i < 30; ++i) {
+        const size_t ship = traceCopy(e, "Ship" + std::to_string(i));
+        wave(e, ship, WaveShape::Missing, NameTrouble::None, "w" + std::to_string(i) + ".wav");
+    }
+    const std::vector<Finding> findings = Judge(e);
+    const std::string window = RenderReport("", e, findings, "");
+    const std::string file = RenderReport("", e, findings, "", true);
+    EXPECT_EQ(window.find("Ship29 (w29.wav)"), std::string::npos);
+    EXPECT_NE(window.find("and 22 more"), std::string::npos);
+    const size_t technical = file.find("Technical detail");
+    ASSERT_NE(technical, std::string::npos);
+    EXPECT_GT(file.find("Ship29 (w29.wav)"), technical);
+    EXPECT_EQ(file.substr(0, technical).find("Ship29 (w29.wav)"), std::string::npos);
+}
+
 TEST(AddOnOf, NamesTheFolderUnderModules)
 {
+    // Shift-JIS: the second byte of this character is a backslash's.
+    const std::string so = AddOnOf("C:\\Sim\\Modules\\\x83\x5C\\DynamicKelvara.dll", 932);
+    EXPECT_TRUE(so == "\xE3\x82\xBD" || so == "\x83\x5C") << so;
+    EXPECT_EQ("Ship", AddOnOf("C:\\Sim\\Modules\\Ship\\DynamicKelvara.dll", 932));
     EXPECT_EQ("ShipA", AddOnOf("C:\\Sim\\Modules\\ShipA\\DynamicKelvara.dll"));
     EXPECT_EQ("ShipA", AddOnOf("/sim/modules/ShipA/x/DynamicKelvara.dll"));
     EXPECT_EQ("", AddOnOf("C:\\Sim\\DynamicKelvara.dll"));

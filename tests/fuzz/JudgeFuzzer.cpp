@@ -85,20 +85,28 @@ Evidence evidenceFrom(FuzzedDataProvider& in)
         doctor::AddOn addOn;
         addOn.path = name("AddOn", i);
         addOn.name = addOn.path;
+        addOn.bits = in.PickValueInArray({0, 32, 64});
         addOn.classic = in.ConsumeBool();
+        addOn.importName = in.PickValueInArray({"DynamicKelvara.dll", "DynamicKelvara_Own.dll"});
+        for (size_t m = 0, n2 = in.ConsumeIntegralInRange<size_t>(0, 2); m < n2; ++m) {
+            doctor::MissingImport import;
+            import.name = in.PickValueInArray(
+                {"MSVCP140D.dll", "VCRUNTIME140.dll", "libgcc_s_dw2-1.dll", "Own.dll", "KERNEL32.dll"});
+            import.kind = pick(in, doctor::ImportKind::OwnLibrary);
+            import.otherBitnessAt = in.ConsumeBool() ? "C:\\Sim\\Own.dll" : "";
+            addOn.missingImports.push_back(import);
+        }
         e.addOns.push_back(addOn);
     }
     for (size_t i = 0, n = in.ConsumeIntegralInRange<size_t>(0, 4); i < n; ++i) {
         doctor::LibraryCopy copy;
         copy.path = name("DynamicKelvara", i);
         copy.place = pick(in, doctor::Place::Elsewhere);
+        copy.fileName = in.PickValueInArray({"DynamicKelvara.dll", "DynamicKelvara_Own.dll"});
+        copy.privateName = copy.fileName != std::string("DynamicKelvara.dll");
         copy.image = image(in);
-        for (size_t s = 0, m = in.ConsumeIntegralInRange<size_t>(0, 2); s < m; ++s)
-            copy.serves.push_back(index(in, e.addOns.size()));
         e.copies.push_back(copy);
     }
-    for (doctor::AddOn& addOn : e.addOns)
-        addOn.ownCopy = index(in, e.copies.size());
     for (size_t i = 0, n = in.ConsumeIntegralInRange<size_t>(0, 8); i < n; ++i)
         e.logEntries.push_back({pick(in, doctor::LogMessage::DirectoryTooLong),
                                 "entry " + std::to_string(i), when(in), 1});
@@ -116,6 +124,9 @@ Evidence evidenceFrom(FuzzedDataProvider& in)
         wave.shown = wave.passed;
         wave.addOn = "Ship" + std::to_string(in.ConsumeIntegralInRange<int>(0, names));
         wave.name = pick(in, doctor::NameTrouble::TooLong);
+        wave.foundAsUtf8 = in.ConsumeBool();
+        if (in.ConsumeBool())
+            wave.passed = "T\xC3\xB6ne" + std::to_string(i) + ".wav";
         wave.shape = pick(in, doctor::WaveShape::MayNotPlay);
         wave.loads = in.ConsumeIntegralInRange<size_t>(0, 2);
         wave.answeredZero = in.ConsumeIntegralInRange<size_t>(0, wave.loads);
@@ -129,7 +140,7 @@ Evidence evidenceFrom(FuzzedDataProvider& in)
         request.answer = in.ConsumeIntegralInRange<int>(-1, 2);
         request.refusal = pick(in, doctor::Refusal::Unknown);
         request.engineWithout3d = in.ConsumeBool();
-        request.followsFailedConnection = in.ConsumeBool();
+        request.soundIdMinusOne = in.ConsumeBool();
         request.wave = index(in, e.waves.size());
         request.when = when(in);
         request.line = "line " + std::to_string(i);
@@ -137,7 +148,18 @@ Evidence evidenceFrom(FuzzedDataProvider& in)
     }
     for (size_t i = 0, n = in.ConsumeIntegralInRange<size_t>(0, 3); i < n; ++i)
         e.unread.push_back({pick(in, doctor::Unread::What::Program),
-                            pick(in, doctor::Unread::Why::Damaged), "unread" + std::to_string(i), ""});
+                            pick(in, doctor::Unread::Why::CutAtLimit), "unread" + std::to_string(i), ""});
+    for (size_t i = 0, n = in.ConsumeIntegralInRange<size_t>(0, 2); i < n; ++i) {
+        doctor::Whereabouts found;
+        found.kind = pick(in, doctor::WhereKind::FolderEndsInSpace);
+        found.looked = found.to = "looked" + std::to_string(i);
+        found.found = found.from = "found" + std::to_string(i);
+        found.wave = index(in, e.waves.size());
+        e.whereabouts.push_back(found);
+    }
+    if (in.ConsumeBool())
+        e.dropped.push_back({pick(in, doctor::DroppedKind::Zip), "Addon.zip", ""});
+    e.simulator.codePageUnknown = in.ConsumeBool() ? 99999 : 0;
     for (size_t i = 0, n = in.ConsumeIntegralInRange<size_t>(0, 2); i < n; ++i) {
         doctor::LinkNotFollowed link;
         link.path = "link" + std::to_string(i);
@@ -174,12 +196,11 @@ Evidence reversed(Evidence e)
     reverse(e.requests);
     reverse(e.unread);
     reverse(e.links);
-    for (doctor::LibraryCopy& copy : e.copies) {
-        for (size_t& addOn : copy.serves)
-            addOn = remap(addOn, addOns);
-    }
-    for (doctor::AddOn& addOn : e.addOns)
-        addOn.ownCopy = remap(addOn.ownCopy, copies);
+    (void)addOns;
+    (void)copies;
+    reverse(e.whereabouts);
+    for (doctor::Whereabouts& found : e.whereabouts)
+        found.wave = remap(found.wave, waves);
     for (doctor::Request& request : e.requests) {
         request.copy = remap(request.copy, traceCopies);
         request.wave = remap(request.wave, waves);
@@ -187,14 +208,14 @@ Evidence reversed(Evidence e)
     return e;
 }
 
-using Summary = std::vector<std::tuple<int, int, std::string, std::string, size_t>>;
+using Summary = std::vector<std::tuple<int, int, std::vector<std::string>, int, size_t>>;
 
 Summary summary(const std::vector<doctor::Finding>& findings)
 {
     Summary all;
     for (const doctor::Finding& finding : findings)
         all.emplace_back(static_cast<int>(finding.cause), static_cast<int>(finding.severity),
-                         finding.subject, finding.detail, finding.evidence.size());
+                         finding.subjects, finding.bits, finding.evidence.size());
     std::sort(all.begin(), all.end());
     return all;
 }
@@ -213,7 +234,9 @@ size_t sizeOf(const Evidence& e, doctor::EvidenceRef::Kind kind)
     case Kind::Unread: return e.unread.size();
     case Kind::Link: return e.links.size();
     case Kind::Launch: return 1;
-    case Kind::Folder: return 2;
+    case Kind::Folder: return 3;
+    case Kind::Elsewhere: return e.whereabouts.size();
+    case Kind::Archive: return e.dropped.size();
     }
     return 0;
 }
