@@ -72,7 +72,9 @@ std::uint64_t TailStart(std::FILE* file, std::uint64_t size, TextEncoding encodi
                     return 0;
                 if (!wide)
                     return chunk[j];
-                return little ? chunk[j] | (chunk[j + 1] << 8) : (chunk[j] << 8) | chunk[j + 1];
+                const unsigned first = chunk[j];
+                const unsigned second = chunk[j + 1];
+                return little ? first | (second << 8) : (first << 8) | second;
             };
             const unsigned unit = unitAt(i);
             if (unit != '\n' && (unit != '\r' || unitAt(i + width) == '\n'))

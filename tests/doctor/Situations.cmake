@@ -568,7 +568,7 @@ set(folder "${WORK}/code-page-99999")
 simulator("${folder}" WAVES engine.wav)
 file(WRITE "${folder}/DynamicKelvara_Trace.txt"
     "[1] DynamicKelvara trace: C:\\Sim\\Modules\\MyShip\\DynamicKelvara.dll (release)\n"
-    "[1] DynamicKelvara process: codepage=99999 bits=64 pid=42 started=2026-01-01T00:00:00.000Z program=\"C:\\Sim\\sim.exe\" folder=\"\" library=\"C:\\Sim\\Modules\\MyShip\\DynamicKelvara.dll\"\n"
+    "[1] DynamicKelvara process: codepage=99999 bits=? pid=42 started=2026-01-01T00:00:00.000Z program=\"C:\\Sim\\sim.exe\" folder=\"\" library=\"C:\\Sim\\Modules\\MyShip\\DynamicKelvara.dll\"\n"
     "[1] ConnectToKelvaraDLL(vessel) -> 4 engine found, all entries bound\n"
     "[1] LoadVesselWave(4, 1, \"engine.wav\", 1) -> 70001 path \"Sound\\_CustomVesselsSounds\\MyShip\\engine.wav\"\n")
 set(row_expect "code page")
