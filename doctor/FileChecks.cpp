@@ -34,12 +34,11 @@ bool SimulatorFileExists(const std::string& folder, const std::string& relative)
     return !FindSimulatorFile(folder, relative).empty();
 }
 
-bool ReadFileStart(const std::string& path, std::uint64_t limit, std::vector<unsigned char>& data,
-                   std::uint64_t& fileSize, std::string& error)
+std::FILE* OpenForReading(const std::string& path, std::uint64_t& size, std::string& error)
 {
     if (IsFolder(path)) {
         error = "a folder";
-        return false;
+        return nullptr;
     }
     errno = 0;
     std::FILE* file = OpenFile(path, "rb");
@@ -48,14 +47,23 @@ bool ReadFileStart(const std::string& path, std::uint64_t limit, std::vector<uns
         error = !IsFile(path) ? "no such file"
                               : std::string("cannot read: ") +
                                     (code != 0 ? std::strerror(code) : "open failed");
-        return false;
+        return nullptr;
     }
-    std::uint64_t size = 0;
     if (!FileSize(file, size)) {
         std::fclose(file);
         error = "cannot read: cannot tell its size";
-        return false;
+        return nullptr;
     }
+    return file;
+}
+
+bool ReadFileStart(const std::string& path, std::uint64_t limit, std::vector<unsigned char>& data,
+                   std::uint64_t& fileSize, std::string& error)
+{
+    std::uint64_t size = 0;
+    std::FILE* file = OpenForReading(path, size, error);
+    if (file == nullptr)
+        return false;
     fileSize = size;
     data.resize(static_cast<size_t>(size < limit ? size : limit));
     const bool read = data.empty() || std::fread(data.data(), 1, data.size(), file) == data.size();

@@ -54,6 +54,11 @@ std::string FindSimulatorFile(const std::string& folder, const std::string& rela
 // True when the simulator would find the file `relative` under `folder`.
 bool SimulatorFileExists(const std::string& folder, const std::string& relative);
 
+// Opens the file at `path` for reading, with its size. Null, with a short
+// reason in `error` ("a folder", "no such file", "cannot read: ..."), when it
+// cannot be read.
+std::FILE* OpenForReading(const std::string& path, std::uint64_t& size, std::string& error);
+
 // Reads the first `limit` bytes of the file at `path` (all of it when it is
 // shorter) into `data`, and its whole size into `fileSize`. False, with the
 // reason in `error`, when it is missing ("no such file"), a folder ("a

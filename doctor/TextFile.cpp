@@ -4,9 +4,7 @@
 
 #include "FileChecks.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace doctor {
@@ -95,25 +93,10 @@ bool ReadTextLines(const std::string& path, const TextBudget& budget,
                    std::string& error)
 {
     facts = TextRead();
-    if (IsFolder(path)) {
-        error = "a folder";
-        return false;
-    }
-    errno = 0;
-    std::FILE* file = OpenFile(path, "rb");
-    if (file == nullptr) {
-        const int code = errno;
-        error = !IsFile(path) ? "no such file"
-                              : std::string("cannot read: ") +
-                                    (code != 0 ? std::strerror(code) : "open failed");
-        return false;
-    }
     std::uint64_t size = 0;
-    if (!FileSize(file, size)) {
-        std::fclose(file);
-        error = "cannot read: cannot tell its size";
+    std::FILE* file = OpenForReading(path, size, error);
+    if (file == nullptr)
         return false;
-    }
     facts.size = size;
     unsigned char start[256] = {};
     const size_t got = std::fread(start, 1, sizeof start, file);
