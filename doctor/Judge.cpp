@@ -11,12 +11,14 @@
 
 #include "Judge.h"
 
+#include "AddOnImports.h"
 #include "EngineEntries.h"
 #include "FileChecks.h"
 #include "Text.h"
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 namespace doctor {
 
@@ -33,14 +35,21 @@ enum class EngineState : unsigned char { OtherBitness, Damaged, TooOld, Unread, 
 // A copy of the library, as the simulator's loader would take it.
 enum class CopyState : unsigned char { Fine, Unread, Broken, OtherBitness };
 
-// What an add-on lacks to start, in the order of the table's rows.
-enum class Lack : unsigned char { None, DebugRuntime, Runtime, MinGWRuntime, Library, OtherBitness };
+// Why an add-on cannot start, in the order of the table's rows: its own
+// bitness, then what it lacks first.
+enum class Lack : unsigned char { None, OwnBitness, DebugRuntime, Runtime, MinGWRuntime, Library, OtherBitness };
 
 struct Piece {
     EvidenceRef ref;
     Failure cause;  // its own failure; a follow-on's is its connection's
     When when;
 };
+
+template <typename T>
+bool oneOf(T value, std::initializer_list<T> values)
+{
+    return std::find(values.begin(), values.end(), value) != values.end();
+}
 
 std::string lower(std::string text)
 {
@@ -63,10 +72,8 @@ std::string folderOf(const std::string& path)
 unsigned entriesOf(connector::EntryGroup group)
 {
     unsigned mask = 0;
-    for (const connector::EngineEntryInfo& entry : connector::kEngineEntries) {
-        if (entry.group == group)
-            mask |= 1u << (entry.number - 1);
-    }
+    for (const connector::EngineEntryInfo& entry : connector::kEngineEntries)
+        mask |= entry.group == group ? 1u << (entry.number - 1) : 0u;
     return mask;
 }
 
@@ -102,76 +109,62 @@ Failure connectionFailure(const Request& request)
 
 bool isEngine(const Whereabouts& found)
 {
-    return found.kind == WhereKind::EngineRenamed || found.kind == WhereKind::EngineInSubfolder;
+    return oneOf(found.kind, {WhereKind::EngineRenamed, WhereKind::EngineInSubfolder});
 }
 
 bool isDirectory(Refusal refusal)
 {
-    return refusal == Refusal::DirectoryMissing || refusal == Refusal::DirectoryPrefix ||
-           refusal == Refusal::DirectoryTooLong;
+    return oneOf(refusal, {Refusal::DirectoryMissing, Refusal::DirectoryPrefix, Refusal::DirectoryTooLong});
 }
 
 bool isDirectory(LogMessage message)
 {
-    return message == LogMessage::DirectoryNull || message == LogMessage::DirectoryPrefix ||
-           message == LogMessage::DirectoryTooLong;
+    return oneOf(message, {LogMessage::DirectoryNull, LogMessage::DirectoryPrefix, LogMessage::DirectoryTooLong});
 }
 
-Lack lackOf(const std::string& importName);
-
-bool isSystemLibrary(const std::string& importName);
-
+// What an import the loader would not find says the add-on lacks. Whose a
+// library is goes by its name (AddOnImports.h); a Visual Studio run-time
+// whose name ends in "d" is a debug one.
 Lack lackOf(const MissingImport& import)
 {
-    if (isSystemLibrary(import.name))
+    if (IsSystemLibrary(import.name))
         return Lack::None;
     if (!import.otherBitnessAt.empty())
         return Lack::OtherBitness;
-    if (import.kind == ImportKind::DebugRuntime)
-        return Lack::DebugRuntime;
-    if (import.kind == ImportKind::MinGwRuntime)
-        return Lack::MinGWRuntime;
-    return lackOf(import.name);
-}
-
-// What a library's name tells of whose it is.
-Lack lackOf(const std::string& importName)
-{
-    const std::string name = lower(importName);
-    const bool visualStudio = startsWith(name, "msvcr") || startsWith(name, "msvcp") ||
-                              startsWith(name, "vcruntime") || startsWith(name, "concrt") ||
-                              startsWith(name, "vcomp") || startsWith(name, "ucrtbase") ||
-                              startsWith(name, "mfc");
-    const size_t dot = name.rfind('.');
-    const std::string stem = name.substr(0, dot);
-    if (visualStudio && !stem.empty() && stem.back() == 'd')
-        return Lack::DebugRuntime;
-    if (visualStudio)
-        return Lack::Runtime;
-    if (startsWith(name, "libgcc_s") || startsWith(name, "libstdc++") ||
-        startsWith(name, "libwinpthread") || startsWith(name, "libgomp"))
-        return Lack::MinGWRuntime;
+    const ImportKind kind = import.kind != ImportKind::OwnLibrary ? import.kind : ImportKindOf(import.name);
+    if (kind != ImportKind::OwnLibrary)
+        return kind == ImportKind::DebugRuntime ? Lack::DebugRuntime : Lack::MinGWRuntime;
+    const std::string name = lower(import.name);
+    const std::string stem = name.substr(0, name.rfind('.'));
+    for (const char* visualStudio : {"msvcr", "msvcp", "vcruntime", "concrt", "vcomp", "ucrtbase", "mfc"}) {
+        if (startsWith(name, visualStudio))
+            return stem.back() == 'd' ? Lack::DebugRuntime : Lack::Runtime;
+    }
     return Lack::Library;
 }
 
-// Libraries that are part of Windows, or its API sets: never missing.
-bool isSystemLibrary(const std::string& importName)
+EngineState engineStateOf(const ProgramImage& image, int simulatorBits)
 {
-    static const char* const kSystem[] = {
-        "kernel32.dll", "user32.dll", "gdi32.dll",   "advapi32.dll", "shell32.dll", "ole32.dll",
-        "oleaut32.dll", "ws2_32.dll", "winmm.dll",   "msvcrt.dll",   "ntdll.dll",   "comctl32.dll",
-        "comdlg32.dll", "dsound.dll", "opengl32.dll", "version.dll", "shlwapi.dll", "d3d9.dll"};
-    const std::string name = lower(importName);
-    if (startsWith(name, "api-ms-win-") || startsWith(name, "ext-ms-"))
-        return true;
-    for (const char* system : kSystem) {
-        if (name == system)
-            return true;
-    }
-    return false;
+    const unsigned required = entriesOf(connector::EntryGroup::Required) |
+                              entriesOf(connector::EntryGroup::SoundId);
+    if (image.shape == ImageShape::Unread)
+        return EngineState::Unread;
+    if (image.shape != ImageShape::Library)
+        return EngineState::Damaged;
+    if (simulatorBits != 0 && image.bits != 0 && image.bits != simulatorBits)
+        return EngineState::OtherBitness;
+    return (image.engineEntries & required) != required ? EngineState::TooOld : EngineState::Fine;
 }
 
-struct Row;
+CopyState copyStateOf(const ProgramImage& image, int copyBits)
+{
+    if (image.shape == ImageShape::Unread)
+        return CopyState::Unread;
+    if (image.shape != ImageShape::Library || !image.exportsInstance)
+        return CopyState::Broken;
+    return copyBits != 0 && image.bits != 0 && image.bits != copyBits ? CopyState::OtherBitness
+                                                                      : CopyState::Fine;
+}
 
 class Judgement {
 public:
@@ -182,7 +175,7 @@ public:
     int simulatorBits = 0;  // 0: not known
     int copyBits = 0;       // the bitness a copy must have: the simulator's, else the engines'
     bool alone = false;     // a log or trace alone: no engine on disk to judge
-    std::vector<size_t> candidates;  // engines the simulator could have loaded
+    std::vector<size_t> candidates;  // engines the simulator could have loaded, by path
     std::vector<EngineState> engineState;
     EngineState worst = EngineState::Fine;  // of the candidates
     size_t worstEngine = kNone;
@@ -191,7 +184,7 @@ public:
     bool allHave3d = false;
     bool connectedNow = false;
     bool launchNow = false;  // a launch whose own run was seen
-    std::vector<Piece> pieces;
+    std::vector<Piece> pieces;            // the engine's failures, and what followed them
     std::vector<bool> enginePiece;        // per request: one of `pieces`
     std::vector<size_t> loads;            // per add-on: the copy it loads (CopiesOfAddOns)
     std::vector<CopyState> copyState;
@@ -199,7 +192,7 @@ public:
     std::vector<std::vector<size_t>> users;  // per copy: the add-ons that load it
     std::vector<Lack> lack;               // per add-on
     std::vector<std::vector<size_t>> wavesOfCopy;  // per trace copy
-    std::vector<bool> directoryRefused;   // per trace copy
+    std::vector<Finding> findings;
 
     bool isFree(Kind kind, size_t index) const { return !claimed_[static_cast<int>(kind)][index]; }
 
@@ -214,26 +207,29 @@ public:
         return true;
     }
 
-    Finding start(const Row& row) const;
-
-    void add(Finding&& finding)
+    // Claims each piece of `kind` that `wanted` (given its index) takes.
+    template <typename Wanted>
+    void claimIf(Finding& finding, Kind kind, Wanted&& wanted)
     {
-        if (finding.evidence.empty())
-            return;
-        // Sorted, each once, none empty (an add-on of no name says nothing).
-        std::vector<std::string>& subjects = finding.subjects;
-        subjects.erase(std::remove(subjects.begin(), subjects.end(), std::string()), subjects.end());
-        std::sort(subjects.begin(), subjects.end());
-        subjects.erase(std::unique(subjects.begin(), subjects.end()), subjects.end());
-        findings.push_back(std::move(finding));
+        for (size_t i = 0; i < claimed_[static_cast<int>(kind)].size(); ++i) {
+            if (wanted(i))
+                claim(finding, kind, i);
+        }
     }
 
-    void claimLoadsOf(Finding& finding, size_t wave)
+    void claimAll(Finding& finding, Kind kind)
     {
-        for (size_t i = 0; i < e.requests.size(); ++i) {
-            if (e.requests[i].wave == wave)
-                claim(finding, Kind::Request, i);
-        }
+        claimIf(finding, kind, [](size_t) { return true; });
+    }
+
+    // A sound file with its loads, named by its add-on.
+    bool claimWave(Finding& finding, size_t wave)
+    {
+        if (wave >= e.waves.size() || !claim(finding, Kind::Wave, wave))
+            return false;
+        claimIf(finding, Kind::Request, [&](size_t i) { return e.requests[i].wave == wave; });
+        finding.subjects.push_back(e.waves[wave].addOn);
+        return true;
     }
 
     // The engine's failures of the kinds `wanted` takes, and what followed
@@ -256,13 +252,14 @@ public:
     }
 
     // An add-on that cannot start, and its own copy, which then says nothing.
-    void claimAddOn(Finding& finding, size_t a)
+    bool claimAddOn(Finding& finding, size_t a)
     {
         if (!claim(finding, Kind::AddOn, a))
-            return;
+            return false;
         finding.subjects.push_back(e.addOns[a].name);
         if (loads[a] != kNone && users[loads[a]].size() == 1)
             claim(finding, Kind::Copy, loads[a]);
+        return true;
     }
 
     std::string addOnOfCopy(size_t traceCopy) const
@@ -271,37 +268,40 @@ public:
                                                 : std::string();
     }
 
-    size_t currentRow = 0;
-    std::vector<Finding> findings;
+    // A finding with evidence, its subjects sorted, each once, none empty
+    // (an add-on of no name says nothing).
+    void add(Finding&& finding)
+    {
+        std::vector<std::string>& subjects = finding.subjects;
+        subjects.erase(std::remove(subjects.begin(), subjects.end(), std::string()), subjects.end());
+        std::sort(subjects.begin(), subjects.end());
+        subjects.erase(std::unique(subjects.begin(), subjects.end()), subjects.end());
+        if (!finding.evidence.empty())
+            findings.push_back(std::move(finding));
+    }
 
 private:
     static constexpr int kKinds = static_cast<int>(Kind::Archive) + 1;
 
     void findBits();
     void findEngines();
+    std::vector<Failure> failedConnections();
     void findPieces();
     void findCopies();
     void findAddOns();
-    void findWaves();
 
     std::vector<bool> claimed_[kKinds];
 };
 
-using Rule = void (*)(Judgement&, const Row&);
-
-// A row of the table of causes.
+// A row of the table of causes: its rule adds to the finding the evidence
+// the cause explains.
 struct Row {
     Cause cause;
     Severity severity;
-    Rule rule;
+    void (*rule)(Judgement&, const Row&, Finding&);
     int arg;  // what a rule shared by several rows looks for
     Words words;
 };
-
-Finding Judgement::start(const Row& row) const
-{
-    return Finding{row.cause, row.severity, currentRow, {}, 0, {}};
-}
 
 Judgement::Judgement(const Evidence& evidence) : e(evidence)
 {
@@ -317,7 +317,6 @@ Judgement::Judgement(const Evidence& evidence) : e(evidence)
     findPieces();
     findCopies();
     findAddOns();
-    findWaves();
 }
 
 void Judgement::findBits()
@@ -337,28 +336,19 @@ void Judgement::findBits()
 void Judgement::findEngines()
 {
     alone = !e.folderChecked && e.engines.empty();
-    bool named = false;
-    for (const Engine& engine : e.engines)
-        named = named || engine.namedByTrace;
-    const unsigned required = entriesOf(connector::EntryGroup::Required) |
-                              entriesOf(connector::EntryGroup::SoundId);
-    const unsigned threeD = entriesOf(connector::EntryGroup::ThreeD);
-    allHave3d = true;
+    const bool named = std::any_of(e.engines.begin(), e.engines.end(),
+                                   [](const Engine& engine) { return engine.namedByTrace; });
     for (size_t i = 0; i < e.engines.size(); ++i) {
-        const ProgramImage& image = e.engines[i].image;
-        const bool otherBits = simulatorBits != 0 && image.bits != 0 && image.bits != simulatorBits;
-        engineState.push_back(image.shape == ImageShape::Unread     ? EngineState::Unread
-                              : image.shape != ImageShape::Library  ? EngineState::Damaged
-                              : otherBits                           ? EngineState::OtherBitness
-                              : (image.engineEntries & required) != required ? EngineState::TooOld
-                                                                    : EngineState::Fine);
+        engineState.push_back(engineStateOf(e.engines[i].image, simulatorBits));
         const Place place = e.engines[i].place;
         if (named ? e.engines[i].namedByTrace : place == Place::ProgramFolder || place == Place::Modules)
             candidates.push_back(i);
     }
     std::sort(candidates.begin(), candidates.end(),
               [this](size_t a, size_t b) { return e.engines[a].path < e.engines[b].path; });
+    const unsigned threeD = entriesOf(connector::EntryGroup::ThreeD);
     bool bitsAgree = true;
+    allHave3d = !candidates.empty();
     for (const size_t i : candidates) {
         anyFine = anyFine || engineState[i] == EngineState::Fine;
         allHave3d = allHave3d && (e.engines[i].image.engineEntries & threeD) == threeD;
@@ -372,17 +362,13 @@ void Judgement::findEngines()
     }
     worst = worstEngine == kNone ? EngineState::Fine : engineState[worstEngine];
     allFine = !candidates.empty() && worstEngine == kNone;
-    allHave3d = allHave3d && !candidates.empty();
     copyBits = simulatorBits != 0 ? simulatorBits : bitsAgree ? copyBits : 0;
 }
 
-void Judgement::findPieces()
+// Each trace copy's failed connection, the worst (one past them: requests
+// of no copy); and whether a connection of this run went through.
+std::vector<Failure> Judgement::failedConnections()
 {
-    bool seen = e.launch.simulatorSeen;
-    for (const TraceCopy& copy : e.traceCopies)
-        seen = seen || copy.when == When::Now;
-    launchNow = e.launch.launched && seen;
-    // Each copy's failed connection: what its follow-on refusals follow.
     std::vector<Failure> failed(e.traceCopies.size() + 1, Failure::None);
     for (const Request& request : e.requests) {
         const Failure failure = connectionFailure(request);
@@ -393,6 +379,15 @@ void Judgement::findPieces()
                                         request.refusal == Refusal::None && request.answer >= 0 &&
                                         request.when == When::Now);
     }
+    return failed;
+}
+
+void Judgement::findPieces()
+{
+    launchNow = e.launch.launched &&
+                (e.launch.simulatorSeen || std::any_of(e.traceCopies.begin(), e.traceCopies.end(),
+                                                       [](const TraceCopy& c) { return c.when == When::Now; }));
+    const std::vector<Failure> failed = failedConnections();
     for (size_t i = 0; i < e.logEntries.size(); ++i) {
         if (failureOf(e.logEntries[i]) != Failure::None)
             pieces.push_back({{Kind::LogEntry, i}, failureOf(e.logEntries[i]), e.logEntries[i].when});
@@ -400,6 +395,7 @@ void Judgement::findPieces()
     enginePiece.assign(e.requests.size(), false);
     for (size_t i = 0; i < e.requests.size(); ++i) {
         const Request& request = e.requests[i];
+        // What a failed connection's follow-on refusals follow.
         const Failure copyFailed = failed[std::min(request.copy, e.traceCopies.size())];
         Failure cause = connectionFailure(request);
         if (request.operation != Operation::Connect && request.refusal == Refusal::NotBound)
@@ -419,7 +415,6 @@ void Judgement::findCopies()
     users.assign(e.copies.size(), {});
     for (size_t c = 0; c < e.copies.size(); ++c) {
         const LibraryCopy& copy = e.copies[c];
-        const ProgramImage& image = copy.image;
         bool besideClassic = false;
         for (size_t a = 0; a < e.addOns.size(); ++a) {
             if (loads[a] == c || (loads[a] == kNone && copy.place == Place::ProgramFolder))
@@ -428,362 +423,270 @@ void Judgement::findCopies()
                                               folderOf(e.addOns[a].path) == folderOf(copy.path));
         }
         copySilences.push_back(!users[c].empty() || !besideClassic);
-        copyState.push_back(image.shape == ImageShape::Unread    ? CopyState::Unread
-                            : image.shape != ImageShape::Library ? CopyState::Broken
-                            : !image.exportsInstance             ? CopyState::Broken
-                            : copyBits != 0 && image.bits != 0 && image.bits != copyBits
-                                ? CopyState::OtherBitness
-                                : CopyState::Fine);
+        copyState.push_back(copyStateOf(copy.image, copyBits));
     }
 }
 
 void Judgement::findAddOns()
 {
+    wavesOfCopy.assign(e.traceCopies.size(), {});
+    for (const Request& request : e.requests) {
+        if (request.copy < e.traceCopies.size() && request.wave < e.waves.size())
+            wavesOfCopy[request.copy].push_back(request.wave);
+    }
     for (const AddOn& addOn : e.addOns) {
-        Lack worstLack = Lack::None;
+        Lack first = Lack::None;
         for (const MissingImport& import : addOn.missingImports) {
             const Lack kind = lackOf(import);
-            worstLack = worstLack == Lack::None || (kind != Lack::None && kind < worstLack) ? kind
-                                                                                            : worstLack;
+            first = first == Lack::None || (kind != Lack::None && kind < first) ? kind : first;
         }
-        lack.push_back(worstLack);
-    }
-}
-
-void Judgement::findWaves()
-{
-    wavesOfCopy.assign(e.traceCopies.size(), {});
-    directoryRefused.assign(e.traceCopies.size(), false);
-    for (const Request& request : e.requests) {
-        if (request.copy >= e.traceCopies.size())
-            continue;
-        if (request.wave < e.waves.size())
-            wavesOfCopy[request.copy].push_back(request.wave);
-        if (request.operation == Operation::SetDirectory && isDirectory(request.refusal))
-            directoryRefused[request.copy] = true;
+        const bool otherBits = simulatorBits != 0 && addOn.bits != 0 && addOn.bits != simulatorBits;
+        lack.push_back(otherBits ? Lack::OwnBitness : first);
     }
 }
 
 // ---- The rules, one per row or a few rows each. ----
 
-void ruleCouldNotCheck(Judgement& j, const Row& row)
+void ruleCouldNotCheck(Judgement& j, const Row&, Finding& f)
 {
     const Evidence& e = j.e;
-    Finding finding = j.start(row);
-    for (size_t i = 0; i < e.unread.size(); ++i) {
-        const Unread::Why why = e.unread[i].why;
-        if (why == Unread::Why::IsFolder || why == Unread::Why::Denied || why == Unread::Why::Missing)
-            j.claim(finding, Kind::Unread, i);
-    }
-    for (size_t i = 0; i < e.waves.size(); ++i) {
-        if (e.waves[i].shape == WaveShape::Unreadable)
-            j.claim(finding, Kind::Wave, i);
-    }
+    j.claimIf(f, Kind::Unread, [&](size_t i) {
+        return oneOf(e.unread[i].why, {Unread::Why::IsFolder, Unread::Why::Denied, Unread::Why::Missing});
+    });
+    j.claimIf(f, Kind::Wave, [&](size_t i) { return e.waves[i].shape == WaveShape::Unreadable; });
     // An engine that cannot be read is this one finding: not "damaged" too.
-    for (size_t i = 0; i < e.engines.size(); ++i) {
-        if (j.engineState[i] == EngineState::Unread)
-            j.claim(finding, Kind::Engine, i);
-    }
+    j.claimIf(f, Kind::Engine, [&](size_t i) { return j.engineState[i] == EngineState::Unread; });
     if (!j.anyFine && j.worst == EngineState::Unread)
-        j.claimFailures(finding, [](const Piece& piece) { return piece.cause != Failure::Refuses; });
-    j.add(std::move(finding));
+        j.claimFailures(f, [](const Piece& piece) { return piece.cause != Failure::Refuses; });
 }
 
 // A folder the simulator cannot write to keeps neither a log nor a trace:
 // that nothing is logged there says nothing.
-void ruleFolderNotWritable(Judgement& j, const Row& row)
+void ruleFolderNotWritable(Judgement& j, const Row&, Finding& f)
 {
     const Evidence& e = j.e;
-    Finding finding = j.start(row);
-    if (e.folderChecked && !e.simulator.folderWritable && !e.log.present && e.traceCopies.empty())
-        j.claim(finding, Kind::Folder, 0);
-    if (e.launch.launched && !e.simulator.folderWritable && !e.traceRead)
-        j.claim(finding, Kind::Launch, 0);
-    j.add(std::move(finding));
+    if (e.simulator.folderWritable)
+        return;
+    if (e.folderChecked && !e.log.present && e.traceCopies.empty())
+        j.claim(f, Kind::Folder, 0);
+    if (e.launch.launched && !e.traceRead)
+        j.claim(f, Kind::Launch, 0);
 }
 
 // A log, or a trace of which nothing could be read, not in the library's format.
-void ruleRecordUnreadable(Judgement& j, const Row& row)
+void ruleRecordUnreadable(Judgement& j, const Row&, Finding& f)
 {
     const Evidence& e = j.e;
-    Finding finding = j.start(row);
-    for (size_t i = 0; i < e.unread.size(); ++i) {
+    j.claimIf(f, Kind::Unread, [&](size_t i) {
         const Unread& unread = e.unread[i];
-        if (unread.why == Unread::Why::Damaged &&
-            (unread.what == Unread::What::Log ||
-             (unread.what == Unread::What::Trace && e.traceCopies.empty())))
-            j.claim(finding, Kind::Unread, i);
-    }
-    j.add(std::move(finding));
+        return unread.why == Unread::Why::Damaged &&
+               (unread.what == Unread::What::Log || (unread.what == Unread::What::Trace && e.traceCopies.empty()));
+    });
 }
 
-void ruleNotASimulatorFolder(Judgement& j, const Row& row)
+void ruleNotASimulatorFolder(Judgement& j, const Row&, Finding& f)
 {
     const Evidence& e = j.e;
-    if (!e.folderChecked || e.simulator.folderLooksLikeSimulator || !e.engines.empty() ||
-        !e.logEntries.empty() || !e.traceCopies.empty() || e.launch.launched)
-        return;
-    Finding finding = j.start(row);
-    j.claim(finding, Kind::Folder, 0);
-    j.add(std::move(finding));
+    if (e.folderChecked && !e.simulator.folderLooksLikeSimulator && e.engines.empty() &&
+        e.logEntries.empty() && e.traceCopies.empty() && !e.launch.launched)
+        j.claim(f, Kind::Folder, 0);
 }
 
-void ruleArchiveGiven(Judgement& j, const Row& row)
+void ruleArchiveGiven(Judgement& j, const Row&, Finding& f)
 {
-    Finding finding = j.start(row);
-    for (size_t i = 0; i < j.e.dropped.size(); ++i) {
-        if (j.e.dropped[i].kind == DroppedKind::Zip)
-            j.claim(finding, Kind::Archive, i);
-    }
-    j.add(std::move(finding));
+    j.claimIf(f, Kind::Archive, [&](size_t i) { return j.e.dropped[i].kind == DroppedKind::Zip; });
 }
 
 // Launch mode: what was started ended within seconds and no copy of the
 // library wrote: a launcher handed off to a copy already running, or a store.
-void ruleSimulatorNotReached(Judgement& j, const Row& row)
+void ruleSimulatorNotReached(Judgement& j, const Row&, Finding& f)
 {
     const LaunchFacts& launch = j.e.launch;
-    if (!launch.launched || j.launchNow || !launch.ended || launch.seconds >= 10 || launch.crashed)
-        return;
-    Finding finding = j.start(row);
-    j.claim(finding, Kind::Launch, 0);
-    j.add(std::move(finding));
+    if (launch.launched && !j.launchNow && launch.ended && launch.seconds < 10 && !launch.crashed)
+        j.claim(f, Kind::Launch, 0);
 }
 
-// No engine where the simulator looks, but one nearby: the one move that mends it.
-void ruleEngineElsewhere(Judgement& j, const Row& row)
+// No engine where the simulator looks: one nearby, with the one move that
+// mends it (EngineElsewhere), or none (EngineMissing). Every engine failure
+// is this one's.
+void ruleEngineMissing(Judgement& j, const Row& row, Finding& f)
 {
-    const Evidence& e = j.e;
     if (j.alone || !j.candidates.empty())
         return;
-    Finding finding = j.start(row);
-    for (size_t i = 0; i < e.whereabouts.size(); ++i) {
-        if (isEngine(e.whereabouts[i]))
-            j.claim(finding, Kind::Elsewhere, i);
+    if (row.cause == Cause::EngineElsewhere) {
+        j.claimIf(f, Kind::Elsewhere, [&](size_t i) { return isEngine(j.e.whereabouts[i]); });
+        if (f.evidence.empty())
+            return;
     }
-    if (finding.evidence.empty())
-        return;
-    for (size_t i = 0; i < e.engines.size(); ++i)
-        j.claim(finding, Kind::Engine, i);
-    j.claimFailures(finding, [](const Piece&) { return true; });
-    if (e.folderChecked)
-        j.claim(finding, Kind::Folder, 0);
-    j.add(std::move(finding));
-}
-
-void ruleEngineMissing(Judgement& j, const Row& row)
-{
-    if (j.alone || !j.candidates.empty())
-        return;
-    Finding finding = j.start(row);
-    for (size_t i = 0; i < j.e.engines.size(); ++i)
-        j.claim(finding, Kind::Engine, i);
-    j.claimFailures(finding, [](const Piece&) { return true; });
+    j.claimAll(f, Kind::Engine);
+    j.claimFailures(f, [](const Piece&) { return true; });
     if (j.e.folderChecked)
-        j.claim(finding, Kind::Folder, 0);  // the folder holds none
-    j.add(std::move(finding));
+        j.claim(f, Kind::Folder, 0);  // the folder holds none
 }
 
 // A log or trace alone: what the simulator had loaded is all there is.
-void ruleEngineNotLoaded(Judgement& j, const Row& row)
+void ruleEngineNotLoaded(Judgement& j, const Row&, Finding& f)
 {
-    if (!j.alone)
-        return;
-    Finding finding = j.start(row);
-    j.claimFailures(finding, [](const Piece& piece) { return piece.cause == Failure::NotLoaded; });
-    j.add(std::move(finding));
+    if (j.alone)
+        j.claimFailures(f, [](const Piece& piece) { return piece.cause == Failure::NotLoaded; });
 }
 
 // The engine the simulator would load cannot serve it (arg: the state), and
 // no other one can: every failure but the engine's own refusal is its.
-void ruleEngineBroken(Judgement& j, const Row& row)
+void ruleEngineBroken(Judgement& j, const Row& row, Finding& f)
 {
-    const auto state = static_cast<EngineState>(row.arg);
-    if (j.alone || j.candidates.empty() || j.anyFine || j.worst != state)
+    if (j.alone || j.candidates.empty() || j.anyFine || j.worst != static_cast<EngineState>(row.arg))
         return;
     const Engine& engine = j.e.engines[j.worstEngine];
-    Finding finding = j.start(row);
-    finding.subjects.push_back(engine.path);
-    finding.bits = engine.image.bits;
-    for (size_t i = 0; i < j.e.engines.size(); ++i)
-        j.claim(finding, Kind::Engine, i);
-    j.claimFailures(finding, [](const Piece& piece) { return piece.cause != Failure::Refuses; });
-    j.add(std::move(finding));
+    f.subjects.push_back(engine.path);
+    f.bits = engine.image.bits;
+    j.claimAll(f, Kind::Engine);
+    j.claimFailures(f, [](const Piece& piece) { return piece.cause != Failure::Refuses; });
 }
 
 // Entries missing while an engine on disk has them all: an earlier engine,
 // unless another candidate is old too, or this very launch lacked them.
-void ruleEngineTooOld(Judgement& j, const Row& row)
+void ruleEngineTooOld(Judgement& j, const Row& row, Finding& f)
 {
     if (!j.alone && (j.candidates.empty() || !j.anyFine))
-        return ruleEngineBroken(j, row);
-    Finding finding = j.start(row);
+        return ruleEngineBroken(j, row, f);
     const bool fixed = !j.alone && j.allFine;
-    const bool launchNow = j.e.launch.launched;
-    j.claimFailures(finding, [&](const Piece& piece) {
-        return piece.cause == Failure::EntriesMissing && (!fixed || (launchNow && piece.when == When::Now));
+    const bool launched = j.e.launch.launched;
+    j.claimFailures(f, [&](const Piece& piece) {
+        return piece.cause == Failure::EntriesMissing && (!fixed || (launched && piece.when == When::Now));
     });
-    if (!finding.evidence.empty() && !j.alone && j.worst == EngineState::TooOld) {
-        finding.subjects.push_back(j.e.engines[j.worstEngine].path);
-        j.claim(finding, Kind::Engine, j.worstEngine);
+    if (!f.evidence.empty() && !j.alone && j.worst == EngineState::TooOld) {
+        f.subjects.push_back(j.e.engines[j.worstEngine].path);
+        j.claim(f, Kind::Engine, j.worstEngine);
     }
-    j.add(std::move(finding));
 }
 
 // Another engine where the simulator looks is fine; this one (arg: its
 // state) may be the one it loads.
-void ruleSpareEngine(Judgement& j, const Row& row)
+void ruleSpareEngine(Judgement& j, const Row& row, Finding& f)
 {
-    if (!j.anyFine)
-        return;
-    Finding finding = j.start(row);
     for (const size_t i : j.candidates) {
-        if (j.engineState[i] != static_cast<EngineState>(row.arg) || !j.isFree(Kind::Engine, i))
+        if (!j.anyFine || j.engineState[i] != static_cast<EngineState>(row.arg) || !j.claim(f, Kind::Engine, i))
             continue;
-        j.claim(finding, Kind::Engine, i);
-        finding.subjects.push_back(j.e.engines[i].path);
+        f.subjects.push_back(j.e.engines[i].path);
         if (j.engineState[i] == EngineState::OtherBitness)
-            finding.bits = j.e.engines[i].image.bits;
+            f.bits = j.e.engines[i].image.bits;
     }
-    j.add(std::move(finding));
 }
 
 // No engine loaded, though one is installed: now (a Problem), or earlier
 // and not shown fixed by a connection since (a Warning: it may still hold).
-void ruleEngineNotSwitchedOn(Judgement& j, const Row& row)
+void ruleEngineNotSwitchedOn(Judgement& j, const Row& row, Finding& f)
 {
-    if (j.alone || !j.anyFine || (row.severity == Severity::Warning && j.connectedNow))
-        return;
-    Finding finding = j.start(row);
     const bool now = row.severity == Severity::Problem;
-    j.claimFailures(finding, [now](const Piece& piece) {
+    if (j.alone || !j.anyFine || (!now && j.connectedNow))
+        return;
+    j.claimFailures(f, [now](const Piece& piece) {
         return piece.cause == Failure::NotLoaded && (piece.when == When::Now) == now;
     });
-    j.add(std::move(finding));
 }
 
 // The engine answered -1 itself: its own cause, whatever is on disk.
-void ruleEngineRefuses(Judgement& j, const Row& row)
+void ruleEngineRefuses(Judgement& j, const Row&, Finding& f)
 {
-    Finding finding = j.start(row);
-    j.claimFailures(finding, [](const Piece& piece) { return piece.cause == Failure::Refuses; });
-    j.add(std::move(finding));
+    j.claimFailures(f, [](const Piece& piece) { return piece.cause == Failure::Refuses; });
 }
 
 // Copies that cannot load (arg: the state), one finding for all: silencing
 // the add-ons that load them (a Problem), or loaded by none (a Note).
-void ruleCopies(Judgement& j, const Row& row)
+void ruleCopies(Judgement& j, const Row& row, Finding& f)
 {
     const Evidence& e = j.e;
     const bool silencing = row.severity == Severity::Problem;
-    Finding finding = j.start(row);
     for (size_t c = 0; c < e.copies.size(); ++c) {
         if (j.copyState[c] != static_cast<CopyState>(row.arg) || j.copySilences[c] != silencing ||
-            !j.claim(finding, Kind::Copy, c))
+            !j.claim(f, Kind::Copy, c))
             continue;
         if (j.copyState[c] == CopyState::OtherBitness)
-            finding.bits = e.copies[c].image.bits;
+            f.bits = e.copies[c].image.bits;
         for (const size_t a : j.users[c]) {
-            j.claim(finding, Kind::AddOn, a);
-            finding.subjects.push_back(e.addOns[a].name);
+            j.claim(f, Kind::AddOn, a);
+            f.subjects.push_back(e.addOns[a].name);
         }
-        if (j.users[c].empty() && !AddOnOf(e.copies[c].path).empty())
-            finding.subjects.push_back(AddOnOf(e.copies[c].path));
+        if (j.users[c].empty())
+            f.subjects.push_back(AddOnOf(e.copies[c].path));
     }
-    if (silencing && !finding.evidence.empty())
-        j.claimSilentLaunch(finding);
-    j.add(std::move(finding));
+    if (silencing && !f.evidence.empty())
+        j.claimSilentLaunch(f);
 }
 
-// Add-ons of the other bitness: the simulator refuses them.
-void ruleAddOnOtherBitness(Judgement& j, const Row& row)
+// Add-ons Windows would not start (arg: a Lack): of the other bitness, or
+// by what they lack first.
+void ruleAddOnCannotStart(Judgement& j, const Row& row, Finding& f)
 {
-    const Evidence& e = j.e;
-    Finding finding = j.start(row);
-    for (size_t a = 0; a < e.addOns.size(); ++a) {
-        const int bits = e.addOns[a].bits;
-        if (j.simulatorBits == 0 || bits == 0 || bits == j.simulatorBits || !j.isFree(Kind::AddOn, a))
-            continue;
-        j.claimAddOn(finding, a);
-        finding.bits = bits;
+    for (size_t a = 0; a < j.e.addOns.size(); ++a) {
+        if (j.lack[a] == static_cast<Lack>(row.arg) && j.claimAddOn(f, a) && j.lack[a] == Lack::OwnBitness)
+            f.bits = j.e.addOns[a].bits;
     }
-    if (!finding.evidence.empty())
-        j.claimSilentLaunch(finding);
-    j.add(std::move(finding));
+    if (!f.evidence.empty())
+        j.claimSilentLaunch(f);
 }
 
-// Add-ons Windows would not start, by what they lack first (arg: a Lack).
-void ruleAddOnCannotStart(Judgement& j, const Row& row)
+void ruleNoAddOnUsedLibrary(Judgement& j, const Row&, Finding& f)
 {
-    const Evidence& e = j.e;
-    Finding finding = j.start(row);
-    for (size_t a = 0; a < e.addOns.size(); ++a) {
-        if (j.lack[a] == static_cast<Lack>(row.arg))
-            j.claimAddOn(finding, a);
-    }
-    if (!finding.evidence.empty())
-        j.claimSilentLaunch(finding);
-    j.add(std::move(finding));
+    j.claimSilentLaunch(f);
 }
 
-void ruleNoAddOnUsedLibrary(Judgement& j, const Row& row)
-{
-    if (!j.e.launch.launched || j.launchNow)
-        return;
-    Finding finding = j.start(row);
-    j.claim(finding, Kind::Launch, 0);
-    j.add(std::move(finding));
-}
+using Dated = std::vector<std::pair<EvidenceRef, When>>;
 
 // Claims `refs` for the row: its Problem row takes them when one of them is
 // not known to be earlier, its Warning row takes what is left.
-void claimBySeverity(Judgement& j, const Row& row, const std::vector<std::pair<EvidenceRef, When>>& refs,
-                     std::vector<std::string> subjects = {})
+void claimBySeverity(Judgement& j, const Row& row, Finding& f, const Dated& refs,
+                     std::vector<std::string>& subjects)
 {
-    bool current = false;
-    for (const auto& [ref, when] : refs)
-        current = current || (j.isFree(ref.kind, ref.index) && when != When::Earlier);
+    const bool current = std::any_of(refs.begin(), refs.end(), [&](const auto& ref) {
+        return j.isFree(ref.first.kind, ref.first.index) && ref.second != When::Earlier;
+    });
     if (row.severity == Severity::Problem && !current)
         return;
-    Finding finding = j.start(row);
     for (const auto& [ref, when] : refs) {
-        if (j.claim(finding, ref.kind, ref.index) && ref.kind == Kind::Wave)
-            j.claimLoadsOf(finding, ref.index);
+        if (ref.kind == Kind::Wave)
+            j.claimWave(f, ref.index);
+        else
+            j.claim(f, ref.kind, ref.index);
     }
-    finding.subjects = std::move(subjects);
-    j.add(std::move(finding));
+    f.subjects = std::move(subjects);
+}
+
+// The log's entries of the messages `wanted` takes, with their dates.
+template <typename Wanted>
+Dated logEntries(const Evidence& e, Wanted&& wanted)
+{
+    Dated refs;
+    for (size_t i = 0; i < e.logEntries.size(); ++i) {
+        if (wanted(e.logEntries[i].message))
+            refs.push_back({{Kind::LogEntry, i}, e.logEntries[i].when});
+    }
+    return refs;
 }
 
 // A vessel handle that is null: the add-on's fault.
-void ruleNullVessel(Judgement& j, const Row& row)
+void ruleNullVessel(Judgement& j, const Row& row, Finding& f)
 {
     const Evidence& e = j.e;
-    std::vector<std::pair<EvidenceRef, When>> refs;
+    Dated refs = logEntries(e, [](LogMessage message) { return message == LogMessage::NullVessel; });
     std::vector<std::string> subjects;
-    for (size_t i = 0; i < e.logEntries.size(); ++i) {
-        if (e.logEntries[i].message == LogMessage::NullVessel)
-            refs.push_back({{Kind::LogEntry, i}, e.logEntries[i].when});
-    }
     for (size_t i = 0; i < e.requests.size(); ++i) {
         if (e.requests[i].refusal == Refusal::NullVessel) {
             refs.push_back({{Kind::Request, i}, e.requests[i].when});
             subjects.push_back(j.addOnOfCopy(e.requests[i].copy));
         }
     }
-    claimBySeverity(j, row, refs, subjects);
+    claimBySeverity(j, row, f, refs, subjects);
 }
 
 // A refused directory, and only the loads it left without a folder: a load
 // that composed its path under a directory accepted before is a wave's own.
-void ruleDirectoryRefused(Judgement& j, const Row& row)
+void ruleDirectoryRefused(Judgement& j, const Row& row, Finding& f)
 {
     const Evidence& e = j.e;
-    std::vector<std::pair<EvidenceRef, When>> refs;
+    Dated refs = logEntries(e, [](LogMessage message) { return isDirectory(message); });
     std::vector<std::string> subjects;
-    for (size_t i = 0; i < e.logEntries.size(); ++i) {
-        if (isDirectory(e.logEntries[i].message))
-            refs.push_back({{Kind::LogEntry, i}, e.logEntries[i].when});
-    }
     for (size_t i = 0; i < e.requests.size(); ++i) {
         const Request& request = e.requests[i];
         if (request.operation != Operation::SetDirectory || !isDirectory(request.refusal))
@@ -795,90 +698,69 @@ void ruleDirectoryRefused(Judgement& j, const Row& row)
         for (const size_t w : j.wavesOfCopy[request.copy]) {
             const Wave& wave = e.waves[w];
             const bool noFolder = wave.passed.find_first_of("\\/") == std::string::npos;
-            if (noFolder && (wave.shape == WaveShape::Missing || wave.shape == WaveShape::Unchecked))
+            if (noFolder && oneOf(wave.shape, {WaveShape::Missing, WaveShape::Unchecked}))
                 refs.push_back({{Kind::Wave, w}, wave.when});
         }
     }
-    claimBySeverity(j, row, refs, subjects);
+    claimBySeverity(j, row, f, refs, subjects);
 }
 
 // Names the engine cannot open (arg: the NameTrouble), of every add-on.
-void ruleNames(Judgement& j, const Row& row)
+void ruleNames(Judgement& j, const Row& row, Finding& f)
 {
     const Evidence& e = j.e;
     const auto trouble = static_cast<NameTrouble>(row.arg);
-    Finding finding = j.start(row);
     for (size_t w = 0; w < e.waves.size(); ++w) {
-        if (e.waves[w].name != trouble || !j.claim(finding, Kind::Wave, w))
-            continue;
-        j.claimLoadsOf(finding, w);
-        finding.subjects.push_back(e.waves[w].addOn);
+        if (e.waves[w].name == trouble)
+            j.claimWave(f, w);
     }
     for (size_t i = 0; trouble == NameTrouble::TooLong && i < e.requests.size(); ++i) {
-        if (e.requests[i].refusal == Refusal::PathTooLong && j.claim(finding, Kind::Request, i))
-            finding.subjects.push_back(j.addOnOfCopy(e.requests[i].copy));
+        if (e.requests[i].refusal == Refusal::PathTooLong && j.claim(f, Kind::Request, i))
+            f.subjects.push_back(j.addOnOfCopy(e.requests[i].copy));
     }
-    j.add(std::move(finding));
 }
 
 // UTF-8 names that the simulator's code page reads as other characters:
 // missing as the engine opens them, there as UTF-8.
-void rulePassesUtf8(Judgement& j, const Row& row)
+void rulePassesUtf8(Judgement& j, const Row&, Finding& f)
 {
     const Evidence& e = j.e;
     const unsigned codePage = e.simulator.codePage != 0 ? e.simulator.codePage : OwnCodePage();
-    Finding finding = j.start(row);
     for (size_t w = 0; codePage != 65001 && w < e.waves.size(); ++w) {
         const Wave& wave = e.waves[w];
-        if (wave.shape != WaveShape::Missing || !wave.foundAsUtf8 || !IsUtf8BeyondAscii(wave.passed) ||
-            !j.claim(finding, Kind::Wave, w))
-            continue;
-        j.claimLoadsOf(finding, w);
-        finding.subjects.push_back(wave.addOn);
+        if (wave.shape == WaveShape::Missing && wave.foundAsUtf8 && IsUtf8BeyondAscii(wave.passed))
+            j.claimWave(f, w);
     }
-    j.add(std::move(finding));
 }
 
 // Sound files and add-on folders found under another name or place.
-void ruleFileElsewhere(Judgement& j, const Row& row)
+void ruleFileElsewhere(Judgement& j, const Row&, Finding& f)
 {
-    const Evidence& e = j.e;
-    Finding finding = j.start(row);
-    for (size_t i = 0; i < e.whereabouts.size(); ++i) {
-        const Whereabouts& found = e.whereabouts[i];
-        if (isEngine(found) || !j.claim(finding, Kind::Elsewhere, i))
-            continue;
-        if (found.wave < e.waves.size() && j.claim(finding, Kind::Wave, found.wave)) {
-            j.claimLoadsOf(finding, found.wave);
-            finding.subjects.push_back(e.waves[found.wave].addOn);
-        }
+    for (size_t i = 0; i < j.e.whereabouts.size(); ++i) {
+        const Whereabouts& found = j.e.whereabouts[i];
+        if (!isEngine(found) && j.claim(f, Kind::Elsewhere, i))
+            j.claimWave(f, found.wave);
     }
-    j.add(std::move(finding));
 }
 
-// The sound files of one shape (arg), of every add-on: one finding.
-void ruleWaves(Judgement& j, const Row& row)
+// The sound files of one shape (arg), of every add-on: one finding. A file
+// that looks right is the engine's when it answered 0 to every load of it.
+void ruleWaves(Judgement& j, const Row& row, Finding& f)
 {
-    const Evidence& e = j.e;
     const auto shape = static_cast<WaveShape>(row.arg);
-    Finding finding = j.start(row);
-    for (size_t w = 0; w < e.waves.size(); ++w) {
-        const Wave& wave = e.waves[w];
+    for (size_t w = 0; w < j.e.waves.size(); ++w) {
+        const Wave& wave = j.e.waves[w];
         bool explained = wave.shape == shape || (shape == WaveShape::NotAWave && wave.shape == WaveShape::OtherFormat);
-        // A file that looks right, but every load of it the engine answered 0.
         if (row.cause == Cause::WaveNotLoaded)
             explained = explained && wave.loads > 0 && wave.answeredZero == wave.loads;
-        if (!explained || !j.claim(finding, Kind::Wave, w))
-            continue;
-        j.claimLoadsOf(finding, w);
-        finding.subjects.push_back(wave.addOn);
+        if (explained)
+            j.claimWave(f, w);
     }
-    j.add(std::move(finding));
 }
 
 // The add-ons' other refused calls: a refused load silences a sound (a
 // Problem); the rest do nothing (a Warning).
-void ruleOtherRefusals(Judgement& j, const Row& row)
+void ruleOtherRefusals(Judgement& j, const Row& row, Finding& f)
 {
     const Evidence& e = j.e;
     std::vector<bool> silences(e.traceCopies.size() + 1, false);
@@ -886,139 +768,105 @@ void ruleOtherRefusals(Judgement& j, const Row& row)
         return e.requests[i].refusal != Refusal::None && !j.enginePiece[i] && j.isFree(Kind::Request, i);
     };
     for (size_t i = 0; i < e.requests.size(); ++i) {
-        const Operation operation = e.requests[i].operation;
-        if (other(i) && (operation == Operation::Load || operation == Operation::Connect))
+        if (other(i) && oneOf(e.requests[i].operation, {Operation::Load, Operation::Connect}))
             silences[std::min(e.requests[i].copy, e.traceCopies.size())] = true;
     }
-    Finding finding = j.start(row);
     for (size_t i = 0; i < e.requests.size(); ++i) {
         const size_t copy = std::min(e.requests[i].copy, e.traceCopies.size());
-        if (!other(i) || silences[copy] != (row.severity == Severity::Problem))
-            continue;
-        j.claim(finding, Kind::Request, i);
-        finding.subjects.push_back(j.addOnOfCopy(copy));
+        if (other(i) && silences[copy] == (row.severity == Severity::Problem)) {
+            j.claim(f, Kind::Request, i);
+            f.subjects.push_back(j.addOnOfCopy(copy));
+        }
     }
-    j.add(std::move(finding));
 }
 
 // An engine without 3D: vessels play without it. Said earlier, while every
 // candidate has it now: resolved.
-void ruleWithout3d(Judgement& j, const Row& row)
+void ruleWithout3d(Judgement& j, const Row&, Finding& f)
 {
-    Finding finding = j.start(row);
     const unsigned threeD = entriesOf(connector::EntryGroup::ThreeD);
     for (const size_t i : j.candidates) {
         const ProgramImage& image = j.e.engines[i].image;
         if (image.shape == ImageShape::Library && (image.engineEntries & threeD) != threeD)
-            j.claim(finding, Kind::Engine, i);
+            j.claim(f, Kind::Engine, i);
     }
-    bool now = false;
-    for (const Piece& piece : j.pieces)
-        now = now || (piece.cause == Failure::Without3d && piece.when == When::Now);
+    auto without3d = [](const Piece& piece) { return piece.cause == Failure::Without3d; };
+    const bool now = std::any_of(j.pieces.begin(), j.pieces.end(),
+                                 [&](const Piece& piece) { return without3d(piece) && piece.when == When::Now; });
     if (!j.e.folderChecked || !j.allHave3d || now)
-        j.claimFailures(finding, [](const Piece& piece) { return piece.cause == Failure::Without3d; }, true);
-    j.add(std::move(finding));
+        j.claimFailures(f, without3d, true);
 }
 
-void ruleDebugCopies(Judgement& j, const Row& row)
+void ruleDebugCopies(Judgement& j, const Row&, Finding& f)
 {
-    Finding finding = j.start(row);
     for (size_t c = 0; c < j.e.copies.size(); ++c) {
         const ProgramImage& image = j.e.copies[c].image;
-        if (image.shape == ImageShape::Library && image.debugBuild && j.claim(finding, Kind::Copy, c))
-            finding.subjects.push_back(j.e.copies[c].path);
+        if (image.shape == ImageShape::Library && image.debugBuild && j.claim(f, Kind::Copy, c))
+            f.subjects.push_back(j.e.copies[c].path);
     }
-    j.add(std::move(finding));
 }
 
 // Copies of different versions: fine, unless one add-on is silent.
-void ruleMixedVersions(Judgement& j, const Row& row)
+void ruleMixedVersions(Judgement& j, const Row&, Finding& f)
 {
-    const Evidence& e = j.e;
-    std::vector<std::string> versions;
-    std::vector<size_t> versioned;
-    for (size_t c = 0; c < e.copies.size(); ++c) {
-        const ProgramImage& image = e.copies[c].image;
-        if (image.shape != ImageShape::Library || !image.hasVersion)
-            continue;
-        std::string version;
-        for (const unsigned part : image.version)
-            version += std::to_string(part) + ".";
-        if (std::find(versions.begin(), versions.end(), version) == versions.end())
-            versions.push_back(version);
-        versioned.push_back(c);
+    const std::vector<LibraryCopy>& copies = j.e.copies;
+    auto versioned = [&](size_t c) {
+        return copies[c].image.shape == ImageShape::Library && copies[c].image.hasVersion;
+    };
+    const unsigned* first = nullptr;
+    bool mixed = false;
+    for (size_t c = 0; c < copies.size(); ++c) {
+        const unsigned* version = copies[c].image.version;
+        if (versioned(c) && first != nullptr)
+            mixed = mixed || !std::equal(version, version + 4, first);
+        first = versioned(c) && first == nullptr ? version : first;
     }
-    if (versions.size() < 2)
-        return;
-    Finding finding = j.start(row);
-    for (const size_t c : versioned)
-        j.claim(finding, Kind::Copy, c);
-    j.add(std::move(finding));
+    if (mixed)
+        j.claimIf(f, Kind::Copy, versioned);
 }
 
 // What was left out of the check: folders too deep or too long, links.
-void ruleUnchecked(Judgement& j, const Row& row)
+void ruleUnchecked(Judgement& j, const Row&, Finding& f)
 {
-    Finding finding = j.start(row);
-    for (size_t i = 0; i < j.e.unread.size(); ++i) {
-        const Unread::Why why = j.e.unread[i].why;
-        if (why == Unread::Why::TooDeep || why == Unread::Why::TooLong)
-            j.claim(finding, Kind::Unread, i);
-    }
-    for (size_t i = 0; i < j.e.links.size(); ++i)
-        j.claim(finding, Kind::Link, i);
-    j.add(std::move(finding));
+    j.claimIf(f, Kind::Unread, [&](size_t i) {
+        return oneOf(j.e.unread[i].why, {Unread::Why::TooDeep, Unread::Why::TooLong});
+    });
+    j.claimAll(f, Kind::Link);
 }
 
 // A record cut at a reader's limit, or with lines not as the library writes
 // them: the rest of it is not known.
-void ruleRecordPartial(Judgement& j, const Row& row)
+void ruleRecordPartial(Judgement& j, const Row&, Finding& f)
 {
-    Finding finding = j.start(row);
-    for (size_t i = 0; i < j.e.unread.size(); ++i) {
-        const Unread::Why why = j.e.unread[i].why;
-        if (why == Unread::Why::Damaged || why == Unread::Why::CutAtLimit)
-            j.claim(finding, Kind::Unread, i);
-    }
-    for (size_t i = 0; i < j.e.traceCopies.size(); ++i) {
-        if (j.e.traceCopies[i].stopped)
-            j.claim(finding, Kind::TraceCopy, i);
-    }
-    j.add(std::move(finding));
+    j.claimIf(f, Kind::Unread, [&](size_t i) {
+        return oneOf(j.e.unread[i].why, {Unread::Why::Damaged, Unread::Why::CutAtLimit});
+    });
+    j.claimIf(f, Kind::TraceCopy, [&](size_t i) { return j.e.traceCopies[i].stopped; });
 }
 
-void ruleCodePageUnknown(Judgement& j, const Row& row)
+void ruleCodePageUnknown(Judgement& j, const Row&, Finding& f)
 {
-    if (j.e.simulator.codePageUnknown == 0)
-        return;
-    Finding finding = j.start(row);
-    j.claim(finding, Kind::Folder, 2);
-    j.add(std::move(finding));
+    if (j.e.simulator.codePageUnknown != 0)
+        j.claim(f, Kind::Folder, 2);
 }
 
 // No record of a run: only the files were checked (arg: 1 when the folder
 // cannot be written to, and the trace must go elsewhere).
-void ruleNoTrace(Judgement& j, const Row& row)
+void ruleNoTrace(Judgement& j, const Row& row, Finding& f)
 {
     const Evidence& e = j.e;
-    bool traceUnread = false;
-    for (const Unread& unread : e.unread)
-        traceUnread = traceUnread || unread.what == Unread::What::Trace;
-    if (!e.folderChecked || e.traceRead || traceUnread || e.launch.launched ||
-        !e.simulator.folderLooksLikeSimulator || e.simulator.folderWritable == (row.arg == 1))
-        return;
-    Finding finding = j.start(row);
-    j.claim(finding, Kind::Folder, 1);
-    j.add(std::move(finding));
+    const bool traceUnread = std::any_of(e.unread.begin(), e.unread.end(),
+                                         [](const Unread& unread) { return unread.what == Unread::What::Trace; });
+    if (e.folderChecked && !e.traceRead && !traceUnread && !e.launch.launched &&
+        e.simulator.folderLooksLikeSimulator && e.simulator.folderWritable != (row.arg == 1))
+        j.claim(f, Kind::Folder, 1);
 }
 
 // What earlier runs went through that the files show fixed: every engine
 // failure no row above claimed, with what followed it.
-void ruleResolved(Judgement& j, const Row& row)
+void ruleResolved(Judgement& j, const Row&, Finding& f)
 {
-    Finding finding = j.start(row);
-    j.claimFailures(finding, [](const Piece&) { return true; }, true);
-    j.add(std::move(finding));
+    j.claimFailures(f, [](const Piece&) { return true; }, true);
 }
 
 constexpr const char kInstallEngine[] =
@@ -1076,7 +924,7 @@ constexpr Row kCauses[] = {
       "running, or to a store.",
       "Close every running copy of the simulator, then drop the simulator's own program (not a "
       "launcher or a store shortcut) onto kelvara-doctor.exe."}},
-    {Cause::EngineElsewhere, Severity::Problem, ruleEngineElsewhere, 0,
+    {Cause::EngineElsewhere, Severity::Problem, ruleEngineMissing, 0,
      {"The sound engine Kelvara is not where the simulator looks for it, but it was found "
       "nearby: no vessel has sound from DynamicKelvara until it is in its place.",
       "Do the move shown above, then start the simulator again."}},
@@ -1122,7 +970,7 @@ constexpr Row kCauses[] = {
       "the engine itself said no, so that vessel stays silent.",
       "Start the simulator again with fewer vessels that use sound add-ons. If the vessel stays "
       "silent, ask for help where the sound engine Kelvara is supported; attach this report."}},
-    {Cause::AddOnOtherBitness, Severity::Problem, ruleAddOnOtherBitness, 0,
+    {Cause::AddOnOtherBitness, Severity::Problem, ruleAddOnCannotStart, ARG(Lack::OwnBitness),
      {"{who} {is} {bits}, and this {sim} simulator cannot start {them}: {their} vessels are "
       "missing or silent.",
       "Install the add-on's build that matches the simulator ({sim}), or ask its author for "
@@ -1358,8 +1206,9 @@ std::vector<Finding> Judge(const Evidence& evidence)
 {
     Judgement judgement(evidence);
     for (size_t row = 0; row < sizeof kCauses / sizeof kCauses[0]; ++row) {
-        judgement.currentRow = row;
-        kCauses[row].rule(judgement, kCauses[row]);
+        Finding finding{kCauses[row].cause, kCauses[row].severity, row, {}, 0, {}};
+        kCauses[row].rule(judgement, kCauses[row], finding);
+        judgement.add(std::move(finding));
     }
     return std::move(judgement.findings);
 }
@@ -1371,11 +1220,8 @@ const Words& WordsOf(const Finding& finding)
 
 int ExitStatus(const std::vector<Finding>& findings)
 {
-    for (const Finding& finding : findings) {
-        if (finding.severity == Severity::Problem)
-            return 1;
-    }
-    return 0;
+    return std::any_of(findings.begin(), findings.end(),
+                       [](const Finding& finding) { return finding.severity == Severity::Problem; });
 }
 
 }  // namespace doctor
