@@ -59,9 +59,8 @@ struct Simulator {
     bool folderLooksLikeSimulator = true;  // a program, a Modules folder, a log or a trace
     bool folderWritable = true;            // a file can be made in currentFolder
     unsigned codePage = 0;      // the simulator's ANSI code page; 0 when not known
-    // ---- A code page the trace names that this system does not know: then
-    // codePage is 0 (the doctor's own is used). 0 when none. ----
-    unsigned codePageUnknown = 0;
+    unsigned codePageUnknown = 0;  // one the trace names that this system does not know
+                                   // (then codePage is 0: the doctor's own is used)
 };
 
 // Launch mode: what the doctor started and saw (Launch.h fills it).
@@ -77,12 +76,10 @@ struct LaunchFacts {
     bool logLengthKnown = false;
     std::uint64_t logLengthAtStart = 0;
     std::string traceSetAsideTo;   // the earlier trace's new name; empty when none
-    // ---- When the earlier trace could not be set aside (another program
-    // holds it open), the run's trace under a free name; empty otherwise. And
-    // when the simulator's process could not be opened, its end was seen by
-    // its absence from the processes, and its exit status is not known. ----
-    std::string traceInstead;
-    bool endSeenByAbsence = false;
+    std::string traceInstead;      // the run's trace under a free name, when another
+                                   // program held the earlier one open; else empty
+    bool endSeenByAbsence = false; // the process could not be opened: its end was seen
+                                   // by its absence, its exit status is not known
 };
 
 // Where an engine or a copy lies, as the simulator's loader sees it.
@@ -106,10 +103,6 @@ struct LibraryCopy {
     ProgramImage image;
     bool privateName = false;   // recognised by content under a name of its own
 };
-
-// ---- What Windows' loader makes of an add-on, and where a missing file went
-// (the facts of the add-ons' imports, the VirtualStore and the routes; the
-// fields that hold them close the structs below). ----
 
 // What an import the loader would not find is: a name that tells whose it is.
 enum class ImportKind : unsigned char {
@@ -196,8 +189,6 @@ struct AddOn {
     int bits = 0;
     bool classic = false;       // imports DynamicKelvara.dll: gets the program folder's copy
     std::string importName;     // the copy's name it imports; empty for a loader add-on
-
-    // ---- What Windows' loader makes of it. ----
     std::vector<MissingImport> missingImports;  // imports the loader would not find
     bool dropped = false;       // given alone, not found in the simulator's folder
 };
@@ -231,7 +222,6 @@ struct LogFacts {
         Encoding::Bytes;            // not Bytes: re-saved by an editor, read as Unicode
     bool crOnly = false;            // its lines end in CR alone
     size_t otherEntries = 0;        // LogMessage::Other entries, counted not kept
-    bool fromVirtualStore = false;
 };
 
 // A copy of the library that wrote in the trace, by its header.
@@ -393,20 +383,12 @@ struct Evidence {
     std::vector<Unread> unread;
     std::vector<LinkNotFollowed> links;
     bool virtualStoreUsed = false;
-    // Added by the readers' bounds: how the trace and the log were taken in
-    // (read from both ends, cut at a limit, not in the format). For the
-    // technical part; nothing else depends on it.
-    TextRead traceText;
+    TextRead traceText;  // how they were taken in, for the technical part
     TextRead logText;
-
-    // ---- Facts of the routes, the VirtualStore and where files went. ----
     std::vector<FileRead> files;  // every log and trace looked for, once each
     std::vector<VirtualStoreChoice> virtualStoreChoices;
     std::vector<Whereabouts> whereabouts;
     std::vector<DroppedThing> dropped;
-    std::string checkedParentOf;  // the doctor was started in this folder, not a
-                                  // simulator's; its parent, which is, was checked
-    std::string focus;            // what the player dropped inside the simulator's folder
     std::string reportSavedTo;    // the report file the doctor writes; empty when none
 };
 

@@ -212,7 +212,6 @@ void GatherLog(const std::string& given, Evidence& e)
         const std::string twin = VirtualStoreTwin(path);
         if (!twin.empty()) {
             path = twin;
-            e.log.fromVirtualStore = true;
             e.virtualStoreUsed = true;
         }
     }

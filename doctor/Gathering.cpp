@@ -123,8 +123,6 @@ void gatherLog(const std::string& given, Evidence& e)
 {
     std::string path = newerOfTwins(given, Unread::What::Log, e);
     GatherLog(path, e);
-    if (path != given)
-        e.log.fromVirtualStore = true;
     if (!e.log.path.empty())
         path = e.log.path;  // the twin, for a log only in the VirtualStore
     recordFile(Unread::What::Log, path, e.log.present, e);
@@ -210,8 +208,6 @@ std::string SimulatorFolderAround(const std::string& path)
 bool Gather(const Inputs& in, Evidence& e, std::string& details, std::string& error)
 {
     e.launch = in.launch;
-    e.focus = in.focus;
-    e.checkedParentOf = in.checkedParentOf;
     e.dropped = in.dropped;
     if (in.bits != 0)
         e.simulator.bits = in.bits;

@@ -875,6 +875,11 @@ constexpr const char kInstallEngine[] =
 constexpr const char kTellAuthor[] = "Tell the add-on's author; attach this report.";
 constexpr const char kReinstallAddOn[] =
     "Reinstall the add-on. If that does not help, tell its author; attach this report.";
+constexpr const char kMatchingBuild[] =
+    "Install the add-on's build that matches the simulator ({sim}), or ask its author for one.";
+constexpr const char kSwitchEngineOn[] =
+    "Switch the sound engine's module on in the simulator's launcher (the Modules list), then "
+    "start the simulator again.";
 constexpr const char kSpareEngine[] =
     "Remove this copy of the sound engine, so that the simulator can only load the good one.";
 constexpr const char kNoTraceWhat[] =
@@ -957,14 +962,12 @@ constexpr Row kCauses[] = {
     {Cause::EngineNotSwitchedOn, Severity::Problem, ruleEngineNotSwitchedOn, 0,
      {"The sound engine is installed, but the simulator did not load it: its module is not "
       "switched on.",
-      "Switch the sound engine's module on in the simulator's launcher (the Modules list), then "
-      "start the simulator again."}},
+      kSwitchEngineOn}},
     {Cause::EngineNotSwitchedOn, Severity::Warning, ruleEngineNotSwitchedOn, 0,
      {"The log says the simulator once ran without its sound engine loaded. The engine is "
       "installed now, but whether its module is switched on cannot be seen from the files, so "
       "this may still hold.",
-      "Switch the sound engine's module on in the simulator's launcher (the Modules list), then "
-      "start the simulator again."}},
+      kSwitchEngineOn}},
     {Cause::EngineRefuses, Severity::Problem, ruleEngineRefuses, 0,
      {"The sound engine is complete and was found, but it refused to give a vessel its sound: "
       "the engine itself said no, so that vessel stays silent.",
@@ -973,8 +976,7 @@ constexpr Row kCauses[] = {
     {Cause::AddOnOtherBitness, Severity::Problem, ruleAddOnCannotStart, ARG(Lack::OwnBitness),
      {"{who} {is} {bits}, and this {sim} simulator cannot start {them}: {their} vessels are "
       "missing or silent.",
-      "Install the add-on's build that matches the simulator ({sim}), or ask its author for "
-      "one."}},
+      kMatchingBuild}},
     {Cause::AddOnNeedsDebugRuntime, Severity::Problem, ruleAddOnCannotStart, ARG(Lack::DebugRuntime),
      {"{who} cannot start: {it} need{s} the Visual Studio debug run-time, which only developers "
       "have.",
@@ -997,8 +999,7 @@ constexpr Row kCauses[] = {
     {Cause::CopyOtherBitness, Severity::Problem, ruleCopies, ARG(CopyState::OtherBitness),
      {"{who} bring{s} a {bits} copy of DynamicKelvara into this {sim} simulator, which cannot "
       "load it: {their} vessels are silent.",
-      "Install the add-on's build that matches the simulator ({sim}), or ask its author for "
-      "one."}},
+      kMatchingBuild}},
     {Cause::CopyCannotLoad, Severity::Problem, ruleCopies, ARG(CopyState::Broken),
      {"{who} {use} a copy of DynamicKelvara that cannot be loaded: {their} vessels stay silent.",
       kReinstallAddOn}},
@@ -1188,18 +1189,12 @@ std::vector<size_t> CopiesOfAddOns(const Evidence& e)
 
 const char* LibraryKindWords(const MissingImport& import)
 {
-    switch (lackOf(import)) {
-    case Lack::OtherBitness:
-        return "there, but of the other bitness";
-    case Lack::DebugRuntime:
-        return "the Visual Studio debug run-time";
-    case Lack::Runtime:
-        return "the Visual C++ run-time";
-    case Lack::MinGWRuntime:
-        return "the MinGW run-time";
-    default:
-        return "a library of its own";
-    }
+    // By Lack: an add-on's own bitness is no import's.
+    static const char* const kWords[] = {
+        "a library of its own",           "a library of its own", "the Visual Studio debug run-time",
+        "the Visual C++ run-time",        "the MinGW run-time",   "a library of its own",
+        "there, but of the other bitness"};
+    return kWords[static_cast<int>(lackOf(import))];
 }
 
 std::vector<Finding> Judge(const Evidence& evidence)

@@ -72,9 +72,9 @@ enum class Severity : unsigned char {
     Note,     // worth knowing
 };
 
-// A piece of evidence: which list of Evidence, and where in it.
-// Launch has one piece (the launch itself); Folder two: 0 the folder as
-// walked (no engine in it, not writable), 1 that it holds no trace.
+// A piece of evidence: which list of Evidence, and where in it. Launch has
+// one piece (the launch itself); Folder three: 0 the folder as walked (no
+// engine in it, not writable), 1 that it holds no trace, 2 its code page.
 struct EvidenceRef {
     enum class Kind : unsigned char {
         Engine, Copy, AddOn, LogEntry, TraceCopy, Request, Wave, Unread, Link, Launch, Folder,
