@@ -30,7 +30,6 @@ enum class Cause : unsigned char {
     EngineElsewhere,       // not where the simulator looks, but found nearby
     EngineMissing,
     EngineNotLoaded,       // a log or trace alone: no engine was loaded, why is not known
-    EngineUnread,          // the engine's file could not be read
     EngineOtherBitness,
     EngineDamaged,
     EngineTooOld,
