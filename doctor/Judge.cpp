@@ -37,7 +37,9 @@ enum class CopyState : unsigned char { Fine, Unread, Broken, OtherBitness };
 
 // Why an add-on cannot start, in the order of the table's rows: its own
 // bitness, then what it lacks first.
-enum class Lack : unsigned char { None, OwnBitness, DebugRuntime, Runtime, MinGWRuntime, Library, OtherBitness };
+enum class Lack : unsigned char {
+    None, OwnBitness, DebugRuntime, Runtime, MinGWRuntime, Library, OtherBitness
+};
 
 struct Piece {
     EvidenceRef ref;
@@ -114,12 +116,14 @@ bool isEngine(const Whereabouts& found)
 
 bool isDirectory(Refusal refusal)
 {
-    return oneOf(refusal, {Refusal::DirectoryMissing, Refusal::DirectoryPrefix, Refusal::DirectoryTooLong});
+    return oneOf(refusal,
+                 {Refusal::DirectoryMissing, Refusal::DirectoryPrefix, Refusal::DirectoryTooLong});
 }
 
 bool isDirectory(LogMessage message)
 {
-    return oneOf(message, {LogMessage::DirectoryNull, LogMessage::DirectoryPrefix, LogMessage::DirectoryTooLong});
+    return oneOf(message,
+                 {LogMessage::DirectoryNull, LogMessage::DirectoryPrefix, LogMessage::DirectoryTooLong});
 }
 
 // What an import the loader would not find says the add-on lacks. Whose a
@@ -131,13 +135,14 @@ Lack lackOf(const MissingImport& import)
         return Lack::None;
     if (!import.otherBitnessAt.empty())
         return Lack::OtherBitness;
-    const ImportKind kind = import.kind != ImportKind::OwnLibrary ? import.kind : ImportKindOf(import.name);
+    const ImportKind kind =
+        import.kind != ImportKind::OwnLibrary ? import.kind : ImportKindOf(import.name);
     if (kind != ImportKind::OwnLibrary)
         return kind == ImportKind::DebugRuntime ? Lack::DebugRuntime : Lack::MinGWRuntime;
     const std::string name = lower(import.name);
     const std::string stem = name.substr(0, name.rfind('.'));
-    for (const char* visualStudio : {"msvcr", "msvcp", "vcruntime", "concrt", "vcomp", "ucrtbase", "mfc"}) {
-        if (startsWith(name, visualStudio))
+    for (const char* vs : {"msvcr", "msvcp", "vcruntime", "concrt", "vcomp", "ucrtbase", "mfc"}) {
+        if (startsWith(name, vs))
             return stem.back() == 'd' ? Lack::DebugRuntime : Lack::Runtime;
     }
     return Lack::Library;
@@ -285,6 +290,7 @@ private:
 
     void findBits();
     void findEngines();
+    void findCandidates();
     std::vector<Failure> failedConnections();
     void findPieces();
     void findCopies();
@@ -341,11 +347,20 @@ void Judgement::findEngines()
     for (size_t i = 0; i < e.engines.size(); ++i) {
         engineState.push_back(engineStateOf(e.engines[i].image, simulatorBits));
         const Place place = e.engines[i].place;
-        if (named ? e.engines[i].namedByTrace : place == Place::ProgramFolder || place == Place::Modules)
+        const bool looked = place == Place::ProgramFolder || place == Place::Modules;
+        if (named ? e.engines[i].namedByTrace : looked)
             candidates.push_back(i);
     }
     std::sort(candidates.begin(), candidates.end(),
               [this](size_t a, size_t b) { return e.engines[a].path < e.engines[b].path; });
+    findCandidates();
+}
+
+// What the candidates are together: the worst, whether any or all are fine
+// and have 3D, and the bitness a copy must have (the simulator's, else the
+// engines' when they agree).
+void Judgement::findCandidates()
+{
     const unsigned threeD = entriesOf(connector::EntryGroup::ThreeD);
     bool bitsAgree = true;
     allHave3d = !candidates.empty();
@@ -355,7 +370,6 @@ void Judgement::findEngines()
         if (engineState[i] != EngineState::Fine &&
             (worstEngine == kNone || engineState[i] < engineState[worstEngine]))
             worstEngine = i;
-        // A copy must have the simulator's bitness, else the engines'.
         const int bits = e.engines[i].image.bits;
         bitsAgree = bitsAgree && (copyBits == 0 || bits == 0 || bits == copyBits);
         copyBits = copyBits != 0 ? copyBits : bits;
@@ -384,9 +398,9 @@ std::vector<Failure> Judgement::failedConnections()
 
 void Judgement::findPieces()
 {
-    launchNow = e.launch.launched &&
-                (e.launch.simulatorSeen || std::any_of(e.traceCopies.begin(), e.traceCopies.end(),
-                                                       [](const TraceCopy& c) { return c.when == When::Now; }));
+    const bool seen = std::any_of(e.traceCopies.begin(), e.traceCopies.end(),
+                                  [](const TraceCopy& copy) { return copy.when == When::Now; });
+    launchNow = e.launch.launched && (e.launch.simulatorSeen || seen);
     const std::vector<Failure> failed = failedConnections();
     for (size_t i = 0; i < e.logEntries.size(); ++i) {
         if (failureOf(e.logEntries[i]) != Failure::None)
@@ -400,7 +414,8 @@ void Judgement::findPieces()
         Failure cause = connectionFailure(request);
         if (request.operation != Operation::Connect && request.refusal == Refusal::NotBound)
             cause = copyFailed != Failure::None ? copyFailed : Failure::EntriesMissing;
-        else if (request.refusal == Refusal::SoundId && request.soundIdMinusOne && copyFailed != Failure::None)
+        else if (request.refusal == Refusal::SoundId && request.soundIdMinusOne &&
+                 copyFailed != Failure::None)
             cause = copyFailed;
         if (cause == Failure::None)
             continue;
@@ -451,7 +466,8 @@ void ruleCouldNotCheck(Judgement& j, const Row&, Finding& f)
 {
     const Evidence& e = j.e;
     j.claimIf(f, Kind::Unread, [&](size_t i) {
-        return oneOf(e.unread[i].why, {Unread::Why::IsFolder, Unread::Why::Denied, Unread::Why::Missing});
+        return oneOf(e.unread[i].why,
+                     {Unread::Why::IsFolder, Unread::Why::Denied, Unread::Why::Missing});
     });
     j.claimIf(f, Kind::Wave, [&](size_t i) { return e.waves[i].shape == WaveShape::Unreadable; });
     // An engine that cannot be read is this one finding: not "damaged" too.
@@ -479,8 +495,9 @@ void ruleRecordUnreadable(Judgement& j, const Row&, Finding& f)
     const Evidence& e = j.e;
     j.claimIf(f, Kind::Unread, [&](size_t i) {
         const Unread& unread = e.unread[i];
-        return unread.why == Unread::Why::Damaged &&
-               (unread.what == Unread::What::Log || (unread.what == Unread::What::Trace && e.traceCopies.empty()));
+        const bool whole = unread.what == Unread::What::Log ||
+                           (unread.what == Unread::What::Trace && e.traceCopies.empty());
+        return unread.why == Unread::Why::Damaged && whole;
     });
 }
 
@@ -553,7 +570,8 @@ void ruleEngineTooOld(Judgement& j, const Row& row, Finding& f)
     const bool fixed = !j.alone && j.allFine;
     const bool launched = j.e.launch.launched;
     j.claimFailures(f, [&](const Piece& piece) {
-        return piece.cause == Failure::EntriesMissing && (!fixed || (launched && piece.when == When::Now));
+        const bool now = launched && piece.when == When::Now;
+        return piece.cause == Failure::EntriesMissing && (!fixed || now);
     });
     if (!f.evidence.empty() && !j.alone && j.worst == EngineState::TooOld) {
         f.subjects.push_back(j.e.engines[j.worstEngine].path);
@@ -566,7 +584,8 @@ void ruleEngineTooOld(Judgement& j, const Row& row, Finding& f)
 void ruleSpareEngine(Judgement& j, const Row& row, Finding& f)
 {
     for (const size_t i : j.candidates) {
-        if (!j.anyFine || j.engineState[i] != static_cast<EngineState>(row.arg) || !j.claim(f, Kind::Engine, i))
+        const bool spare = j.anyFine && j.engineState[i] == static_cast<EngineState>(row.arg);
+        if (!spare || !j.claim(f, Kind::Engine, i))
             continue;
         f.subjects.push_back(j.e.engines[i].path);
         if (j.engineState[i] == EngineState::OtherBitness)
@@ -620,7 +639,8 @@ void ruleCopies(Judgement& j, const Row& row, Finding& f)
 void ruleAddOnCannotStart(Judgement& j, const Row& row, Finding& f)
 {
     for (size_t a = 0; a < j.e.addOns.size(); ++a) {
-        if (j.lack[a] == static_cast<Lack>(row.arg) && j.claimAddOn(f, a) && j.lack[a] == Lack::OwnBitness)
+        const Lack lack = j.lack[a];
+        if (lack == static_cast<Lack>(row.arg) && j.claimAddOn(f, a) && lack == Lack::OwnBitness)
             f.bits = j.e.addOns[a].bits;
     }
     if (!f.evidence.empty())
@@ -750,7 +770,8 @@ void ruleWaves(Judgement& j, const Row& row, Finding& f)
     const auto shape = static_cast<WaveShape>(row.arg);
     for (size_t w = 0; w < j.e.waves.size(); ++w) {
         const Wave& wave = j.e.waves[w];
-        bool explained = wave.shape == shape || (shape == WaveShape::NotAWave && wave.shape == WaveShape::OtherFormat);
+        bool explained = wave.shape == shape ||
+                         (shape == WaveShape::NotAWave && wave.shape == WaveShape::OtherFormat);
         if (row.cause == Cause::WaveNotLoaded)
             explained = explained && wave.loads > 0 && wave.answeredZero == wave.loads;
         if (explained)
@@ -765,7 +786,8 @@ void ruleOtherRefusals(Judgement& j, const Row& row, Finding& f)
     const Evidence& e = j.e;
     std::vector<bool> silences(e.traceCopies.size() + 1, false);
     auto other = [&](size_t i) {
-        return e.requests[i].refusal != Refusal::None && !j.enginePiece[i] && j.isFree(Kind::Request, i);
+        const bool refused = e.requests[i].refusal != Refusal::None;
+        return refused && !j.enginePiece[i] && j.isFree(Kind::Request, i);
     };
     for (size_t i = 0; i < e.requests.size(); ++i) {
         if (other(i) && oneOf(e.requests[i].operation, {Operation::Load, Operation::Connect}))
@@ -791,8 +813,9 @@ void ruleWithout3d(Judgement& j, const Row&, Finding& f)
             j.claim(f, Kind::Engine, i);
     }
     auto without3d = [](const Piece& piece) { return piece.cause == Failure::Without3d; };
-    const bool now = std::any_of(j.pieces.begin(), j.pieces.end(),
-                                 [&](const Piece& piece) { return without3d(piece) && piece.when == When::Now; });
+    const bool now = std::any_of(j.pieces.begin(), j.pieces.end(), [&](const Piece& piece) {
+        return without3d(piece) && piece.when == When::Now;
+    });
     if (!j.e.folderChecked || !j.allHave3d || now)
         j.claimFailures(f, without3d, true);
 }
@@ -855,8 +878,9 @@ void ruleCodePageUnknown(Judgement& j, const Row&, Finding& f)
 void ruleNoTrace(Judgement& j, const Row& row, Finding& f)
 {
     const Evidence& e = j.e;
-    const bool traceUnread = std::any_of(e.unread.begin(), e.unread.end(),
-                                         [](const Unread& unread) { return unread.what == Unread::What::Trace; });
+    const bool traceUnread = std::any_of(e.unread.begin(), e.unread.end(), [](const Unread& unread) {
+        return unread.what == Unread::What::Trace;
+    });
     if (e.folderChecked && !e.traceRead && !traceUnread && !e.launch.launched &&
         e.simulator.folderLooksLikeSimulator && e.simulator.folderWritable != (row.arg == 1))
         j.claim(f, Kind::Folder, 1);
@@ -1126,26 +1150,15 @@ static bool leadByte(unsigned codePage, unsigned char c)
     return (codePage == 936 || codePage == 949 || codePage == 950) && c >= 0x81 && c <= 0xFE;
 }
 
-std::string AddOnOf(const std::string& libraryPath, unsigned codePage)
+// The names between a path's separators. In ANSI bytes that could not be
+// decoded, each character of a double-byte code page is stepped over whole:
+// it may end in the byte of a backslash.
+static std::vector<std::string> partsOf(const std::string& path, unsigned codePage, bool ansi)
 {
-    // ANSI bytes are split only once decoded: a character of a double-byte
-    // code page may end in the byte of a backslash. Where they cannot be
-    // decoded, each such character is stepped over whole.
-    std::string path = libraryPath;
-    const unsigned page = codePage != 0 ? codePage : OwnCodePage();
-    bool ansi = false;
-    for (const char c : path)
-        ansi = ansi || static_cast<unsigned char>(c) >= 0x80;
-    ansi = ansi && !IsUtf8BeyondAscii(path);
-    std::string decoded;
-    if (ansi && DecodeName(path, page, decoded)) {
-        path = decoded;
-        ansi = false;
-    }
     std::vector<std::string> parts;
     size_t start = 0;
     for (size_t at = 0; at <= path.size(); ++at) {
-        if (at + 1 < path.size() && ansi && leadByte(page, static_cast<unsigned char>(path[at]))) {
+        if (at + 1 < path.size() && ansi && leadByte(codePage, static_cast<unsigned char>(path[at]))) {
             ++at;
         } else if (at == path.size() || path[at] == '\\' || path[at] == '/') {
             if (at > start)
@@ -1153,6 +1166,23 @@ std::string AddOnOf(const std::string& libraryPath, unsigned codePage)
             start = at + 1;
         }
     }
+    return parts;
+}
+
+std::string AddOnOf(const std::string& libraryPath, unsigned codePage)
+{
+    // ANSI bytes are split only once decoded.
+    std::string path = libraryPath;
+    const unsigned page = codePage != 0 ? codePage : OwnCodePage();
+    bool ansi = std::any_of(path.begin(), path.end(),
+                            [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    ansi = ansi && !IsUtf8BeyondAscii(path);
+    std::string decoded;
+    if (ansi && DecodeName(path, page, decoded)) {
+        path = decoded;
+        ansi = false;
+    }
+    const std::vector<std::string> parts = partsOf(path, page, ansi);
     // The folder under Modules, else the file's own name (a private copy's).
     for (size_t i = 0; i + 2 < parts.size(); ++i) {
         if (lower(parts[i]) == "modules")
@@ -1175,7 +1205,8 @@ std::vector<size_t> CopiesOfAddOns(const Evidence& e)
         const AddOn& addOn = e.addOns[a];
         for (size_t c = 0; c < e.copies.size(); ++c) {
             const LibraryCopy& copy = e.copies[c];
-            const bool beside = copy.place == Place::AddOnFolder && folderOf(addOn.path) == folderOf(copy.path);
+            const bool beside =
+                copy.place == Place::AddOnFolder && folderOf(addOn.path) == folderOf(copy.path);
             const bool imports = addOn.classic && copy.privateName &&
                                  lower(addOn.importName) == lower(copy.fileName);
             // Of two that would do, the first by path: never the order found.
