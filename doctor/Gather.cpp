@@ -22,6 +22,16 @@ namespace {
 // The newest part of a log that is read: tens of thousands of entries.
 constexpr std::uint64_t kLogTail = 1024u * 1024u;
 
+bool startsWith(std::string_view text, std::string_view start)
+{
+    return text.substr(0, start.size()) == start;
+}
+
+bool endsWith(std::string_view text, std::string_view end)
+{
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
 // The parts of a log read: the newest bytes before the launch (Earlier, or
 // Unknown outside launch mode) and those the run appended (Now).
 struct LogPart {
@@ -45,7 +55,8 @@ std::vector<LogPart> logParts(std::uint64_t size, TextEncoding encoding, Evidenc
     const bool split = launch.logLengthKnown && launch.logLengthAtStart <= size;
     const std::uint64_t now = split ? launch.logLengthAtStart : size;
     const std::uint64_t from = tailOf(0, now);
-    std::vector<LogPart> parts{{from, now, launch.logLengthKnown ? When::Earlier : When::Unknown, from == 0}};
+    const When before = launch.logLengthKnown ? When::Earlier : When::Unknown;
+    std::vector<LogPart> parts{{from, now, before, from == 0}};
     TextRead& text = e.logText;
     text.read = true;
     text.size = size;
@@ -101,8 +112,8 @@ void GatherLog(const std::string& path, Evidence& e)
     std::FILE* file = OpenForReading(path, size, error);
     if (file == nullptr) {
         const bool folder = IsFolder(path);
-        e.unread.push_back({Unread::What::Log, folder ? Unread::Why::IsFolder : Unread::Why::Denied, path,
-                            folder ? std::string() : error});
+        const Unread::Why why = folder ? Unread::Why::IsFolder : Unread::Why::Denied;
+        e.unread.push_back({Unread::What::Log, why, path, folder ? std::string() : error});
         return;
     }
     e.logRead = true;
@@ -115,7 +126,8 @@ void GatherLog(const std::string& path, Evidence& e)
     FormatShare share;
     for (const LogPart& part : logParts(size, encoding, e)) {
         if (part.to > part.from && !readLogPart(file, part, encoding, e, share)) {
-            e.unread.push_back({Unread::What::Log, Unread::Why::Denied, path, "cannot read: read error"});
+            e.unread.push_back(
+                {Unread::What::Log, Unread::Why::Denied, path, "cannot read: read error"});
             break;
         }
     }
@@ -171,14 +183,13 @@ Refusal refusalOf(std::string_view reason)
     for (const Known& known : kKnown) {
         const std::string_view before = known.reason.before;
         const std::string_view after = known.reason.after;
-        if (reason.substr(0, before.size()) == before &&
+        if (startsWith(reason, before) &&
             (known.reason.value != connector::TraceValue::None || reason.size() == before.size()) &&
-            reason.size() >= before.size() + after.size() &&
-            reason.substr(reason.size() - after.size()) == after)
+            reason.size() >= before.size() + after.size() && endsWith(reason, after))
             return known.refusal;
     }
     const std::string_view notBound = connector::kReasonNotBound.after;
-    if (reason.size() > notBound.size() && reason.substr(reason.size() - notBound.size()) == notBound)
+    if (reason.size() > notBound.size() && endsWith(reason, notBound))
         return Refusal::NotBound;
     return Refusal::Unknown;
 }
@@ -199,7 +210,7 @@ Request requestOf(const TraceEvent& event, size_t copy)
     if (event.outcome == TraceOutcome::Refused)
         request.refusal = refusalOf(rest);
     else
-        request.engineWithout3d = rest.substr(0, std::strlen(connector::kTraceMissing)) == connector::kTraceMissing;
+        request.engineWithout3d = startsWith(rest, connector::kTraceMissing);
     return request;
 }
 
@@ -227,7 +238,8 @@ void addTraceEvent(TraceGathering& t, const TraceEvent& event)
 {
     Evidence& e = t.e;
     const Request request = requestOf(event, t.base + event.copy);
-    const auto placed = t.requestOf.emplace(std::make_pair(request.copy, request.line), e.requests.size());
+    const auto key = std::make_pair(request.copy, request.line);
+    const auto placed = t.requestOf.emplace(key, e.requests.size());
     if (placed.second)
         e.requests.push_back(request);
     else
@@ -235,10 +247,11 @@ void addTraceEvent(TraceGathering& t, const TraceEvent& event)
     if (event.outcome != TraceOutcome::Path)
         return;
     const size_t index = placed.first->second;
-    const auto wave = t.waveOf.emplace(std::make_pair(std::string(event.detail), event.copy), e.waves.size());
+    const std::string passed(event.detail);
+    const auto wave = t.waveOf.emplace(std::make_pair(passed, event.copy), e.waves.size());
     if (wave.second) {
         e.waves.emplace_back();
-        e.waves.back().passed = std::string(event.detail);
+        e.waves.back().passed = passed;
     }
     Wave& found = e.waves[wave.first->second];
     ++found.loads;
@@ -274,13 +287,14 @@ bool readTraceLine(TraceGathering& t, std::string_view line)
 // answers the newest start time among them.
 std::string addTraceCopies(const TraceReader& reader, Evidence& e)
 {
+    const char* const flavours[] = {connector::kTraceFlavourRelease, connector::kTraceFlavourDebug};
     std::string newest;
     for (size_t c = 0; c < reader.copies().size(); ++c) {
         TraceCopy copy;
         std::string library(reader.Library(c));
-        for (const char* flavour : {connector::kTraceFlavourRelease, connector::kTraceFlavourDebug}) {
+        for (const char* flavour : flavours) {
             const size_t length = std::strlen(flavour);
-            if (library.size() > length && library.compare(library.size() - length, length, flavour) == 0) {
+            if (library.size() > length && endsWith(library, flavour)) {
                 copy.debug = flavour == connector::kTraceFlavourDebug;
                 library.resize(library.size() - length);
             }
@@ -356,8 +370,11 @@ std::vector<unsigned long> TraceHostPids(const std::string& path)
     ReadTextLines(path, kTraceBudget, [&](std::string_view line) {
         const size_t at = line.find(keyword);
         ProcessFields fields;
-        if (at != std::string_view::npos && ReadProcessFields(line.substr(at + keyword.size()), fields) &&
-            fields.pid != 0 && std::find(pids.begin(), pids.end(), fields.pid) == pids.end())
+        if (at == std::string_view::npos)
+            return true;
+        if (!ReadProcessFields(line.substr(at + keyword.size()), fields))
+            return true;
+        if (fields.pid != 0 && std::find(pids.begin(), pids.end(), fields.pid) == pids.end())
             pids.push_back(fields.pid);
         return true;
     }, facts, error);

@@ -154,6 +154,9 @@ void walkLibrary(Walk& found, const std::string& relative, const std::string& fu
 {
     Evidence& e = found.evidence;
     const std::string name = lower(namePart(full));
+    const bool sharedObject = endsWith(name, ".so") && name.find("kelvara") != std::string::npos;
+    if (!endsWith(name, ".dll") && !sharedObject)
+        return;
     const bool namedEngine = name == lower(kEngineFileName);
     const bool namedCopy = startsWith(name, kCopyPrefix);
     if (!namedEngine && !namedCopy && depth < kDepth - 3 && !relative.empty() &&
@@ -206,7 +209,7 @@ void walk(Walk& found, const std::string& relative, int depth)
             e.unread.push_back({Unread::What::Folder, Unread::Why::TooDeep, full, ""});
         else if (relative.empty() && endsWith(name, ".exe"))
             walkProgram(found, full);
-        else if (endsWith(name, ".dll") || (endsWith(name, ".so") && name.find("kelvara") != std::string::npos))
+        else
             walkLibrary(found, relative, full, depth);
     }
 }
@@ -250,13 +253,15 @@ void gatherAddOn(const std::string& path, Evidence& e)
     e.addOns.push_back(addOnOf(path, image));
     e.addOns.back().dropped = true;
     // The copy it gets: beside it, under the name it imports or the shared one.
-    const std::string name = e.addOns.back().classic ? e.addOns.back().importName : "DynamicKelvara.dll";
+    const AddOn& addOn = e.addOns.back();
+    const std::string name = addOn.classic ? addOn.importName : "DynamicKelvara.dll";
     const std::string copyPath = FindSimulatorFile(FolderOf(path), name);
     if (copyPath.empty())
         return;
     ProgramImage copy;
     ReadProgramFile(copyPath, copy, nullptr, error);
-    e.copies.push_back(copyOf(copyPath, copy, Place::AddOnFolder));  // the judge ties it to the add-on
+    // The judge ties it to the add-on.
+    e.copies.push_back(copyOf(copyPath, copy, Place::AddOnFolder));
 }
 
 std::string findTraceIn(const std::string& folder)
@@ -336,11 +341,11 @@ void lookAt(Wave& wave, const Simulator& simulator)
     if (!file.empty()) {
         inspectInto(file, wave);
     } else if (IsFolder(wave.path)) {
-        wave.shape = WaveShape::Unreadable;
-        wave.detail = "a folder";
+        inspectInto(wave.path, wave);  // unreadable: a folder
     } else {
         // Its bytes read as UTF-8 may name a file that is there.
-        wave.foundAsUtf8 = IsUtf8BeyondAscii(wave.passed) && !FindSimulatorFile(folder, wave.passed).empty();
+        const bool utf8 = IsUtf8BeyondAscii(wave.passed);
+        wave.foundAsUtf8 = utf8 && !FindSimulatorFile(folder, wave.passed).empty();
         wave.shape = WaveShape::Missing;
     }
 }
@@ -394,44 +399,47 @@ bool gatherLibrary(const std::string& path, Evidence& e, std::string& error)
     return true;
 }
 
+// A request typed as an option, as a trace of one add-on would show it;
+// `bytes` gets the text in the system's ANSI code page, as an add-on passes it.
+Request typedRequest(Evidence& e, connector::Operation called, const std::string& typed,
+                     std::string& bytes)
+{
+    EncodeName(typed, 0, bytes);
+    Request request;
+    request.copy = e.traceCopies.size() - 1;
+    request.typed = true;
+    request.typedText = typed;
+    request.line = connector::OperationName(called) + ("(\"" + bytes + "\")");
+    return request;
+}
+
 void gatherRequests(const Inputs& in, Evidence& e)
 {
     e.traceCopies.emplace_back();  // the options stand for one add-on, unnamed
-    Request typed;
-    typed.copy = e.traceCopies.size() - 1;
-    typed.typed = true;
-    // The names as an add-on would pass them, in the system's ANSI code page.
-    std::string directory;
-    EncodeName(in.directory, 0, directory);
+    std::string bytes;
     if (in.hasDirectory) {
-        Request request = typed;
+        Request request = typedRequest(e, connector::Operation::SetMyDefaultWaveDirectory,
+                                       in.directory, bytes);
         request.operation = Operation::SetDirectory;
-        request.typedText = in.directory;
-        const std::string call = connector::OperationName(connector::Operation::SetMyDefaultWaveDirectory) +
-                                 ("(\"" + directory + "\")");
-        if (const char* refusal = connector::DirectoryRefusal(directory.c_str())) {
+        if (const char* refusal = connector::DirectoryRefusal(bytes.c_str())) {
             const bool null = std::strcmp(refusal, connector::kLogDirectoryNull) == 0;
             const bool tooLong = std::strcmp(refusal, connector::kLogDirectoryTooLong) == 0;
             request.refusal = null      ? Refusal::DirectoryMissing
                               : tooLong ? Refusal::DirectoryTooLong
                                         : Refusal::DirectoryPrefix;
-            request.line = call + ": " + refusal;
+            request.line += std::string(": ") + refusal;
         } else {
-            connector::SetMyDefaultWaveDirectory(directory.c_str());
+            connector::SetMyDefaultWaveDirectory(bytes.c_str());
             request.answer = 1;
-            request.line = call + " accepted";
+            request.line += " accepted";
             DecodeName(connector::connectorState.defaultDirectory, 0, request.directoryHeld);
         }
         e.requests.push_back(request);
     }
-    for (const std::string& typedName : in.waveNames) {
-        std::string name;
-        EncodeName(typedName, 0, name);
-        Request request = typed;
+    for (const std::string& name : in.waveNames) {
+        Request request = typedRequest(e, connector::Operation::LoadVesselWave, name, bytes);
         request.operation = Operation::Load;
-        request.typedText = typedName;
-        request.line = connector::OperationName(connector::Operation::LoadVesselWave) + ("(\"" + name + "\")");
-        if (!connector::ComposeWavePath(name.c_str())) {
+        if (!connector::ComposeWavePath(bytes.c_str())) {
             request.refusal = Refusal::PathTooLong;
         } else {
             request.answer = 1;
@@ -537,9 +545,9 @@ void gatherLogs(const Inputs& in, const std::string& folder, Evidence& e)
 {
     std::vector<std::string> logs = in.logs;
     if (logs.empty() && (!folder.empty() || !in.logFolder.empty())) {
-        const std::string& current = !in.logFolder.empty()                ? in.logFolder
-                                     : !e.simulator.currentFolder.empty() ? e.simulator.currentFolder
-                                                                          : folder;
+        std::string current = in.logFolder;
+        if (current.empty())
+            current = e.simulator.currentFolder.empty() ? folder : e.simulator.currentFolder;
         std::string log = PathUnder(current, connector::kLogFileName);
         if (in.launch.launched && !in.launchLog.empty() && log != in.launchLog) {
             if (!IsFile(log))
