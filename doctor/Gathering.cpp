@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace doctor {
 
@@ -225,13 +226,12 @@ void gatherFolder(const std::string& folder, Evidence& e)
     LinkNotFollowed ignored;
     EnterFolder(folder, false, found.visits, ignored);
     walk(found, "", kDepth);
-    if (!found.programBits.empty() && e.simulator.bits == 0) {
-        const int bits = found.programBits[0];
-        bool agree = true;
-        for (const int other : found.programBits)
-            agree = agree && other == bits;
-        e.simulator.bits = agree ? bits : 0;
-    }
+    // The simulator's bitness, when its programs agree on it.
+    const std::vector<int>& bits = found.programBits;
+    const auto differs = std::adjacent_find(bits.begin(), bits.end(), std::not_equal_to<int>());
+    const bool agree = differs == bits.end();
+    if (!bits.empty() && e.simulator.bits == 0)
+        e.simulator.bits = agree ? bits[0] : 0;
     if (!e.engines.empty() || IsFile(PathUnder(folder, connector::kLogFileName)) ||
         IsFile(PathUnder(folder, kTraceFileName)))
         e.simulator.folderLooksLikeSimulator = true;
