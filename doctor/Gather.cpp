@@ -222,7 +222,6 @@ struct TraceGathering {
     const size_t base = e.traceCopies.size();
     const size_t requestsBefore = e.requests.size();
     const size_t wavesBefore = e.waves.size();
-    const size_t foreignBefore = e.traceLinesNotInFormat;
     TraceReader reader;
     size_t number = 0;
     bool started = false;  // its header was seen
@@ -274,12 +273,9 @@ bool readTraceLine(TraceGathering& t, std::string_view line)
     TraceEvent event;
     const TraceReader::Line kind = t.reader.Read(line, t.number, event);
     t.share.lines += kind == TraceReader::Line::Empty ? 0 : 1;
-    if (kind == TraceReader::Line::Unreadable) {
-        ++t.share.foreign;
-        ++t.e.traceLinesNotInFormat;
-    } else if (kind == TraceReader::Line::Event) {
+    t.share.foreign += kind == TraceReader::Line::Unreadable ? 1 : 0;
+    if (kind == TraceReader::Line::Event)
         addTraceEvent(t, event);
-    }
     return true;
 }
 
@@ -403,7 +399,6 @@ bool GatherTrace(const std::string& path, Evidence& e)
         e.traceCopies.resize(t.base);
         e.requests.resize(t.requestsBefore);
         e.waves.resize(t.wavesBefore);
-        e.traceLinesNotInFormat = t.foreignBefore;
         e.unread.push_back({Unread::What::Trace, Unread::Why::Damaged, path, ""});
         return false;
     }
@@ -414,9 +409,8 @@ bool GatherTrace(const std::string& path, Evidence& e)
         return false;
     e.traceRead = true;
     timeTraceCopies(t, addTraceCopies(t.reader, e));
-    if (e.traceLinesNotInFormat > t.foreignBefore)
-        e.unread.push_back({Unread::What::Trace, Unread::Why::Damaged, path, "",
-                            e.traceLinesNotInFormat - t.foreignBefore});
+    if (t.share.foreign > 0)
+        e.unread.push_back({Unread::What::Trace, Unread::Why::Damaged, path, "", t.share.foreign});
     simulatorFromTrace(e);
     return true;
 }
