@@ -472,11 +472,13 @@ void gatherWave(const std::string& path, Evidence& e)
 std::string twinToRead(const std::string& path, Unread::What what, Evidence& e)
 {
     const std::string twin = VirtualStoreTwin(path);
-    const bool there = IsFile(path) || IsFolder(path);
-    e.virtualStoreUsed = e.virtualStoreUsed || (!twin.empty() && !there);
+    if (twin.empty())
+        return path;
+    if (!IsFile(path) && !IsFolder(path)) {
+        e.virtualStoreUsed = true;
+        return twin;
+    }
     std::uint64_t own = 0, twins = 0;
-    if (twin.empty() || !there)
-        return twin.empty() ? path : twin;
     if (!IsFile(path) || !IsFile(twin) || !ModifiedTime(path, own) || !ModifiedTime(twin, twins))
         return path;
     const bool twinNewer = twins > own;
