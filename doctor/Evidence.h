@@ -91,6 +91,12 @@ struct Engine {
     Place place = Place::Elsewhere;
     ProgramImage image;
     bool namedByTrace = false;  // the trace's connection line names this file
+
+    // ---- Given alone: what a connection to it would write to the log (the
+    // connector's own lines), and whether it would then go on. ----
+    bool givenAlone = false;
+    std::vector<std::string> connectionLog;
+    bool connects = false;
 };
 
 // A copy of DynamicKelvara: a library exporting CreateInstance and
@@ -279,6 +285,12 @@ struct Request {
     size_t wave = kNone;       // a load: index in Evidence::waves
     When when = When::Unknown;
     size_t count = 1;
+
+    // ---- Typed as an option, not read from a trace: the directory or name
+    // as typed (UTF-8), and the default directory the connector then holds. ----
+    bool typed = false;
+    std::string typedText;
+    std::string directoryHeld;
 };
 
 // How a name an add-on passed reaches the engine.
@@ -330,7 +342,10 @@ struct Unread {
     What what = What::Folder;
     Why why = Why::Denied;
     std::string path;
-    std::string detail;        // the system's words
+    std::string detail;        // the system's words; empty when it said none
+    // ---- Damaged: the lines not as the library writes them; 0 when the
+    // whole file is not. ----
+    std::uint64_t lines = 0;
 };
 
 // How a text file (the trace, the log) was taken in, for the technical part:

@@ -1,7 +1,7 @@
-// Gather.h - the readers that fill Evidence from the files a player has:
-// the simulator's folder, its log, a trace, the sound files a trace or the
-// options name, and a library or wave file given alone. They read and
-// record; they never print and never judge.
+// Gather.h - the one gathering that fills Evidence from the files a player
+// has: the simulator's folder, its log, a trace, the sound files a trace or
+// the options name, and whatever was given alone. It reads and records; it
+// never prints and never judges.
 
 #ifndef DOCTOR_GATHER_H
 #define DOCTOR_GATHER_H
@@ -39,10 +39,9 @@ struct Inputs {
 // options' requests, the traces (their headers name the simulator and its
 // current folder), the folder, the logs, the files given alone, then the
 // facts that need all of them (the copies' ties, the sound files, the
-// add-ons' imports, where missing files went). `details` gets what a library
-// or the options show only in the technical part. False, with `error`, when a
+// add-ons' imports, where missing files went). False, with `error`, when a
 // library given alone is neither readable nor a library.
-bool Gather(const Inputs& inputs, Evidence& evidence, std::string& details, std::string& error);
+bool Gather(const Inputs& inputs, Evidence& evidence, std::string& error);
 
 // The folder of a simulator that `path` lies in (itself or a folder above
 // it, up to a few levels); empty when none looks like one.
@@ -55,47 +54,17 @@ bool LooksLikeSimulatorFolder(const std::string& folder);
 constexpr const char kTraceFileName[] = "DynamicKelvara_Trace.txt";
 constexpr const char kReportFileName[] = "kelvara-doctor-report.txt";
 
-// Walks the simulator folder `folder` (absolute): its programs, the engines,
-// every copy of the library by name or by content, and the add-ons' own
-// libraries with their imports.
-void GatherFolder(const std::string& folder, Evidence& evidence);
-
-// Reads the log at `path`. In launch mode (evidence.launch.logLengthKnown)
-// what the run appended is Now and the rest Earlier.
-void GatherLog(const std::string& path, Evidence& evidence);
-
-// Reads the trace at `path`: its copies, their requests and the sound files
-// they gave the engine. False when it is no trace (nothing is recorded then).
-bool GatherTrace(const std::string& path, Evidence& evidence);
-
 // The process IDs the trace's process lines name so far (launch mode waits
 // for the simulator by them).
 std::vector<unsigned long> TraceHostPids(const std::string& path);
 
-// Finds, in the simulator folder or by content, a trace that is not at
-// kTraceFileName: the newest file in `folder` whose first line is a header.
-std::string FindTraceIn(const std::string& folder);
-
-// Once every file is read: marks the engine the trace names, ties the
-// trace's copies to the files found, and looks at every sound file in
-// evidence.waves as the engine would open it: decoded with the simulator's
-// code page, joined to its current folder.
-void FinishEvidence(Evidence& evidence);
-
-// A library given alone: an engine or a copy, recorded as such. `details`
-// gets its function table for the technical part. False, with `error`, when
-// it is neither readable nor a library.
-bool GatherLibrary(const std::string& path, Evidence& evidence, std::string& details,
-                   std::string& error);
-
-// A default directory and wave names as the options give them: judged by
-// the connector's own rules, as a trace of one add-on would show them.
-void GatherRequests(bool hasDirectory, const std::string& directory,
-                    const std::vector<std::string>& waves, Evidence& evidence,
-                    std::string& details);
-
-// A wave file given alone.
-void GatherWave(const std::string& path, Evidence& evidence);
+// The text readers Gather calls (in Gather.cpp). GatherLog reads the log at
+// `path`; in launch mode (evidence.launch.logLengthKnown) what the run
+// appended is Now and the rest Earlier. GatherTrace reads the trace at
+// `path`: its copies, their requests and the sound files they gave the
+// engine; false when it is no trace (nothing of it is recorded then).
+void GatherLog(const std::string& path, Evidence& evidence);
+bool GatherTrace(const std::string& path, Evidence& evidence);
 
 }  // namespace doctor
 

@@ -1,19 +1,28 @@
-// The one gathering every route calls: see Gather(Inputs) in Gather.h. The
-// readers it calls are in Gather.cpp; the add-ons' imports in
-// AddOnImports.cpp; where missing files went in Whereabouts.cpp.
+// The one gathering every route calls, and the readers of the folder, the
+// libraries, the options and the sound files: see Gather.h. The log and the
+// trace are read in Gather.cpp; the add-ons' imports in AddOnImports.cpp;
+// where missing files went in Whereabouts.cpp.
 
 #include "Gather.h"
 
 #include "AddOnImports.h"
+#include "Connector.h"
 #include "ConnectorLog.h"
+#include "EngineEntries.h"
+#include "EngineImage.h"
 #include "FileChecks.h"
 #include "Launch.h"
 #include "Places.h"
 #include "ProgramFile.h"
+#include "Text.h"
+#include "TraceFile.h"
 #include "Texts.h"
+#include "WaveFile.h"
 #include "Whereabouts.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace doctor {
 
@@ -23,11 +32,38 @@ namespace {
 // Sim\Sound\_CustomVesselsSounds\MyShip\engine.wav is four.
 constexpr int kLevelsUp = 5;
 
+using connector::kEngineFileName;
+constexpr const char kCopyPrefix[] = "dynamickelvara";
+// Add-ons nest a few folders deep under Modules.
+constexpr int kDepth = 8;
+constexpr std::uint64_t kWaveReadLimit = 1024u * 1024u;
+constexpr size_t kMaxAnsiPath = 259;
+
 std::string lower(std::string text)
 {
     for (char& c : text)
         c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     return text;
+}
+
+bool startsWith(const std::string& text, const char* start)
+{
+    return lower(text).compare(0, std::strlen(start), start) == 0;
+}
+
+bool endsWith(const std::string& text, const char* end)
+{
+    const size_t length = std::strlen(end);
+    return text.size() >= length && lower(text.substr(text.size() - length)) == end;
+}
+
+// The characters of UTF-8 `text`, as the system counts a path's length.
+size_t characters(const std::string& text)
+{
+    size_t count = 0;
+    for (const char c : text)
+        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    return count;
 }
 
 std::string namePart(const std::string& path)
@@ -36,109 +72,172 @@ std::string namePart(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Of a program-folder file and its VirtualStore twin, when both exist, the
-// newer is the one the simulator wrote last: that one is read, and the
-// choice recorded.
-std::string newerOfTwins(const std::string& path, Unread::What what, Evidence& e)
+// A folder's entries by name: the same order on every system.
+bool listSorted(const std::string& folder, std::vector<FolderEntry>& entries)
 {
-    if (!IsFile(path))
-        return path;  // the readers take the twin of a missing file themselves
-    const std::string twin = VirtualStoreTwin(path);
-    std::uint64_t own = 0, twins = 0;
-    if (twin.empty() || !IsFile(twin) || !ModifiedTime(path, own) || !ModifiedTime(twin, twins))
-        return path;
-    const bool twinNewer = twins > own;
-    VirtualStoreChoice choice;
-    choice.what = static_cast<unsigned char>(what);
-    choice.read = twinNewer ? twin : path;
-    choice.other = twinNewer ? path : twin;
-    choice.readIsVirtualStore = twinNewer;
-    e.virtualStoreChoices.push_back(choice);
-    if (twinNewer)
-        e.virtualStoreUsed = true;
-    return choice.read;
+    if (!ListFolder(folder, entries))
+        return false;
+    std::sort(entries.begin(), entries.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+    return true;
 }
 
-bool nonEmptyFile(const std::string& path)
+// Reads a library: its image and which engine entries it exports.
+ProgramImage readImage(const std::string& path, Evidence& e, Unread::What what)
 {
-    std::vector<unsigned char> data;
-    std::uint64_t size = 0;
+    ProgramImage image;
+    ExportNames exports;
     std::string error;
-    return ReadFileStart(path, 1, data, size, error) && size > 0;
+    if (!ReadProgramFile(path, image, &exports, error)) {
+        const bool folder = IsFolder(path);
+        e.unread.push_back({what, folder ? Unread::Why::IsFolder : Unread::Why::Denied, path,
+                            folder ? std::string() : error});
+        return image;
+    }
+    for (const connector::EngineEntryInfo& entry : connector::kEngineEntries) {
+        if (exports.count(entry.name) != 0)
+            image.engineEntries |= 1u << (entry.number - 1);
+    }
+    return image;
 }
 
-bool recordedUnread(const Evidence& e, const std::string& path)
+// An add-on's own library, told by its imports: a classic one imports a
+// copy of the library by name.
+AddOn addOnOf(const std::string& path, const ProgramImage& image)
 {
-    for (const Unread& unread : e.unread)
-        if (unread.path == path)
-            return true;
-    return false;
+    AddOn addOn;
+    addOn.path = path;
+    addOn.name = namePart(path);
+    addOn.bits = image.bits;
+    for (const std::string& import : image.imports) {
+        if (startsWith(import, kCopyPrefix)) {
+            addOn.classic = true;
+            addOn.importName = import;
+        }
+    }
+    return addOn;
 }
 
-// The record of a file looked for, from what the reader left.
-void recordFile(Unread::What what, const std::string& path, bool read, Evidence& e)
+LibraryCopy copyOf(const std::string& path, const ProgramImage& image, Place place)
 {
-    FileRead file;
-    file.what = static_cast<unsigned char>(what);
-    file.path = path;
-    std::vector<unsigned char> data;
-    std::uint64_t size = 0;
-    std::string error;
-    const bool there = ReadFileStart(path, 1, data, size, error);
-    if (IsFolder(path))
-        file.state = ReadState::IsFolder;
-    else if (!IsFile(path))
-        file.state = ReadState::NotFound;
-    else if (!there)
-        file.state = ReadState::Locked;
-    else if (size == 0)
-        file.state = ReadState::Empty;
-    else if (!read)
-        file.state = ReadState::NotInFormat;
-    else if (what == Unread::What::Log && e.log.bytesNotRead > 0)
-        file.state = ReadState::CutAtLimit;
-    else
-        file.state = ReadState::Read;
-    for (const FileRead& known : e.files)
-        if (known.path == path)
-            return;  // one record per file
-    e.files.push_back(file);
+    LibraryCopy copy;
+    copy.path = path;
+    copy.fileName = namePart(path);
+    copy.image = image;
+    copy.place = place;
+    // Under a name of its own (DynamicKelvara_<AddOn>.dll, say): no other
+    // add-on binds to it by name.
+    const std::string name = lower(copy.fileName);
+    copy.privateName = name != "dynamickelvara.dll" && name != "dynamickelvarad.dll";
+    return copy;
 }
 
-void gatherTrace(const std::string& given, Evidence& e)
+struct Walk {
+    Evidence& evidence;
+    std::string root;
+    FolderVisits visits;  // folders entered, by file ID: a link back is not walked again
+    std::vector<int> programBits;
+};
+
+// A program in the simulator's folder: the simulator, unless it is the doctor.
+void walkProgram(Walk& found, const std::string& full)
 {
-    const std::string path = newerOfTwins(given, Unread::What::Trace, e);
-    const bool read = GatherTrace(path, e);
-    recordFile(Unread::What::Trace, path, read, e);
-    if (read || !IsFile(path) || recordedUnread(e, path))
+    const ProgramImage image = readImage(full, found.evidence, Unread::What::Program);
+    if (image.shape == ImageShape::Program && !image.productDynamicKelvara) {
+        found.evidence.simulator.folderLooksLikeSimulator = true;
+        found.programBits.push_back(image.bits);
+    }
+}
+
+// A library: an engine by its name, a copy by its name or content, or an
+// add-on's own library.
+void walkLibrary(Walk& found, const std::string& relative, const std::string& full, int depth)
+{
+    Evidence& e = found.evidence;
+    const std::string name = lower(namePart(full));
+    const bool sharedObject = endsWith(name, ".so") && name.find("kelvara") != std::string::npos;
+    if (!endsWith(name, ".dll") && !sharedObject)
         return;
-    // Bytes that are not a trace where a trace is: could not be read, which
-    // is not the same as a trace of no run.
-    if (nonEmptyFile(path))
-        e.unread.push_back({Unread::What::Trace, Unread::Why::Damaged, path,
-                            "not a DynamicKelvara trace"});
+    const bool namedEngine = name == lower(kEngineFileName);
+    const bool namedCopy = startsWith(name, kCopyPrefix);
+    if (!namedEngine && !namedCopy && depth < kDepth - 3 && !relative.empty() &&
+        !startsWith(relative, "modules"))
+        return;  // deep outside Modules: no add-on lives there
+    const Unread::What what = namedEngine ? Unread::What::Engine : Unread::What::Copy;
+    const ProgramImage image = readImage(full, e, what);
+    if (namedEngine && !image.exportsInstance) {
+        Engine engine;
+        engine.path = full;
+        engine.image = image;
+        engine.place = relative.empty()                 ? Place::ProgramFolder
+                       : lower(relative) == "modules" ? Place::Modules
+                                                        : Place::Elsewhere;
+        e.engines.push_back(engine);
+    } else if (namedCopy || (image.exportsInstance && image.productDynamicKelvara)) {
+        const Place place = relative.empty() ? Place::ProgramFolder : Place::AddOnFolder;
+        e.copies.push_back(copyOf(full, image, place));
+    } else if (image.shape == ImageShape::Library && !relative.empty()) {
+        e.addOns.push_back(addOnOf(full, image));
+    }
 }
 
-void gatherLog(const std::string& given, Evidence& e)
+void walk(Walk& found, const std::string& relative, int depth)
 {
-    std::string path = newerOfTwins(given, Unread::What::Log, e);
-    GatherLog(path, e);
-    if (!e.log.path.empty())
-        path = e.log.path;  // the twin, for a log only in the VirtualStore
-    recordFile(Unread::What::Log, path, e.log.present, e);
+    Evidence& e = found.evidence;
+    const std::string here = relative.empty() ? found.root : PathUnder(found.root, relative);
+    std::vector<FolderEntry> entries;
+    if (!listSorted(here, entries)) {
+        e.unread.push_back({Unread::What::Folder, Unread::Why::Denied, here, ""});
+        return;
+    }
+    for (const FolderEntry& entry : entries) {
+        const std::string path = relative.empty() ? entry.name : PathUnder(relative, entry.name);
+        const std::string full = PathUnder(found.root, path);
+        // Links and junctions are followed as Windows follows them, each
+        // folder once.
+        LinkNotFollowed why;
+        if ((entry.link || entry.folder) && !EnterFolder(full, entry.link, found.visits, why)) {
+            if (entry.link)
+                e.links.push_back(why);
+            continue;
+        }
+        const std::string name = lower(entry.name);
+        if (entry.folder && relative.empty() && name == "modules")
+            e.simulator.folderLooksLikeSimulator = true;
+        if (entry.folder && depth > 0)
+            walk(found, path, depth - 1);
+        else if (entry.folder)
+            e.unread.push_back({Unread::What::Folder, Unread::Why::TooDeep, full, ""});
+        else if (relative.empty() && endsWith(name, ".exe"))
+            walkProgram(found, full);
+        else
+            walkLibrary(found, relative, full, depth);
+    }
 }
 
-// The trace in a simulator's folder: by its name, else by its content.
-std::string traceIn(const std::string& folder)
+void gatherFolder(const std::string& folder, Evidence& e)
 {
-    const std::string named = PathUnder(folder, kTraceFileName);
-    if (IsFile(named) || IsFolder(named) || !VirtualStoreTwin(named).empty())
-        return named;
-    return FindTraceIn(folder);
+    e.folderChecked = true;
+    e.simulator.folder = folder;
+    if (e.simulator.currentFolder.empty())
+        e.simulator.currentFolder = folder;
+    e.simulator.folderLooksLikeSimulator = false;
+    Walk found{e, folder, {}, {}};
+    LinkNotFollowed ignored;
+    EnterFolder(folder, false, found.visits, ignored);
+    walk(found, "", kDepth);
+    // The simulator's bitness, when its programs agree on it.
+    const std::vector<int>& bits = found.programBits;
+    const auto differs = std::adjacent_find(bits.begin(), bits.end(), std::not_equal_to<int>());
+    const bool agree = differs == bits.end();
+    if (!bits.empty() && e.simulator.bits == 0)
+        e.simulator.bits = agree ? bits[0] : 0;
+    if (!e.engines.empty() || IsFile(PathUnder(folder, connector::kLogFileName)) ||
+        IsFile(PathUnder(folder, kTraceFileName)))
+        e.simulator.folderLooksLikeSimulator = true;
+    e.simulator.folderWritable = CanWriteIn(e.simulator.currentFolder);
 }
 
-// An add-on's library given alone: found in the walk of its simulator's
-// folder, or read here with the copy beside it.
 void gatherAddOn(const std::string& path, Evidence& e)
 {
     for (AddOn& addOn : e.addOns) {
@@ -147,40 +246,342 @@ void gatherAddOn(const std::string& path, Evidence& e)
             return;
         }
     }
+    ProgramImage image;
+    std::string error;
+    if (!ReadProgramFile(path, image, nullptr, error))
+        return;
+    e.addOns.push_back(addOnOf(path, image));
+    e.addOns.back().dropped = true;
+    // The copy it gets: beside it, under the name it imports or the shared one.
+    const AddOn& addOn = e.addOns.back();
+    const std::string name = addOn.classic ? addOn.importName : "DynamicKelvara.dll";
+    const std::string copyPath = FindSimulatorFile(FolderOf(path), name);
+    if (copyPath.empty())
+        return;
+    ProgramImage copy;
+    ReadProgramFile(copyPath, copy, nullptr, error);
+    // The judge ties it to the add-on.
+    e.copies.push_back(copyOf(copyPath, copy, Place::AddOnFolder));
+}
+
+std::string findTraceIn(const std::string& folder)
+{
+    std::vector<FolderEntry> entries;
+    listSorted(folder, entries);
+    for (const FolderEntry& entry : entries) {
+        if (entry.folder || entry.link || lower(entry.name) == lower(kReportFileName) ||
+            lower(entry.name) == lower(connector::kLogFileName))
+            continue;
+        const std::string path = PathUnder(folder, entry.name);
+        std::vector<unsigned char> data;
+        std::uint64_t size = 0;
+        std::string error;
+        if (!ReadFileStart(path, 4096, data, size, error))
+            continue;
+        TextEncoding encoding = TextEncoding::Bytes;
+        const std::string text = TextOf(data.data(), data.size(), encoding);
+        size_t start = 0;
+        if (!text.empty() && IsTraceStart(NextLine(text, start)))
+            return path;
+    }
+    return std::string();
+}
+
+void inspectInto(const std::string& file, Wave& wave)
+{
     std::vector<unsigned char> data;
     std::uint64_t size = 0;
     std::string error;
-    if (!ReadFileStart(path, 16u * 1024u * 1024u, data, size, error))
+    if (!ReadFileStart(file, kWaveReadLimit, data, size, error)) {
+        wave.shape = WaveShape::Unreadable;
+        wave.detail = error;
         return;
-    ProgramImage image;
-    ReadProgramImage(data.data(), data.size(), size, image);
-    AddOn addOn;
-    addOn.path = path;
-    addOn.name = namePart(path);
-    addOn.bits = image.bits;
-    addOn.dropped = true;
-    for (const std::string& import : image.imports) {
-        if (lower(import).compare(0, 14, "dynamickelvara") == 0) {
-            addOn.classic = true;
-            addOn.importName = import;
+    }
+    const WaveInspection inspection = InspectWave(data.data(), data.size(), size);
+    if (inspection.otherFormat != nullptr) {
+        wave.shape = WaveShape::OtherFormat;
+        wave.format = inspection.otherFormat;
+        wave.detail = std::string("an ") + inspection.otherFormat + " file, not RIFF/WAVE";
+        return;
+    }
+    if (!inspection.problems.empty()) {
+        wave.shape = inspection.notAWave ? WaveShape::NotAWave : WaveShape::Damaged;
+        wave.detail = inspection.problems[0];
+        return;
+    }
+    wave.shape = inspection.uncertain ? WaveShape::MayNotPlay : WaveShape::Fine;
+    if (inspection.hasFormat)
+        wave.format = DescribeWave(inspection);
+    for (const std::string& note : inspection.notes)
+        wave.detail += (wave.detail.empty() ? "" : "; ") + note;
+}
+
+// A sound file a trace or the options name, as the engine would open it:
+// decoded with the simulator's code page, joined to its current folder.
+void lookAt(Wave& wave, const Simulator& simulator)
+{
+    const unsigned codePage = simulator.codePage != 0 ? simulator.codePage : OwnCodePage();
+    std::string decoded;
+    if (!DecodeName(wave.passed, codePage, decoded)) {
+        wave.name = NameTrouble::DoesNotDecode;
+        wave.shown = wave.passed;  // shown with a ? for each byte that is no text
+        return;
+    }
+    wave.shown = decoded;
+    const std::string& folder = simulator.currentFolder;
+    const bool absolute = decoded.size() > 1 && (decoded[0] == '/' || decoded[1] == ':' ||
+                                                 (decoded[0] == '\\' && decoded[1] == '\\'));
+    wave.path = absolute ? decoded : PathUnder(folder, decoded);
+    if (characters(wave.path) > kMaxAnsiPath) {
+        wave.name = NameTrouble::TooLong;
+        return;
+    }
+    const std::string file = absolute ? (IsFile(decoded) ? decoded : std::string())
+                                      : FindSimulatorFile(folder, decoded);
+    if (!file.empty()) {
+        inspectInto(file, wave);
+    } else if (IsFolder(wave.path)) {
+        inspectInto(wave.path, wave);  // unreadable: a folder
+    } else {
+        // Its bytes read as UTF-8 may name a file that is there.
+        const bool utf8 = IsUtf8BeyondAscii(wave.passed);
+        wave.foundAsUtf8 = utf8 && !FindSimulatorFile(folder, wave.passed).empty();
+        wave.shape = WaveShape::Missing;
+    }
+}
+
+void finishEvidence(Evidence& e)
+{
+    // The engine file the library found, when the trace's lines say.
+    for (const Request& request : e.requests) {
+        for (Engine& engine : e.engines) {
+            if (!request.engineFile.empty() && lower(engine.path) == lower(request.engineFile))
+                engine.namedByTrace = true;
         }
     }
-    e.addOns.push_back(addOn);
-    // The copy it gets: beside it, under the name it imports or the shared one.
-    const std::string beside = PathUnder(FolderOf(path), addOn.classic ? addOn.importName
-                                                                       : "DynamicKelvara.dll");
-    const std::string copyPath = FindSimulatorFile(FolderOf(path), namePart(beside));
-    if (copyPath.empty())
-        return;
-    LibraryCopy copy;
-    copy.path = copyPath;
-    copy.fileName = namePart(copyPath);
-    copy.place = Place::AddOnFolder;
-    if (ReadFileStart(copyPath, 16u * 1024u * 1024u, data, size, error))
-        ReadProgramImage(data.data(), data.size(), size, copy.image);
-    copy.privateName = lower(copy.fileName) != "dynamickelvara.dll" &&
-                       lower(copy.fileName) != "dynamickelvarad.dll";
-    e.copies.push_back(copy);  // the judge ties it to the add-on beside it
+    for (Wave& wave : e.waves)
+        lookAt(wave, e.simulator);
+}
+
+// What BindEngine would write to the log.
+std::vector<std::string>& boundLines()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+void collectBound(const char* message)
+{
+    boundLines().push_back(message);
+}
+
+bool gatherLibrary(const std::string& path, Evidence& e, std::string& error)
+{
+    EngineImage engine;
+    if (!ReadEngine(path, engine, error))
+        return false;
+    const ProgramImage image = readImage(path, e, Unread::What::Engine);
+    if (image.exportsInstance) {
+        e.copies.push_back(copyOf(path, image, Place::Elsewhere));
+        return true;
+    }
+    Engine found;
+    found.path = path;
+    found.image = image;
+    found.place = Place::Modules;  // judged as the engine a simulator would load
+    // What a connection would write and answer, by the connector's own binding.
+    found.givenAlone = true;
+    connector::EngineEntryTable table{};
+    boundLines().clear();
+    found.connects = connector::BindEngine(table, engine.module(), collectBound);
+    found.connectionLog = boundLines();
+    e.engines.push_back(found);
+    return true;
+}
+
+// A request typed as an option, as a trace of one add-on would show it;
+// `bytes` gets the text in the system's ANSI code page, as an add-on passes it.
+Request typedRequest(Evidence& e, connector::Operation called, const std::string& typed,
+                     std::string& bytes)
+{
+    EncodeName(typed, 0, bytes);
+    Request request;
+    request.copy = e.traceCopies.size() - 1;
+    request.typed = true;
+    request.typedText = typed;
+    request.line = connector::OperationName(called) + ("(\"" + bytes + "\")");
+    return request;
+}
+
+void gatherRequests(const Inputs& in, Evidence& e)
+{
+    e.traceCopies.emplace_back();  // the options stand for one add-on, unnamed
+    std::string bytes;
+    if (in.hasDirectory) {
+        Request request = typedRequest(e, connector::Operation::SetMyDefaultWaveDirectory,
+                                       in.directory, bytes);
+        request.operation = Operation::SetDirectory;
+        if (const char* refusal = connector::DirectoryRefusal(bytes.c_str())) {
+            const bool null = std::strcmp(refusal, connector::kLogDirectoryNull) == 0;
+            const bool tooLong = std::strcmp(refusal, connector::kLogDirectoryTooLong) == 0;
+            request.refusal = null      ? Refusal::DirectoryMissing
+                              : tooLong ? Refusal::DirectoryTooLong
+                                        : Refusal::DirectoryPrefix;
+            request.line += std::string(": ") + refusal;
+        } else {
+            connector::SetMyDefaultWaveDirectory(bytes.c_str());
+            request.answer = 1;
+            request.line += " accepted";
+            DecodeName(connector::connectorState.defaultDirectory, 0, request.directoryHeld);
+        }
+        e.requests.push_back(request);
+    }
+    for (const std::string& name : in.waveNames) {
+        Request request = typedRequest(e, connector::Operation::LoadVesselWave, name, bytes);
+        request.operation = Operation::Load;
+        if (!connector::ComposeWavePath(bytes.c_str())) {
+            request.refusal = Refusal::PathTooLong;
+        } else {
+            request.answer = 1;
+            request.wave = e.waves.size();
+            e.waves.emplace_back();
+            e.waves.back().passed = connector::connectorState.composedPath;
+            e.waves.back().loads = 1;
+        }
+        e.requests.push_back(request);
+    }
+}
+
+void gatherWave(const std::string& path, Evidence& e)
+{
+    Wave wave;
+    wave.passed = path;
+    wave.shown = path;
+    wave.path = path;
+    if (IsFile(path))
+        inspectInto(path, wave);
+    else
+        wave.shape = WaveShape::Missing;
+    e.waves.push_back(wave);
+}
+
+// Of a log or trace and its VirtualStore twin (where a 32-bit simulator
+// without a manifest writes under Program Files), the one the simulator
+// wrote: the twin when only it is there; of two, the newer, and the choice
+// is recorded.
+std::string twinToRead(const std::string& path, Unread::What what, Evidence& e)
+{
+    const std::string twin = VirtualStoreTwin(path);
+    if (twin.empty())
+        return path;
+    if (!IsFile(path) && !IsFolder(path)) {
+        e.virtualStoreUsed = true;
+        return twin;
+    }
+    std::uint64_t own = 0, twins = 0;
+    if (!IsFile(path) || !IsFile(twin) || !ModifiedTime(path, own) || !ModifiedTime(twin, twins))
+        return path;
+    const bool twinNewer = twins > own;
+    e.virtualStoreChoices.push_back({static_cast<unsigned char>(what), twinNewer ? twin : path,
+                                     twinNewer ? path : twin, twinNewer});
+    e.virtualStoreUsed = e.virtualStoreUsed || twinNewer;
+    return e.virtualStoreChoices.back().read;
+}
+
+// The record of a log or trace looked for, from what its reader left: one
+// per file.
+void recordFile(Unread::What what, const std::string& path, bool read, Evidence& e)
+{
+    for (const FileRead& known : e.files) {
+        if (known.path == path)
+            return;
+    }
+    std::vector<unsigned char> data;
+    std::uint64_t size = 0;
+    std::string error;
+    const bool there = ReadFileStart(path, 1, data, size, error);
+    ReadState state = ReadState::Read;
+    if (IsFolder(path))
+        state = ReadState::IsFolder;
+    else if (!IsFile(path))
+        state = ReadState::NotFound;
+    else if (!there)
+        state = ReadState::Locked;
+    else if (size == 0)
+        state = ReadState::Empty;
+    else if (!read)
+        state = ReadState::NotInFormat;
+    else if (what == Unread::What::Log && e.logText.tailStart > 0)
+        state = ReadState::CutAtLimit;
+    e.files.push_back({static_cast<unsigned char>(what), path, state});
+}
+
+// The traces given, else the one in the simulator's folder: by its name,
+// else by its content. Their headers name the simulator and its current
+// folder.
+std::vector<std::string> gatherTraces(const Inputs& in, Evidence& e)
+{
+    std::vector<std::string> traces = in.traces;
+    if (traces.empty() && !in.folder.empty()) {
+        const std::string named = PathUnder(in.folder, kTraceFileName);
+        const bool byName = IsFile(named) || IsFolder(named) || !VirtualStoreTwin(named).empty();
+        const std::string found = byName ? named : findTraceIn(in.folder);
+        if (found.empty())
+            recordFile(Unread::What::Trace, named, false, e);
+        else
+            traces.push_back(found);
+    }
+    for (const std::string& trace : traces) {
+        const std::string path = twinToRead(trace, Unread::What::Trace, e);
+        recordFile(Unread::What::Trace, path, GatherTrace(path, e), e);
+    }
+    if (e.simulator.codePage != 0 && !CodePageKnown(e.simulator.codePage)) {
+        e.simulator.codePageUnknown = e.simulator.codePage;
+        e.simulator.codePage = 0;
+    }
+    return traces;
+}
+
+// The logs given, else the one in the simulator's current folder.
+void gatherLogs(const Inputs& in, const std::string& folder, Evidence& e)
+{
+    std::vector<std::string> logs = in.logs;
+    if (logs.empty() && (!folder.empty() || !in.logFolder.empty())) {
+        std::string current = in.logFolder;
+        if (current.empty())
+            current = e.simulator.currentFolder.empty() ? folder : e.simulator.currentFolder;
+        std::string log = PathUnder(current, connector::kLogFileName);
+        if (in.launch.launched && !in.launchLog.empty() && log != in.launchLog) {
+            if (!IsFile(log))
+                log = in.launchLog;
+            else
+                e.launch.logLengthKnown = false;  // measured beside the launcher, not here
+        }
+        logs.push_back(log);
+    }
+    for (const std::string& log : logs) {
+        const std::string path = twinToRead(log, Unread::What::Log, e);
+        GatherLog(path, e);
+        recordFile(Unread::What::Log, path, e.log.present, e);
+    }
+}
+
+// Files given alone; false, with `error`, for a library that is none.
+bool gatherGivenAlone(const Inputs& in, Evidence& e, std::string& error)
+{
+    for (const std::string& library : in.libraries) {
+        if (!gatherLibrary(library, e, error)) {
+            error = library + ": " + error;
+            return false;
+        }
+    }
+    for (const DroppedThing& thing : in.dropped) {
+        if (thing.kind == DroppedKind::AddOnLibrary)
+            gatherAddOn(thing.path, e);
+    }
+    for (const std::string& wave : in.waves)
+        gatherWave(wave, e);
+    return true;
 }
 
 }  // namespace
@@ -205,92 +606,33 @@ std::string SimulatorFolderAround(const std::string& path)
     return std::string();
 }
 
-bool Gather(const Inputs& in, Evidence& e, std::string& details, std::string& error)
+bool Gather(const Inputs& in, Evidence& e, std::string& error)
 {
     e.launch = in.launch;
     e.dropped = in.dropped;
-    if (in.bits != 0)
-        e.simulator.bits = in.bits;
+    e.simulator.bits = in.bits != 0 ? in.bits : e.simulator.bits;
+    e.simulator.folder = in.folder;
+    if (!in.launch.launched)
+        e.simulator.currentFolder = in.folder;
+    if (in.hasDirectory || !in.waveNames.empty())
+        gatherRequests(in, e);
+    const std::vector<std::string> traces = gatherTraces(in, e);
+    // Launch mode learns the simulator's folder from the trace.
     std::string folder = in.folder;
-    if (!folder.empty())
-        e.simulator.folder = folder;
-    if (!folder.empty() && !in.launch.launched)
-        e.simulator.currentFolder = folder;
-    // 1. Requests typed as options: the names as an add-on would pass them,
-    // in the system's ANSI code page.
-    if (in.hasDirectory || !in.waveNames.empty()) {
-        std::string directory;
-        EncodeName(in.directory, 0, directory);
-        std::vector<std::string> names;
-        for (const std::string& name : in.waveNames) {
-            names.emplace_back();
-            EncodeName(name, 0, names.back());
-        }
-        // The technical part is UTF-8: what the requests added, back from
-        // the code page.
-        std::string added;
-        GatherRequests(in.hasDirectory, directory, names, e, added);
-        std::string shown;
-        details += DecodeName(added, 0, shown) ? shown : added;
-    }
-    // 2. The traces: their headers name the simulator and its current folder.
-    std::vector<std::string> traces = in.traces;
-    if (traces.empty() && !folder.empty()) {
-        const std::string found = traceIn(folder);
-        if (!found.empty())
-            traces.push_back(found);
-        else
-            recordFile(Unread::What::Trace, PathUnder(folder, kTraceFileName), false, e);
-    }
-    for (const std::string& trace : traces)
-        gatherTrace(trace, e);
-    if (e.simulator.codePage != 0 && !CodePageKnown(e.simulator.codePage)) {
-        e.simulator.codePageUnknown = e.simulator.codePage;
-        e.simulator.codePage = 0;
-    }
     if (in.launch.launched) {
         e.launch.simulatorSeen = e.launch.simulatorSeen || !e.traceCopies.empty();
         if (!e.simulator.program.empty())
             folder = FolderOf(e.simulator.program);
     }
-    // 3. The simulator's folder.
     if (!folder.empty())
-        GatherFolder(folder, e);
-    // 4. The logs: given, else the one in the simulator's current folder.
-    std::vector<std::string> logs = in.logs;
-    if (logs.empty() && (!folder.empty() || !in.logFolder.empty())) {
-        const std::string& current = !in.logFolder.empty()            ? in.logFolder
-                                     : !e.simulator.currentFolder.empty() ? e.simulator.currentFolder
-                                                                          : folder;
-        std::string log = PathUnder(current, connector::kLogFileName);
-        if (in.launch.launched && !in.launchLog.empty() && log != in.launchLog) {
-            if (!IsFile(log))
-                log = in.launchLog;
-            else
-                e.launch.logLengthKnown = false;  // measured beside the launcher, not here
-        }
-        logs.push_back(log);
-    }
-    for (const std::string& log : logs)
-        gatherLog(log, e);
-    // 5. Files given alone.
-    for (const std::string& library : in.libraries) {
-        if (!GatherLibrary(library, e, details, error)) {
-            error = library + ": " + error;
-            return false;
-        }
-    }
-    for (const DroppedThing& thing : in.dropped) {
-        if (thing.kind == DroppedKind::AddOnLibrary)
-            gatherAddOn(thing.path, e);
-    }
-    for (const std::string& wave : in.waves)
-        GatherWave(wave, e);
+        gatherFolder(folder, e);
+    gatherLogs(in, folder, e);
+    if (!gatherGivenAlone(in, e, error))
+        return false;
     // A trace alone: the folder it lies in stands for the current folder.
     if (folder.empty() && e.simulator.currentFolder.empty() && !traces.empty())
         e.simulator.currentFolder = FolderOf(AbsolutePath(traces[0]));
-    // 6. What needs all of it.
-    FinishEvidence(e);
+    finishEvidence(e);
     FindMissingImports(e);
     FindWhereabouts(e);
     return true;

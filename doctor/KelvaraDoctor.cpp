@@ -289,9 +289,10 @@ std::string heading()
                          bool folderLine = false)
 {
     doctor::Evidence evidence;
-    std::string details, error;
-    if (!doctor::Gather(inputs, evidence, details, error))
+    std::string error;
+    if (!doctor::Gather(inputs, evidence, error))
         fail(error);
+    const std::string details = doctor::GivenAloneDetails(evidence);
     if (folderLine) {
         saveIn = evidence.simulator.folder;
         head += "Simulator folder: " + doctor::Shown(saveIn, 600) + "\n";

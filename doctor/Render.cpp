@@ -5,7 +5,12 @@
 
 #include "Render.h"
 
+#include "EngineEntries.h"
+#include "Limits.h"
+#include "Texts.h"
+
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <set>
 
@@ -562,6 +567,19 @@ std::string cutLines(const char* what, const TextRead& read)
     return text;
 }
 
+// What the system said of a file not read, or how much of it is not in the
+// library's format; empty when nothing more is known.
+std::string unreadDetail(const Unread& unread)
+{
+    const std::string lines = std::to_string(unread.lines) + (unread.lines == 1 ? " line" : " lines");
+    if (!unread.detail.empty())
+        return Shown(unread.path, 300) + ": " + Shown(unread.detail, 300);
+    if (unread.why != Unread::Why::Damaged)
+        return std::string();
+    return Shown(unread.path, 300) + ": " +
+           (unread.lines == 0 ? "not in the library's format" : lines + " not as the library writes them");
+}
+
 // The technical part: the raw texts behind the findings, and in the report
 // file every name a finding shortened.
 std::string technical(const Evidence& e, const std::vector<Finding>& findings, bool whole)
@@ -578,8 +596,8 @@ std::string technical(const Evidence& e, const std::vector<Finding>& findings, b
                 line = "log: " + Shown(e.logEntries[ref.index].text, 300);
             else if (ref.kind == EvidenceRef::Kind::Wave && !e.waves[ref.index].detail.empty())
                 line = Shown(e.waves[ref.index].path, 300) + ": " + e.waves[ref.index].detail;
-            else if (ref.kind == EvidenceRef::Kind::Unread && !e.unread[ref.index].detail.empty())
-                line = Shown(e.unread[ref.index].path, 300) + ": " + Shown(e.unread[ref.index].detail, 300);
+            else if (ref.kind == EvidenceRef::Kind::Unread)
+                line = unreadDetail(e.unread[ref.index]);
             if (!line.empty() && said.size() < 200 && said.insert(line).second)
                 text += "  " + line + "\n";
             if (ref.kind == EvidenceRef::Kind::Wave)
@@ -668,6 +686,59 @@ std::string RenderReport(const std::string& heading, const Evidence& evidence,
     const std::string raw = technical(evidence, findings, whole) + details;
     if (!raw.empty())
         text += "\nTechnical detail for the add-on's author:\n" + raw;
+    return text;
+}
+
+std::string GivenAloneDetails(const Evidence& e)
+{
+    std::string text;
+    for (const Request& request : e.requests) {
+        if (!request.typed)
+            continue;
+        const bool directory = request.operation == Operation::SetDirectory;
+        const char* const refused = request.refusal == Refusal::DirectoryMissing   ? connector::kLogDirectoryNull
+                                    : request.refusal == Refusal::DirectoryTooLong ? connector::kLogDirectoryTooLong
+                                                                                   : connector::kLogDirectoryPrefixMissing;
+        text += (directory ? "  Default directory " : "  Wave ") + request.typedText;
+        if (directory && request.refusal == Refusal::None)
+            text += ": accepted; waves load from " + request.directoryHeld + "\n";
+        else if (directory)
+            text += std::string(": refused; the log says: ") + refused + "\n";
+        else if (request.refusal == Refusal::PathTooLong)
+            text += ": directory and name exceed " + std::to_string(connector::kMaxTextLength) +
+                    " characters; the load answers 0\n";
+        else
+            text += ": the engine is given " + e.waves[request.wave].shown + "\n";
+    }
+    static const char* const kGroups[] = {"required", "sound ID", "optional", "3D"};
+    for (const Engine& engine : e.engines) {
+        if (!engine.givenAlone)
+            continue;
+        const ProgramImage& image = engine.image;
+        const std::string width = image.bits == 64 ? "64-bit " : image.bits == 32 ? "32-bit " : "other ";
+        text += "  " + width + (image.shape == ImageShape::Program ? "Windows program"
+                                : image.windows                   ? "Windows DLL"
+                                                                  : "Linux library");
+        text += "\n  The functions DynamicKelvara looks for in it:\n"
+                "   #  Function                         Group     Found\n";
+        std::string missing;
+        for (const connector::EngineEntryInfo& entry : connector::kEngineEntries) {
+            const bool present = (image.engineEntries >> (entry.number - 1)) & 1u;
+            char line[128];
+            std::snprintf(line, sizeof line, "  %2d  %-32s %-9s %s\n", entry.number, entry.name,
+                          kGroups[static_cast<int>(entry.group)], present ? "present" : "MISSING");
+            text += line;
+            if (!present)
+                missing += std::string(missing.empty() ? "" : ", ") + entry.name;
+        }
+        text += "  Missing functions: " + (missing.empty() ? std::string("none") : missing) + "\n";
+        text += engine.connectionLog.empty() ? "  A connection would write nothing to the log.\n"
+                                             : "  A connection would write to the log:\n";
+        for (const std::string& line : engine.connectionLog)
+            text += "    " + line + "\n";
+        text += engine.connects ? "  It would then call GetVesselSoundID3 and answer the vessel's sound ID.\n"
+                                : "  It would fail: ConnectToKelvaraDLL answers -1 and the vessel is silent.\n";
+    }
     return text;
 }
 

@@ -28,6 +28,11 @@ std::string RenderReport(const std::string& heading, const Evidence& evidence,
 // characters is cut there with an ellipsis.
 std::string Shown(std::string_view text, size_t width = 160);
 
+// The technical lines of what was given alone, for RenderReport's `details`:
+// the requests typed as options as the connector judged them, and an engine's
+// function table with what a connection to it would write and answer.
+std::string GivenAloneDetails(const Evidence& evidence);
+
 }  // namespace doctor
 
 #endif
