@@ -6,7 +6,6 @@
 #include "FileChecks.h"
 
 #include <cstring>
-#include <cwchar>
 #include <vector>
 
 #define WIN32_LEAN_AND_MEAN
@@ -98,11 +97,11 @@ bool ReadShortcut(const std::string& lnk, std::string& target, std::string& argu
         // The target as the link holds it, environment variables expanded.
         result = link->GetPath(text, MAX_PATH * 4, nullptr, 0);
         if (result == S_OK && text[0] != 0)
-            target = Utf8(text, std::wcslen(text));
+            target = Utf8(text);
         if (SUCCEEDED(link->GetArguments(text, sizeof text / sizeof text[0])))
-            arguments = Utf8(text, std::wcslen(text));
+            arguments = Utf8(text);
         if (SUCCEEDED(link->GetWorkingDirectory(text, MAX_PATH * 4)))
-            startFolder = Utf8(text, std::wcslen(text));
+            startFolder = Utf8(text);
     }
     if (FAILED(result))
         error = WindowsErrorText(static_cast<unsigned long>(result));
@@ -135,9 +134,7 @@ std::string VirtualStoreTwin(const std::string& path)
         return "";
     const std::string twin = VirtualStorePath(Utf8(full, length), localAppData + "\\VirtualStore",
                                               protectedFolders);
-    return !twin.empty() && GetFileAttributesW(Wide(twin).c_str()) != INVALID_FILE_ATTRIBUTES
-               ? twin
-               : "";
+    return !twin.empty() && Exists(twin) ? twin : "";
 }
 
 bool EnterFolder(const std::string& path, bool isLink, FolderVisits& visited,
