@@ -89,7 +89,8 @@ PathKind ClassifyPath(const std::string& path, std::string& error)
         return PathKind::Starter;
     ProgramImage image;
     if (ReadProgramImage(data.data(), data.size(), kHeadersOnly, image) && image.windows)
-        return image.shape == ImageShape::Library ? libraryKind(path, data, size) : PathKind::Program;
+        return image.shape == ImageShape::Library ? libraryKind(path, data, size)
+                                                  : PathKind::Program;
     if (startsWith(data, "\x7f" "ELF"))
         return IsLinuxProgram(data.data(), data.size()) ? PathKind::Program
                                                          : libraryKind(path, data, size);

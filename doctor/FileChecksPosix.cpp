@@ -16,27 +16,6 @@
 
 namespace doctor {
 
-namespace {
-
-// The entry of `folder` named `name` in any letter case; empty when none.
-std::string entryIgnoringCase(const std::string& folder, const std::string& name)
-{
-    DIR* entries = opendir(folder.empty() ? "." : folder.c_str());
-    if (entries == nullptr)
-        return {};
-    std::string found;
-    while (const dirent* entry = readdir(entries)) {
-        if (strcasecmp(entry->d_name, name.c_str()) == 0) {
-            found = entry->d_name;
-            break;
-        }
-    }
-    closedir(entries);
-    return found;
-}
-
-}  // namespace
-
 bool Examine(const std::string& path, PathFacts& facts)
 {
     facts = PathFacts();
@@ -118,10 +97,14 @@ std::string FindSimulatorFile(const std::string& folder, const std::string& rela
             path = exact;
             continue;
         }
-        const std::string match = entryIgnoringCase(path, part);
-        if (match.empty())
+        std::vector<FolderEntry> entries;
+        ListFolder(path, entries);
+        const auto match = std::find_if(entries.begin(), entries.end(), [&](const auto& entry) {
+            return strcasecmp(entry.name.c_str(), part.c_str()) == 0;
+        });
+        if (match == entries.end())
             return {};
-        path = PathUnder(path, match);
+        path = PathUnder(path, match->name);
     }
     return IsFile(path) ? path : std::string();
 }

@@ -114,9 +114,9 @@ bool Launch(const LaunchRequest& request, LaunchFacts& facts, std::string& error
                 return &process.second;
         return static_cast<const int*>(nullptr);
     };
+    const auto ofTheLaunch = [&](unsigned long id) { return statusOf(id) != nullptr; };
     if (request.hostPids)
-        facts.simulatorPid = SimulatorAmong(request.hostPids(trace),
-                                            [&](unsigned long id) { return statusOf(id) != nullptr; });
+        facts.simulatorPid = SimulatorAmong(request.hostPids(trace), ofTheLaunch);
     facts.simulatorSeen = facts.simulatorPid != 0;
     const int* named = statusOf(facts.simulatorPid);
     if (named == nullptr)

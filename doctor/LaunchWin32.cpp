@@ -316,7 +316,8 @@ bool Launch(const LaunchRequest& request, LaunchFacts& facts, std::string& error
     // The program inherits the doctor's environment, with the trace's full
     // name in UTF-16: the library opens it by that name, whatever script
     // the folder's name is in.
-    if (!SetEnvironmentVariableW(Wide(connector::kTraceVariable).c_str(), Wide(run.trace).c_str()) ||
+    const std::wstring variable = Wide(connector::kTraceVariable);
+    if (!SetEnvironmentVariableW(variable.c_str(), Wide(run.trace).c_str()) ||
         run.job == nullptr || run.port == nullptr) {
         error = WindowsErrorText(GetLastError());
         return false;
