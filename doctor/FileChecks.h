@@ -13,8 +13,7 @@
 
 namespace doctor {
 
-// True when `path` is a folder whose entries can be read; otherwise false,
-// with the reason in `error` (missing, not a folder, no permission).
+// Whether `path` is a folder whose entries can be read; if not, why in `error`.
 bool CheckFolder(const std::string& path, std::string& error);
 
 // What the file system says of `path`: nothing there (`exists` false), or
@@ -41,17 +40,15 @@ bool Exists(const std::string& path);
 // null when it cannot be.
 std::FILE* OpenFile(const std::string& path, const char* mode);
 
-// The size of the open file `file`; false when it cannot be told. Leaves the
-// position at the start.
+// The size of the open file `file`, leaving the position at the start;
+// false when it cannot be told. SeekTo moves to `offset` from the start.
 bool FileSize(std::FILE* file, std::uint64_t& size);
-// Moves to `offset` bytes from the start of `file`.
 bool SeekTo(std::FILE* file, std::uint64_t offset);
 
 // Whether a new file can be made in `folder` (tried, then removed).
 bool CanWriteIn(const std::string& folder);
 
-// Renames `from` to `to`, which must not exist. False, with the reason in
-// `error`, when it cannot.
+// Renames `from` to `to`, which must not exist; false, with the reason.
 bool RenameFile(const std::string& from, const std::string& to, std::string& error);
 
 // `relative`, a path as the simulator uses it (either slash), under `folder`
@@ -70,10 +67,9 @@ std::string FindSimulatorFile(const std::string& folder, const std::string& rela
 // cannot be read.
 std::FILE* OpenForReading(const std::string& path, std::uint64_t& size, std::string& error);
 
-// Reads the first `limit` bytes of the file at `path` (all of it when it is
-// shorter) into `data`, and its whole size into `fileSize`. False, with the
-// reason in `error`, when it is missing ("no such file"), a folder ("a
-// folder") or cannot be read ("cannot read: ...").
+// Reads the first `limit` bytes of the file at `path` into `data`, and its
+// whole size into `fileSize`. False, with OpenForReading's reason, when it
+// cannot be read.
 bool ReadFileStart(const std::string& path, std::uint64_t limit, std::vector<unsigned char>& data,
                    std::uint64_t& fileSize, std::string& error);
 
@@ -119,14 +115,12 @@ unsigned OwnCodePage();
 // it cannot be told.
 bool ModifiedTime(const std::string& path, std::uint64_t& ticks);
 
-// The folders Windows' loader searches for a library after the program's
-// own: the system folders of a program of `bits` (32 or 64). Empty on POSIX
-// systems, which have none.
+// The system folders Windows' loader searches for a library of a program of
+// `bits` (32 or 64) after the program's own; none on POSIX systems.
 std::vector<std::string> SystemFolders(int bits);
 
 // The player's Documents folder, where a report goes when the folder checked
-// cannot be written to; empty when there is none (on POSIX systems,
-// $HOME/Documents when it exists).
+// cannot be written to; empty when there is none.
 std::string DocumentsFolder();
 
 // Whether this system knows the code page `codePage` (a trace header may

@@ -180,7 +180,8 @@ bool ReadyForRun(const LaunchRequest& request, const std::string& trace, LaunchF
         return true;
     const std::string aside = freeName(trace, ".previous", 1);
     if (aside.empty())
-        error = "there are " + std::to_string(kMaxPreviousTraces) + " earlier traces beside it";
+        error = "there are " + std::to_string(kMaxPreviousTraces) +
+                " earlier traces beside it already";
     else if (RenameFile(trace, aside, error)) {
         facts.traceSetAsideTo = aside;
         return true;
