@@ -23,9 +23,11 @@ namespace {
 // for its exports.
 constexpr std::uint64_t kStartLimit = 64u * 1024u;
 
-bool startsWith(const std::vector<unsigned char>& data, const char* text, size_t at = 0)
+// Whether `data` holds `text` at `at` (`length` bytes of it, when it holds a NUL).
+bool startsWith(const std::vector<unsigned char>& data, const char* text, size_t length = 0,
+                size_t at = 0)
 {
-    const size_t length = std::strlen(text);
+    length = length != 0 ? length : std::strlen(text);
     return data.size() >= at + length && std::memcmp(data.data() + at, text, length) == 0;
 }
 
@@ -57,10 +59,8 @@ PathKind kindByName(const std::string& path)
         c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     if (name == "kelvara_log.txt")
         return PathKind::Log;
-    if (name.compare(0, 20, "dynamickelvara_trace") == 0 && name.size() >= 24 &&
-        name.compare(name.size() - 4, 4, ".txt") == 0)
-        return PathKind::Trace;
-    return PathKind::Unknown;
+    const bool trace = name.compare(0, 20, "dynamickelvara_trace") == 0 && name.size() >= 24;
+    return trace && NameEndsWith(name, ".txt") ? PathKind::Trace : PathKind::Unknown;
 }
 
 }  // namespace
@@ -83,23 +83,18 @@ PathKind ClassifyPath(const std::string& path, std::string& error)
         return PathKind::Zip;
     // A shortcut by its header, an Internet shortcut by its section, a batch
     // file by its name (it is any text).
-    static const unsigned char kLinkHeader[] = {0x4C, 0, 0, 0, 0x01, 0x14, 0x02, 0x00};
-    if (data.size() >= sizeof kLinkHeader && std::memcmp(data.data(), kLinkHeader, sizeof kLinkHeader) == 0)
+    if (startsWith(data, "L\0\0\0\x01\x14\x02\0", 8) || startsWith(data, "[InternetShortcut]"))
         return PathKind::Starter;
-    if (startsWith(data, "[InternetShortcut]"))
-        return PathKind::Starter;
-    std::string name = path.size() >= 4 ? path.substr(path.size() - 4) : std::string();
-    for (char& c : name)
-        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    if (name == ".bat" || name == ".cmd")
+    if (NameEndsWith(path, ".bat") || NameEndsWith(path, ".cmd"))
         return PathKind::Starter;
     ProgramImage image;
     if (ReadProgramImage(data.data(), data.size(), kHeadersOnly, image) && image.windows)
-        return image.shape == ImageShape::Library ? libraryKind(path, data, size) : PathKind::Program;
+        return image.shape == ImageShape::Library ? libraryKind(path, data, size)
+                                                  : PathKind::Program;
     if (startsWith(data, "\x7f" "ELF"))
         return IsLinuxProgram(data.data(), data.size()) ? PathKind::Program
                                                          : libraryKind(path, data, size);
-    if (startsWith(data, "RIFF") && startsWith(data, "WAVE", 8))
+    if (startsWith(data, "RIFF") && startsWith(data, "WAVE", 4, 8))
         return PathKind::Wave;
     // A log or trace as an editor may have saved it again.
     TextEncoding encoding = TextEncoding::Bytes;
@@ -111,44 +106,21 @@ PathKind ClassifyPath(const std::string& path, std::string& error)
         return PathKind::Log;
     // A file named as a wave file is judged as one, whatever it holds: the
     // same verdict as when the folder check meets it.
-    std::string ending = path.size() >= 4 ? path.substr(path.size() - 4) : std::string();
-    for (char& c : ending)
-        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    if (ending == ".wav")
-        return PathKind::Wave;
     // Random bytes under the log's or the trace's name: that file, unreadable.
-    return kindByName(path);
+    return NameEndsWith(path, ".wav") ? PathKind::Wave : kindByName(path);
 }
 
 const char* KindName(PathKind kind)
 {
-    switch (kind) {
-    case PathKind::Missing:
-        return "nothing";
-    case PathKind::Folder:
-        return "a simulator folder";
-    case PathKind::Program:
-        return "a program";
-    case PathKind::Starter:
-        return "a shortcut or batch file";
-    case PathKind::Engine:
-        return "a sound engine";
-    case PathKind::LibraryCopy:
-        return "a copy of DynamicKelvara";
-    case PathKind::OtherLibrary:
-        return "a library that is neither the sound engine nor DynamicKelvara";
-    case PathKind::Trace:
-        return "a trace";
-    case PathKind::Log:
-        return "a log";
-    case PathKind::Wave:
-        return "a wave file";
-    case PathKind::Zip:
-        return "a ZIP archive";
-    case PathKind::Unknown:
-        return "a file the doctor does not know";
-    }
-    return "";
+    static const char* const kNames[] = {
+        "nothing", "a simulator folder", "a program", "a shortcut or batch file",
+        "a sound engine", "a copy of DynamicKelvara",
+        "a library that is neither the sound engine nor DynamicKelvara", "a trace", "a log",
+        "a wave file", "a ZIP archive", "a file the doctor does not know",
+    };
+    static_assert(sizeof kNames / sizeof kNames[0] == size_t(PathKind::Unknown) + 1,
+                  "a name for each kind, in the order of PathKind");
+    return kNames[static_cast<size_t>(kind)];
 }
 
 }  // namespace doctor

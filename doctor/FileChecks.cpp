@@ -14,6 +14,22 @@
 
 namespace doctor {
 
+bool FileSize(std::FILE* file, std::uint64_t& size)
+{
+    if (fseeko64(file, 0, SEEK_END) != 0)
+        return false;
+    const long long end = ftello64(file);
+    if (end < 0 || fseeko64(file, 0, SEEK_SET) != 0)
+        return false;
+    size = static_cast<std::uint64_t>(end);
+    return true;
+}
+
+bool SeekTo(std::FILE* file, std::uint64_t offset)
+{
+    return fseeko64(file, static_cast<long long>(offset), SEEK_SET) == 0;
+}
+
 bool CanWriteIn(const std::string& folder)
 {
     const std::string probe = PathUnder(folder, "kelvara-doctor-write-test.tmp");
@@ -29,9 +45,61 @@ bool CanWriteIn(const std::string& folder)
     return true;
 }
 
-bool SimulatorFileExists(const std::string& folder, const std::string& relative)
+bool IsFile(const std::string& path)
 {
-    return !FindSimulatorFile(folder, relative).empty();
+    PathFacts facts;
+    return Examine(path, facts) && facts.exists && !facts.folder;
+}
+
+bool IsFolder(const std::string& path)
+{
+    PathFacts facts;
+    return Examine(path, facts) && facts.folder;
+}
+
+bool Exists(const std::string& path)
+{
+    PathFacts facts;
+    return Examine(path, facts) && facts.exists;
+}
+
+bool ModifiedTime(const std::string& path, std::uint64_t& ticks)
+{
+    PathFacts facts;
+    if (!Examine(path, facts) || !facts.exists)
+        return false;
+    ticks = facts.ticks;
+    return true;
+}
+
+bool CheckFolder(const std::string& path, std::string& error)
+{
+    PathFacts facts;
+    std::vector<FolderEntry> entries;
+    if (!Examine(path, facts))
+        error = "cannot read folder: " + LastErrorText();
+    else if (!facts.exists)
+        error = "no such folder";
+    else if (!facts.folder)
+        error = "not a folder";
+    else if (!ListFolder(path, entries))
+        error = "cannot read folder: " + LastErrorText();
+    else
+        return true;
+    return false;
+}
+
+bool NameEndsWith(const std::string& path, const char* ending)
+{
+    const size_t length = std::strlen(ending);
+    if (path.size() < length)
+        return false;
+    for (size_t i = 0; i < length; ++i) {
+        const char c = path[path.size() - length + i];
+        if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != ending[i])
+            return false;
+    }
+    return true;
 }
 
 std::FILE* OpenForReading(const std::string& path, std::uint64_t& size, std::string& error)

@@ -13,31 +13,42 @@
 
 namespace doctor {
 
-// True when `path` is a folder whose entries can be read; otherwise false,
-// with the reason in `error` (missing, not a folder, no permission).
+// Whether `path` is a folder whose entries can be read; if not, why in `error`.
 bool CheckFolder(const std::string& path, std::string& error);
 
-// True when `path` names an existing file (not a folder).
-bool IsFile(const std::string& path);
+// What the file system says of `path`: nothing there (`exists` false), or
+// a file or folder with its size and when it was last written, in the
+// system's own ticks (only compared with another file's).
+struct PathFacts {
+    bool exists = false;
+    bool folder = false;
+    std::uint64_t size = 0;
+    std::uint64_t ticks = 0;
+};
+// False when it cannot be told (the reason in LastErrorText).
+bool Examine(const std::string& path, PathFacts& facts);
 
-// True when `path` names an existing folder.
+// The system's reason for the last failure of one of its file functions.
+std::string LastErrorText();
+
+// Whether `path` names an existing file (not a folder); a folder; either.
+bool IsFile(const std::string& path);
 bool IsFolder(const std::string& path);
+bool Exists(const std::string& path);
 
 // The file at `path` opened with the C library's `mode` ("rb", "wb", ...);
 // null when it cannot be.
 std::FILE* OpenFile(const std::string& path, const char* mode);
 
-// The size of the open file `file`; false when it cannot be told. Leaves the
-// position at the start.
+// The size of the open file `file`, leaving the position at the start;
+// false when it cannot be told. SeekTo moves to `offset` from the start.
 bool FileSize(std::FILE* file, std::uint64_t& size);
-// Moves to `offset` bytes from the start of `file`.
 bool SeekTo(std::FILE* file, std::uint64_t offset);
 
 // Whether a new file can be made in `folder` (tried, then removed).
 bool CanWriteIn(const std::string& folder);
 
-// Renames `from` to `to`, which must not exist. False, with the reason in
-// `error`, when it cannot.
+// Renames `from` to `to`, which must not exist; false, with the reason.
 bool RenameFile(const std::string& from, const std::string& to, std::string& error);
 
 // `relative`, a path as the simulator uses it (either slash), under `folder`
@@ -51,18 +62,14 @@ std::string PathUnder(const std::string& folder, const std::string& relative);
 // prefix, say) each part of the path is matched ignoring ASCII case too.
 std::string FindSimulatorFile(const std::string& folder, const std::string& relative);
 
-// True when the simulator would find the file `relative` under `folder`.
-bool SimulatorFileExists(const std::string& folder, const std::string& relative);
-
 // Opens the file at `path` for reading, with its size. Null, with a short
 // reason in `error` ("a folder", "no such file", "cannot read: ..."), when it
 // cannot be read.
 std::FILE* OpenForReading(const std::string& path, std::uint64_t& size, std::string& error);
 
-// Reads the first `limit` bytes of the file at `path` (all of it when it is
-// shorter) into `data`, and its whole size into `fileSize`. False, with the
-// reason in `error`, when it is missing ("no such file"), a folder ("a
-// folder") or cannot be read ("cannot read: ...").
+// Reads the first `limit` bytes of the file at `path` into `data`, and its
+// whole size into `fileSize`. False, with OpenForReading's reason, when it
+// cannot be read.
 bool ReadFileStart(const std::string& path, std::uint64_t limit, std::vector<unsigned char>& data,
                    std::uint64_t& fileSize, std::string& error);
 
@@ -76,11 +83,22 @@ struct FolderEntry {
 // The entries of `folder`, without "." and "..". False when it cannot be read.
 bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries);
 
-// The longest path the system's file functions take without special forms.
-constexpr size_t kMaxPathLength = 259;
-
 // The system's separator between a folder and its entries.
-char PathSeparator();
+constexpr char PathSeparator()
+{
+#if defined(_WIN32)
+    return '\\';
+#else
+    return '/';
+#endif
+}
+
+// Whether the file name `path` ends in `ending` (lower case), in any case.
+bool NameEndsWith(const std::string& path, const char* ending);
+
+// Whether another program holds the file `path` open so that it cannot be
+// renamed (Windows; elsewhere never).
+bool HeldOpen(const std::string& path);
 
 // `bytes`, a name an add-on passed, decoded from the code page `codePage`
 // (0: this system's ANSI code page) to UTF-8 in `utf8`. False when the bytes
@@ -93,18 +111,16 @@ std::string TemporaryFolder();
 // This system's ANSI code page (65001, UTF-8, on POSIX systems).
 unsigned OwnCodePage();
 
-// When the file at `path` was last written, in the system's own ticks (only
-// compared with another file's); false when it cannot be told.
+// When the file at `path` was last written (PathFacts::ticks); false when
+// it cannot be told.
 bool ModifiedTime(const std::string& path, std::uint64_t& ticks);
 
-// The folders Windows' loader searches for a library after the program's
-// own: the system folders of a program of `bits` (32 or 64). Empty on POSIX
-// systems, which have none.
+// The system folders Windows' loader searches for a library of a program of
+// `bits` (32 or 64) after the program's own; none on POSIX systems.
 std::vector<std::string> SystemFolders(int bits);
 
 // The player's Documents folder, where a report goes when the folder checked
-// cannot be written to; empty when there is none (on POSIX systems,
-// $HOME/Documents when it exists).
+// cannot be written to; empty when there is none.
 std::string DocumentsFolder();
 
 // Whether this system knows the code page `codePage` (a trace header may
@@ -125,7 +141,7 @@ std::wstring Wide(const std::string& text);
 // too long for their plain form.
 std::wstring LongPath(const std::string& path);
 std::string Utf8(const wchar_t* text, size_t length);
-std::string Utf8(const std::wstring& text);
+std::string Utf8(const std::wstring& text);  // also a wchar_t* that ends in a NUL
 #endif
 
 }  // namespace doctor

@@ -5,6 +5,7 @@
 
 #include "Text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -15,86 +16,33 @@
 
 namespace doctor {
 
-namespace {
-
-constexpr char kSeparator = '/';
-
-bool sameIgnoringCase(const char* a, const std::string& b)
+bool Examine(const std::string& path, PathFacts& facts)
 {
-    return strcasecmp(a, b.c_str()) == 0;
-}
-
-// The entry of `folder` named `name` in any letter case; empty when none.
-std::string entryIgnoringCase(const std::string& folder, const std::string& name)
-{
-    DIR* entries = opendir(folder.empty() ? "." : folder.c_str());
-    if (entries == nullptr)
-        return {};
-    std::string found;
-    while (const dirent* entry = readdir(entries)) {
-        if (sameIgnoringCase(entry->d_name, name)) {
-            found = entry->d_name;
-            break;
-        }
-    }
-    closedir(entries);
-    return found;
-}
-
-}  // namespace
-
-bool CheckFolder(const std::string& path, std::string& error)
-{
-    struct stat status;
-    if (stat(path.c_str(), &status) != 0) {
-        error = errno == ENOENT ? "no such folder" : std::string("cannot read folder: ") +
-                                                         std::strerror(errno);
-        return false;
-    }
-    if (!S_ISDIR(status.st_mode)) {
-        error = "not a folder";
-        return false;
-    }
-    DIR* folder = opendir(path.c_str());
-    if (folder == nullptr) {
-        error = std::string("cannot read folder: ") + std::strerror(errno);
-        return false;
-    }
-    closedir(folder);
+    facts = PathFacts();
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0)
+        return errno == ENOENT;
+    facts.exists = true;
+    facts.folder = S_ISDIR(status.st_mode);
+    facts.size = static_cast<std::uint64_t>(status.st_size);
+    facts.ticks = static_cast<std::uint64_t>(status.st_mtim.tv_sec) * 1000000000u +
+                  static_cast<std::uint64_t>(status.st_mtim.tv_nsec);
     return true;
 }
 
-bool IsFile(const std::string& path)
+std::string LastErrorText()
 {
-    struct stat status;
-    return stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
+    return std::strerror(errno);
 }
 
-bool IsFolder(const std::string& path)
+bool HeldOpen(const std::string&)
 {
-    struct stat status;
-    return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    return false;  // a file open elsewhere can still be renamed
 }
 
 std::FILE* OpenFile(const std::string& path, const char* mode)
 {
     return std::fopen(path.c_str(), mode);
-}
-
-bool FileSize(std::FILE* file, std::uint64_t& size)
-{
-    if (fseeko(file, 0, SEEK_END) != 0)
-        return false;
-    const off_t end = ftello(file);
-    if (end < 0 || fseeko(file, 0, SEEK_SET) != 0)
-        return false;
-    size = static_cast<std::uint64_t>(end);
-    return true;
-}
-
-bool SeekTo(std::FILE* file, std::uint64_t offset)
-{
-    return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
 }
 
 bool RenameFile(const std::string& from, const std::string& to, std::string& error)
@@ -145,35 +93,29 @@ std::string FindSimulatorFile(const std::string& folder, const std::string& rela
         if (part.empty() || part == ".")
             continue;
         const std::string exact = PathUnder(path, part);
-        struct stat status;
-        if (part == ".." || stat(exact.c_str(), &status) == 0) {
+        if (part == ".." || Exists(exact)) {
             path = exact;
             continue;
         }
-        const std::string match = entryIgnoringCase(path, part);
-        if (match.empty())
+        std::vector<FolderEntry> entries;
+        ListFolder(path, entries);
+        const auto match = std::find_if(entries.begin(), entries.end(), [&](const auto& entry) {
+            return strcasecmp(entry.name.c_str(), part.c_str()) == 0;
+        });
+        if (match == entries.end())
             return {};
-        path = PathUnder(path, match);
+        path = PathUnder(path, match->name);
     }
     return IsFile(path) ? path : std::string();
 }
 
-
 bool DecodeName(std::string_view bytes, unsigned codePage, std::string& utf8)
 {
-    // Only UTF-8 (and ASCII, its part) is known here.
+    // Only UTF-8, and ASCII as part of every code page, is known here.
     utf8 = std::string(bytes);
-    if (codePage != 0 && codePage != 65001) {
-        for (const char c : bytes) {
-            if (static_cast<unsigned char>(c) >= 0x80)
-                return false;
-        }
-        return true;
-    }
-    bool ascii = true;
-    for (const char c : bytes)
-        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    return ascii || IsUtf8BeyondAscii(bytes);
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return ascii || ((codePage == 0 || codePage == 65001) && IsUtf8BeyondAscii(bytes));
 }
 
 std::string TemporaryFolder()
@@ -185,21 +127,6 @@ std::string TemporaryFolder()
 unsigned OwnCodePage()
 {
     return 65001;
-}
-
-char PathSeparator()
-{
-    return kSeparator;
-}
-
-bool ModifiedTime(const std::string& path, std::uint64_t& ticks)
-{
-    struct stat status {};
-    if (stat(path.c_str(), &status) != 0)
-        return false;
-    ticks = static_cast<std::uint64_t>(status.st_mtim.tv_sec) * 1000000000u +
-            static_cast<std::uint64_t>(status.st_mtim.tv_nsec);
-    return true;
 }
 
 std::vector<std::string> SystemFolders(int)

@@ -8,18 +8,22 @@
 #include <objbase.h>
 #include <shlobj.h>
 
-#include <cwchar>
 #include <vector>
 
 namespace doctor {
 
 namespace {
 
-constexpr char kSeparator = '\\';
-
-DWORD attributesOf(const std::string& path)
+// `convert(text, size)` called to measure (null text) and then to fill, as
+// the system's conversions between code pages are.
+template <typename Char, typename Convert>
+std::basic_string<Char> converted(Convert convert)
 {
-    return GetFileAttributesW(LongPath(path).c_str());
+    const int length = convert(nullptr, 0);
+    std::basic_string<Char> text(static_cast<size_t>(length > 0 ? length : 0), Char());
+    if (length > 0)
+        convert(&text[0], length);
+    return text;
 }
 
 }  // namespace
@@ -46,28 +50,18 @@ std::wstring LongPath(const std::string& path)
 
 std::wstring Wide(const std::string& text)
 {
-    if (text.empty())
-        return std::wstring();
-    const int length =
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(length > 0 ? length : 0), L'\0');
-    if (length > 0)
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0],
-                            length);
-    return wide;
+    return converted<wchar_t>([&](wchar_t* wide, int length) {
+        return MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide,
+                                   length);
+    });
 }
 
 std::string Utf8(const wchar_t* text, size_t length)
 {
-    if (length == 0)
-        return std::string();
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0,
-                                         nullptr, nullptr);
-    std::string utf8(static_cast<size_t>(size > 0 ? size : 0), '\0');
-    if (size > 0)
-        WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), &utf8[0], size, nullptr,
-                            nullptr);
-    return utf8;
+    return converted<char>([&](char* utf8, int size) {
+        return WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), utf8, size,
+                                   nullptr, nullptr);
+    });
 }
 
 std::string Utf8(const std::wstring& text)
@@ -90,62 +84,42 @@ std::string WindowsErrorText(unsigned long code)
     return message.empty() ? std::string(number) : message;
 }
 
-bool CheckFolder(const std::string& path, std::string& error)
+bool Examine(const std::string& path, PathFacts& facts)
 {
-    const DWORD attributes = attributesOf(path);
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        const DWORD code = GetLastError();
-        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
-            error = "no such folder";
-        else
-            error = "cannot read folder: " + WindowsErrorText(code);
-        return false;
+    facts = PathFacts();
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(LongPath(path).c_str(), GetFileExInfoStandard, &data)) {
+        const DWORD failure = GetLastError();
+        return failure == ERROR_FILE_NOT_FOUND || failure == ERROR_PATH_NOT_FOUND;
     }
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-        error = "not a folder";
-        return false;
-    }
-    WIN32_FIND_DATAW entry;
-    const HANDLE search = FindFirstFileW(LongPath(PathUnder(path, "*")).c_str(), &entry);
-    if (search == INVALID_HANDLE_VALUE) {
-        error = "cannot read folder: " + WindowsErrorText(GetLastError());
-        return false;
-    }
-    FindClose(search);
+    facts.exists = true;
+    facts.folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    facts.size = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+    facts.ticks = (std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) |
+                  data.ftLastWriteTime.dwLowDateTime;
     return true;
 }
 
-bool IsFile(const std::string& path)
+std::string LastErrorText()
 {
-    const DWORD attributes = attributesOf(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    return WindowsErrorText(GetLastError());
 }
 
-bool IsFolder(const std::string& path)
+bool HeldOpen(const std::string& path)
 {
-    const DWORD attributes = attributesOf(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    // Opened for deletion, as a rename needs, and refused.
+    HANDLE file = CreateFileW(LongPath(path).c_str(), DELETE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_SHARING_VIOLATION;
+    CloseHandle(file);
+    return false;
 }
 
 std::FILE* OpenFile(const std::string& path, const char* mode)
 {
     return _wfopen(LongPath(path).c_str(), Wide(mode).c_str());
-}
-
-bool FileSize(std::FILE* file, std::uint64_t& size)
-{
-    if (_fseeki64(file, 0, SEEK_END) != 0)
-        return false;
-    const long long end = _ftelli64(file);
-    if (end < 0 || _fseeki64(file, 0, SEEK_SET) != 0)
-        return false;
-    size = static_cast<std::uint64_t>(end);
-    return true;
-}
-
-bool SeekTo(std::FILE* file, std::uint64_t offset)
-{
-    return _fseeki64(file, static_cast<long long>(offset), SEEK_SET) == 0;
 }
 
 bool RenameFile(const std::string& from, const std::string& to, std::string& error)
@@ -170,7 +144,7 @@ bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries)
     if (search == INVALID_HANDLE_VALUE)
         return GetLastError() == ERROR_FILE_NOT_FOUND;
     do {
-        const std::string name = Utf8(entry.cFileName, std::wcslen(entry.cFileName));
+        const std::string name = Utf8(entry.cFileName);
         if (name == "." || name == "..")
             continue;
         FolderEntry found;
@@ -183,22 +157,14 @@ bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries)
     return true;
 }
 
-
 bool DecodeName(std::string_view bytes, unsigned codePage, std::string& utf8)
 {
-    utf8.clear();
-    if (bytes.empty())
-        return true;
     const UINT page = codePage != 0 ? codePage : GetACP();
-    const int length = MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, bytes.data(),
-                                           static_cast<int>(bytes.size()), nullptr, 0);
-    if (length <= 0)
-        return false;
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()),
-                        &wide[0], length);
-    utf8 = Utf8(wide);
-    return true;
+    utf8 = Utf8(converted<wchar_t>([&](wchar_t* wide, int length) {
+        return MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, bytes.data(),
+                                   static_cast<int>(bytes.size()), wide, length);
+    }));
+    return bytes.empty() || !utf8.empty();
 }
 
 std::string TemporaryFolder()
@@ -213,42 +179,26 @@ unsigned OwnCodePage()
     return GetACP();
 }
 
-char PathSeparator()
-{
-    return kSeparator;
-}
-
-bool ModifiedTime(const std::string& path, std::uint64_t& ticks)
-{
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExW(LongPath(path).c_str(), GetFileExInfoStandard, &data))
-        return false;
-    ticks = (std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) |
-            data.ftLastWriteTime.dwLowDateTime;
-    return true;
-}
-
 std::vector<std::string> SystemFolders(int bits)
 {
-    std::vector<std::string> folders;
-    wchar_t folder[MAX_PATH];
+    const auto folder = [](UINT(WINAPI * get)(LPWSTR, UINT)) {
+        wchar_t path[MAX_PATH];
+        const UINT length = get(path, MAX_PATH);
+        return length > 0 && length < MAX_PATH ? Utf8(path, length) : std::string();
+    };
     // A 32-bit program on 64-bit Windows finds its system libraries in
-    // SysWOW64, which it sees as System32; a 64-bit one in System32 itself.
-    UINT length = 0;
+    // SysWOW64, which it sees as System32; a 64-bit one in System32 itself,
+    // which a 32-bit program sees as Sysnative.
+    const std::string windows = folder(GetWindowsDirectoryW);
+    std::string system = folder(GetSystemDirectoryW);
     if (bits == 32 && sizeof(void*) == 8)
-        length = GetSystemWow64DirectoryW(folder, MAX_PATH);
-    else if (bits == 64 && sizeof(void*) == 4) {
-        length = GetWindowsDirectoryW(folder, MAX_PATH);
-        if (length > 0 && length < MAX_PATH)
-            folders.push_back(Utf8(folder, length) + "\\Sysnative");
-        length = 0;
-    } else
-        length = GetSystemDirectoryW(folder, MAX_PATH);
-    if (length > 0 && length < MAX_PATH)
-        folders.push_back(Utf8(folder, length));
-    length = GetWindowsDirectoryW(folder, MAX_PATH);
-    if (length > 0 && length < MAX_PATH)
-        folders.push_back(Utf8(folder, length));
+        system = folder(GetSystemWow64DirectoryW);
+    else if (bits == 64 && sizeof(void*) == 4)
+        system = windows.empty() ? std::string() : windows + "\\Sysnative";
+    std::vector<std::string> folders;
+    for (const std::string& found : {system, windows})
+        if (!found.empty())
+            folders.push_back(found);
     return folders;
 }
 
@@ -260,7 +210,7 @@ std::string DocumentsFolder()
     static const GUID kDocuments = {0xFDD39AD0, 0x238F, 0x46AF,
                                     {0xAD, 0xB4, 0x6C, 0x85, 0x48, 0x03, 0x69, 0xC7}};
     if (SUCCEEDED(SHGetKnownFolderPath(kDocuments, 0, nullptr, &path)) && path != nullptr)
-        folder = Utf8(path, std::wcslen(path));
+        folder = Utf8(path);
     CoTaskMemFree(path);
     return folder;
 }
@@ -274,21 +224,15 @@ bool EncodeName(const std::string& utf8, unsigned codePage, std::string& bytes)
 {
     bytes = utf8;
     const std::wstring wide = Wide(utf8);
-    if (wide.empty())
-        return true;
     const UINT page = codePage != 0 ? codePage : GetACP();
-    if (page == CP_UTF8)
+    if (wide.empty() || page == CP_UTF8)
         return true;
     BOOL lost = FALSE;
-    const int length = WideCharToMultiByte(page, WC_NO_BEST_FIT_CHARS, wide.data(),
-                                           static_cast<int>(wide.size()), nullptr, 0, nullptr,
-                                           &lost);
-    if (length <= 0 || lost)
-        return false;
-    std::string encoded(static_cast<size_t>(length), '\0');
-    WideCharToMultiByte(page, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
-                        &encoded[0], length, nullptr, &lost);
-    if (lost)
+    const std::string encoded = converted<char>([&](char* text, int length) {
+        return WideCharToMultiByte(page, WC_NO_BEST_FIT_CHARS, wide.data(),
+                                   static_cast<int>(wide.size()), text, length, nullptr, &lost);
+    });
+    if (encoded.empty() || lost)
         return false;
     bytes = encoded;
     return true;

@@ -4,6 +4,7 @@
 
 #include "Launch.h"
 
+#include "Evidence.h"
 #include "FileChecks.h"
 
 #include <cstdlib>
@@ -22,6 +23,38 @@ namespace {
 
 // Past this many earlier traces something is wrong; the player is told.
 constexpr int kMaxPreviousTraces = 999;
+
+// The first name <stem><middle>.N.txt beside `trace` (<stem><middle>.txt
+// for N = 1) that no file has, from N = `first` on; empty when none is free.
+std::string freeName(const std::string& trace, const char* middle, int first)
+{
+    const std::string stem = trace.substr(0, trace.size() - (trace.size() >= 4 ? 4 : 0)) + middle;
+    for (int number = first; number <= kMaxPreviousTraces; ++number) {
+        const std::string candidate =
+            stem + (number == 1 ? std::string() : "." + std::to_string(number)) + ".txt";
+        if (!Exists(candidate))
+            return candidate;
+    }
+    return std::string();
+}
+
+// Text inside a pair of quotes on cmd.exe's command line: every character
+// is taken as it is there but %, which would expand a variable, and a
+// quote, which ends the pair. A % becomes %%cd:~,%, which cmd.exe reads as
+// a % that starts no variable followed by an empty expansion.
+std::string insideQuotes(const std::string& text)
+{
+    std::string result;
+    for (const char c : text) {
+        if (c == '%')
+            result += "%%cd:~,%";
+        else if (c == '"')
+            result += "\"\"";
+        else
+            result += c;
+    }
+    return result;
+}
 
 }  // namespace
 
@@ -46,33 +79,10 @@ std::string QuotedArgument(const std::string& argument)
     return text + "\"";
 }
 
-namespace {
-
-// Text inside a pair of quotes on cmd.exe's command line: every character
-// is taken as it is there but %, which would expand a variable, and a
-// quote, which ends the pair. A % becomes %%cd:~,%, which cmd.exe reads as
-// a % that starts no variable followed by an empty expansion.
-std::string insideQuotes(const std::string& text)
-{
-    std::string result;
-    for (const char c : text) {
-        if (c == '%')
-            result += "%%cd:~,%";
-        else if (c == '"')
-            result += "\"\"";
-        else
-            result += c;
-    }
-    return result;
-}
-
-}  // namespace
-
 std::string BatchArgument(const std::string& argument)
 {
-    // Quoted when it holds a space, a tab, a quote or anything cmd.exe acts
-    // on; the backslashes at its end doubled, for the programs the batch
-    // file hands it to.
+    // The backslashes at its end doubled, for the programs the batch file
+    // hands it to.
     if (!argument.empty() && argument.find_first_of(" \t\"&|<>^%!(),;=") == std::string::npos)
         return argument;
     size_t backslashes = 0;
@@ -96,7 +106,7 @@ std::string BatchCommandLine(const std::string& cmd, const std::string& batch,
 
 std::string AbsolutePath(const std::string& path)
 {
-    if (!IsFile(path) && !IsFolder(path)) {
+    if (!Exists(path)) {
         // Not there (yet): its folder's absolute path, then its name.
         const std::string folder = FolderOf(path);
         const size_t separator = path.find_last_of("/\\");
@@ -146,34 +156,48 @@ bool IsThisProgram(const std::string& path)
 
 std::string FreeTraceName(const std::string& trace)
 {
-    const std::string stem = trace.substr(0, trace.size() - (trace.size() >= 4 ? 4 : 0));
-    for (int number = 2; number <= kMaxPreviousTraces; ++number) {
-        const std::string candidate = stem + "." + std::to_string(number) + ".txt";
-        if (!IsFile(candidate) && !IsFolder(candidate))
-            return candidate;
-    }
-    return std::string();
+    return freeName(trace, "", 2);
 }
 
-bool SetTraceAside(const std::string& trace, std::string& movedTo, std::string& error)
+std::string TraceForRun(const LaunchRequest& request, LaunchFacts& facts, std::string& error)
 {
-    movedTo.clear();
+    if (!HeldOpen(request.tracePath))
+        return request.tracePath;
+    facts.traceInstead = FreeTraceName(request.tracePath);
+    if (facts.traceInstead.empty())
+        error = "the earlier trace " + request.tracePath +
+                " is held open by another program, and no other name is free";
+    return facts.traceInstead;
+}
+
+bool ReadyForRun(const LaunchRequest& request, const std::string& trace, LaunchFacts& facts,
+                 std::string& error)
+{
+    PathFacts log;
+    facts.logLengthKnown = !request.logPath.empty() && Examine(request.logPath, log) && !log.folder;
+    facts.logLengthAtStart = log.size;
     if (!IsFile(trace))
         return true;
-    const std::string stem = trace.substr(0, trace.size() - (trace.size() >= 4 ? 4 : 0));
-    for (int number = 1; number <= kMaxPreviousTraces; ++number) {
-        const std::string candidate =
-            stem + ".previous" + (number == 1 ? std::string() : "." + std::to_string(number)) +
-            ".txt";
-        if (IsFile(candidate) || IsFolder(candidate))
-            continue;
-        if (!RenameFile(trace, candidate, error))
-            return false;
-        movedTo = candidate;
+    const std::string aside = freeName(trace, ".previous", 1);
+    if (aside.empty())
+        error = "there are " + std::to_string(kMaxPreviousTraces) +
+                " earlier traces beside it already";
+    else if (RenameFile(trace, aside, error)) {
+        facts.traceSetAsideTo = aside;
         return true;
     }
-    error = "there are " + std::to_string(kMaxPreviousTraces) + " earlier traces beside it already";
+    error = "the earlier trace " + trace + " is in the way: " + error;
     return false;
+}
+
+unsigned long SimulatorAmong(const std::vector<unsigned long>& ids,
+                             const std::function<bool(unsigned long)>& ofTheLaunch)
+{
+    unsigned long simulator = ids.empty() ? 0 : ids.front();
+    for (const unsigned long id : ids)
+        if (ofTheLaunch(id))
+            simulator = id;
+    return simulator;
 }
 
 }  // namespace doctor

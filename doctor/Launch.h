@@ -20,12 +20,6 @@ std::string FolderOf(const std::string& path);
 // Whether `path` is this very program.
 bool IsThisProgram(const std::string& path);
 
-// Moves an earlier trace at `trace` aside, never deleting a file: to
-// <name>.previous.txt, or when that exists to <name>.previous.2.txt and on.
-// True when there is none or it was moved (its new name in `movedTo`);
-// false, with the reason in `error`, when it cannot be moved.
-bool SetTraceAside(const std::string& trace, std::string& movedTo, std::string& error);
-
 // A name for a new trace beside `trace` that no file has:
 // <name>.2.txt, <name>.3.txt and on; empty when none is free.
 std::string FreeTraceName(const std::string& trace);
@@ -60,6 +54,22 @@ bool Launch(const LaunchRequest& request, LaunchFacts& facts, std::string& error
 // Stops a Launch that is waiting, as Ctrl+C does (Windows; elsewhere it does
 // nothing): safe to call from any thread, and while no Launch waits.
 void StopWaiting();
+
+// The steps of Launch that are the same on every system:
+// - the trace the run writes: `request.tracePath`, or when another program
+//   holds an earlier one open there, a free name (facts.traceInstead); empty,
+//   with the reason in `error`, when none is free;
+std::string TraceForRun(const LaunchRequest& request, LaunchFacts& facts, std::string& error);
+// - just before the simulator runs, the log's length taken, and an earlier
+//   trace moved aside, never deleted, to <name>.previous.txt or the first
+//   free <name>.previous.N.txt (facts.traceSetAsideTo); false, with the
+//   reason in `error`, when it cannot be moved;
+bool ReadyForRun(const LaunchRequest& request, const std::string& trace, LaunchFacts& facts,
+                 std::string& error);
+// - the simulator among the process IDs the trace's headers name: the last
+//   one of the launch's own processes, else the first; 0 when none is named.
+unsigned long SimulatorAmong(const std::vector<unsigned long>& ids,
+                             const std::function<bool(unsigned long)>& ofTheLaunch);
 
 // The command line that runs the batch file `batch` with `arguments`
 // through the command processor `cmd`: /d (no AutoRun commands), /v:off (a

@@ -1,15 +1,13 @@
-// The C++ run-time's failure paths, for the statically linked Windows doctor.
-//
-// The doctor is built without exceptions, so a failure the standard library
-// would throw for (memory exhausted, a string grown past its largest size)
-// can only end the program. The library's own versions of these functions
-// end it the long way: they build an exception object, unwind, find no
-// handler and call the verbose terminate handler, and linking them pulls in
-// the unwinder, its tables, a symbol demangler and a second copy of the
-// string classes (about 100 KB of the 400 KB a player's download may take).
-// These end it at once instead, with one line on stderr and exit status 3,
-// the status abort() gives. Only the Windows build links this file: there
-// the C++ run-time is linked in statically; elsewhere it is a shared library.
+// The C++ run-time's failure paths, for the statically linked Windows doctor,
+// which is built without exceptions: where the standard library would throw
+// (memory exhausted, a string grown past its largest size), the program can
+// only end. The library's own versions end it the long way (an exception
+// object, unwinding, the verbose terminate handler), and linking them pulls
+// in the unwinder, its tables, a demangler and a second copy of the string
+// classes: about 100 KB of the 400 KB a player's download may take. These
+// end it at once, with one line on stderr and exit status 3, as abort()
+// does. Only the Windows build links this file; elsewhere the C++ run-time
+// is a shared library.
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,25 +38,10 @@ void* operator new[](std::size_t size)
     return operator new(size);
 }
 
-void operator delete(void* block) noexcept
-{
-    std::free(block);
-}
-
-void operator delete[](void* block) noexcept
-{
-    std::free(block);
-}
-
-void operator delete(void* block, std::size_t) noexcept
-{
-    std::free(block);
-}
-
-void operator delete[](void* block, std::size_t) noexcept
-{
-    std::free(block);
-}
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete[](void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
 
 // What the standard library's headers call where they would throw.
 namespace std {

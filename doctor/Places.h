@@ -1,8 +1,6 @@
 // Places.h - where files really are, as Windows finds them: what a shortcut
 // starts, the VirtualStore copy of a file under Program Files, and the links
-// and junctions a folder walk goes through. Each answers plain data; none
-// prints or judges. The Windows versions are in PlacesWin32.cpp, the POSIX
-// ones in PlacesPosix.cpp.
+// and junctions a folder walk goes through. Each answers plain data.
 
 #ifndef DOCTOR_PLACES_H
 #define DOCTOR_PLACES_H
@@ -15,19 +13,17 @@
 
 namespace doctor {
 
-// What the shortcut (.lnk) `lnk` starts, read through the shell's link
-// interface: the program, its arguments (one command-line text) and the
-// folder it starts in (empty when the shortcut names none). False, with the
-// system's reason in `error`, when it cannot be read or names no file (a
-// shortcut to a store app or a web page); always false on POSIX systems.
+// What the shortcut (.lnk) `lnk` starts: the program, its arguments (one
+// command-line text) and the folder it starts in (empty when it names none).
+// False, with the system's reason in `error`, when it cannot be read or
+// names no file (an app or a web page); always false on POSIX systems.
 bool ReadShortcut(const std::string& lnk, std::string& target, std::string& arguments,
                   std::string& startFolder, std::string& error);
 
-// The file where Windows puts what a program without a manifest writes to
-// `path` when `path` lies in a folder only administrators may change (the
-// Program Files folders, the Windows folder, ProgramData): the same path
-// under %LOCALAPPDATA%\VirtualStore. The twin's path when that file or
-// folder exists, else "". Always "" on POSIX systems.
+// Where Windows puts what a program without a manifest writes to `path` in
+// a folder only administrators may change (Program Files, the Windows
+// folder, ProgramData): the same path under %LOCALAPPDATA%\VirtualStore.
+// The twin's path when it exists, else "" (always on POSIX systems).
 std::string VirtualStoreTwin(const std::string& path);
 
 // The rule itself, for any system: `path`'s twin under `virtualStore` when it
@@ -47,11 +43,9 @@ struct FolderVisits {
     bool Visit(std::uint64_t volume, std::uint64_t file, LinkNotFollowed& why);
 };
 
-// Whether a walk should go into the folder `path`, following it as Windows
-// follows a link or junction. True marks it visited. False fills `why` with
-// the path, where it points and why it is not followed: a folder already
-// walked (a loop), a link whose target is missing, or one that may not be
-// read.
+// Whether a walk should go into the folder `path`, following a link or
+// junction as Windows does. True marks it visited. False fills `why`: the
+// path, where it points, and why not (a loop, a missing target, no right).
 bool EnterFolder(const std::string& path, bool isLink, FolderVisits& visited,
                  LinkNotFollowed& why);
 

@@ -6,7 +6,6 @@
 #include "FileChecks.h"
 
 #include <cstring>
-#include <cwchar>
 #include <vector>
 
 #define WIN32_LEAN_AND_MEAN
@@ -31,6 +30,15 @@ std::string environment(const wchar_t* name)
     return length > 0 && length < MAX_PATH * 2 ? Utf8(value, length) : std::string();
 }
 
+// `path` opened to read its attributes, through links unless `flags` says
+// otherwise.
+HANDLE openToRead(const std::wstring& path, DWORD flags)
+{
+    return CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
+}
+
 // Where the link or junction `path` points, as it is written in it; "" when
 // it cannot be read. Its reparse data: a tag, then for a symbolic link
 // (0xA000000C) and a junction (0xA0000003) the offsets and lengths of the
@@ -38,35 +46,25 @@ std::string environment(const wchar_t* name)
 // flags field more).
 std::string linkTarget(const std::wstring& path)
 {
-    HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING,
-                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return "";
+    HANDLE file = openToRead(path, FILE_FLAG_OPEN_REPARSE_POINT);
     std::vector<unsigned char> buffer(16 * 1024);  // MAXIMUM_REPARSE_DATA_BUFFER_SIZE
     unsigned char* const data = buffer.data();
     DWORD got = 0;
     constexpr DWORD kGetReparsePoint = 0x000900A8;  // FSCTL_GET_REPARSE_POINT
-    const BOOL read = DeviceIoControl(file, kGetReparsePoint, nullptr, 0, data,
+    const BOOL read = file != INVALID_HANDLE_VALUE &&
+                      DeviceIoControl(file, kGetReparsePoint, nullptr, 0, data,
                                       static_cast<DWORD>(buffer.size()), &got, nullptr);
-    CloseHandle(file);
-    if (!read || got < 16)
-        return "";
-    const auto u16 = [](const unsigned char* at) { return static_cast<size_t>(at[0] | at[1] << 8); };
+    if (file != INVALID_HANDLE_VALUE)
+        CloseHandle(file);
+    const auto u16 = [](const unsigned char* at) { return size_t{at[0]} | size_t{at[1]} << 8; };
     DWORD tag = 0;
     std::memcpy(&tag, data, sizeof tag);
-    size_t names = 16;
-    if (tag == 0xA000000Cu)
-        names = 20;
-    else if (tag != 0xA0000003u)
+    if (!read || got < 16 || (tag != 0xA000000Cu && tag != 0xA0000003u))
         return "";
+    const size_t names = tag == 0xA000000Cu ? 20 : 16;
     // The name to print when there is one, else the one to substitute.
-    size_t offset = u16(data + 12), length = u16(data + 14);
-    if (length == 0) {
-        offset = u16(data + 8);
-        length = u16(data + 10);
-    }
+    const bool printed = u16(data + 14) != 0;
+    const size_t offset = u16(data + (printed ? 12 : 8)), length = u16(data + (printed ? 14 : 10));
     if (names + offset + length > got || length % 2 != 0)
         return "";
     std::wstring target(length / 2, L'\0');
@@ -98,11 +96,11 @@ bool ReadShortcut(const std::string& lnk, std::string& target, std::string& argu
         // The target as the link holds it, environment variables expanded.
         result = link->GetPath(text, MAX_PATH * 4, nullptr, 0);
         if (result == S_OK && text[0] != 0)
-            target = Utf8(text, std::wcslen(text));
+            target = Utf8(text);
         if (SUCCEEDED(link->GetArguments(text, sizeof text / sizeof text[0])))
-            arguments = Utf8(text, std::wcslen(text));
+            arguments = Utf8(text);
         if (SUCCEEDED(link->GetWorkingDirectory(text, MAX_PATH * 4)))
-            startFolder = Utf8(text, std::wcslen(text));
+            startFolder = Utf8(text);
     }
     if (FAILED(result))
         error = WindowsErrorText(static_cast<unsigned long>(result));
@@ -135,9 +133,7 @@ std::string VirtualStoreTwin(const std::string& path)
         return "";
     const std::string twin = VirtualStorePath(Utf8(full, length), localAppData + "\\VirtualStore",
                                               protectedFolders);
-    return !twin.empty() && GetFileAttributesW(Wide(twin).c_str()) != INVALID_FILE_ATTRIBUTES
-               ? twin
-               : "";
+    return !twin.empty() && Exists(twin) ? twin : "";
 }
 
 bool EnterFolder(const std::string& path, bool isLink, FolderVisits& visited,
@@ -147,9 +143,7 @@ bool EnterFolder(const std::string& path, bool isLink, FolderVisits& visited,
     why = LinkNotFollowed();
     why.path = path;
     // Opened as Windows opens it for a program: through every link.
-    HANDLE folder = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE folder = openToRead(wide, 0);
     if (folder == INVALID_HANDLE_VALUE) {
         const DWORD failure = GetLastError();
         why.target = isLink ? linkTarget(wide) : std::string();

@@ -61,8 +61,9 @@ void pause(int milliseconds)
 #endif
 }
 
-// Starts this program in `role`, without waiting.
-void startRole(const char* role)
+// Starts this program in `role`, without waiting; when `guarded`, with a
+// security descriptor that lets no other process open it.
+void startRole(const char* role, bool guarded = false)
 {
 #if defined(_WIN32)
     SetEnvironmentVariableA("DOCTOR_TEST_ROLE", role);
@@ -71,12 +72,19 @@ void startRole(const char* role)
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
     std::string line = "\"" + program + "\"";
-    if (CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                       &process)) {
+    SECURITY_DESCRIPTOR closed;
+    ACL none;
+    InitializeSecurityDescriptor(&closed, SECURITY_DESCRIPTOR_REVISION);
+    InitializeAcl(&none, sizeof none, ACL_REVISION);
+    SetSecurityDescriptorDacl(&closed, TRUE, &none, FALSE);
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, &closed, FALSE};
+    if (CreateProcessA(nullptr, &line[0], guarded ? &attributes : nullptr, nullptr, FALSE, 0,
+                       nullptr, nullptr, &startup, &process)) {
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
     }
 #else
+    (void)guarded;
     if (fork() == 0) {
         setenv("DOCTOR_TEST_ROLE", role, 1);
         const std::string program = ownProgram();
@@ -100,11 +108,15 @@ const int kRole = [] {
             std::fclose(file);
         }
         pause(1500);
+        if (const char* mark = std::getenv("DOCTOR_TEST_END_MARK"))
+            std::ofstream(mark) << "ended";
         std::exit(7);
     }
-    if (std::strcmp(role, "launcher") == 0) {
-        startRole("helper");
-        startRole("simulator");
+    const bool guarded = std::strcmp(role, "guarded-launcher") == 0;
+    if (guarded || std::strcmp(role, "launcher") == 0) {
+        if (!guarded)
+            startRole("helper");
+        startRole("simulator", guarded);
         std::exit(0);
     }
     if (std::strcmp(role, "helper") == 0) {
@@ -230,6 +242,27 @@ TEST(Launch, ALauncherLeavingAHelperIsNotWaitedFor)
     EXPECT_EQ(WaitForSingleObject(process, 0), static_cast<DWORD>(WAIT_TIMEOUT));  // still running
     TerminateProcess(process, 0);  // this test's own helper
     CloseHandle(process);
+}
+
+// A simulator the doctor may not open (started by a launcher that quits at
+// once): its end is seen by its absence from the processes, not at once.
+TEST(Launch, ASimulatorThatCannotBeOpenedIsWaitedForByTheList)
+{
+    const std::string folder = workFolder("launch-guarded");
+    const std::string mark = folder + "/ended.txt";
+    std::remove(mark.c_str());
+    SetEnvironmentVariableA("DOCTOR_TEST_END_MARK", mark.c_str());
+    setRole("guarded-launcher");
+    doctor::LaunchFacts facts;
+    std::string error;
+    const bool launched = doctor::Launch(request(ownProgram(), folder), facts, error);
+    std::ifstream ended(mark);
+    SetEnvironmentVariableA("DOCTOR_TEST_END_MARK", nullptr);
+    ASSERT_TRUE(launched) << error;
+    EXPECT_TRUE(facts.simulatorSeen);
+    EXPECT_TRUE(facts.ended);
+    EXPECT_TRUE(facts.endSeenByAbsence);
+    EXPECT_TRUE(ended.is_open()) << "the wait ended before the simulator did";
 }
 
 DWORD WINAPI stopSoon(void*)
