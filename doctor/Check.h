@@ -29,6 +29,10 @@ struct Outcome {
 Outcome Check(const std::vector<std::string>& arguments,
               const std::function<void(const std::string& program)>& waiting);
 
+// Writes a report to `path`, replacing the file: UTF-8 with a byte-order
+// mark and Windows line ends, as Notepad reads it.
+bool WriteReport(const std::string& path, const std::string& text, std::string& error);
+
 }  // namespace doctor
 
 #endif

@@ -245,29 +245,6 @@ bool fileIsEmpty(const std::string& path)
     return doctor::ReadFileStart(path, 1, data, size, error) && size == 0;
 }
 
-// Writes the report to `path`, replacing the file: UTF-8 with a byte-order
-// mark and Windows line ends, as Notepad reads it.
-bool writeReport(const std::string& path, const std::string& text, std::string& error)
-{
-    std::FILE* file = doctor::OpenFile(path, "wb");
-    if (file == nullptr) {
-        error = "cannot create it";
-        return false;
-    }
-    std::string bytes = "\xEF\xBB\xBF";
-    for (const char c : text) {
-        if (c == '\n')
-            bytes += '\r';
-        bytes += c;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (std::fclose(file) != 0 || !written) {
-        error = "cannot write it";
-        return false;
-    }
-    return true;
-}
-
 // Where the report goes: `saveIn`'s report file, or the player's Documents'
 // when that cannot be written to. Returns the first choice when it is not.
 std::string chooseReportFile(const std::string& saveIn, std::string& path)
@@ -310,7 +287,7 @@ bool report(Checking& c, bool folderFromTrace = false)
         return true;
     const std::string& path = evidence.reportSavedTo;
     const std::string saved = doctor::SavedText(path, notWritable, "", true);
-    if (!path.empty() && writeReport(path, out.whole + saved, error)) {
+    if (!path.empty() && doctor::WriteReport(path, out.whole + saved, error)) {
         out.whole += saved;
         out.output += saved;
     } else {
@@ -542,6 +519,27 @@ bool checkOptions(Checking& c, const Options& options)
 }  // namespace
 
 namespace doctor {
+
+bool WriteReport(const std::string& path, const std::string& text, std::string& error)
+{
+    std::FILE* file = doctor::OpenFile(path, "wb");
+    if (file == nullptr) {
+        error = "cannot create it";
+        return false;
+    }
+    std::string bytes = "\xEF\xBB\xBF";
+    for (const char c : text) {
+        if (c == '\n')
+            bytes += '\r';
+        bytes += c;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (std::fclose(file) != 0 || !written) {
+        error = "cannot write it";
+        return false;
+    }
+    return true;
+}
 
 Outcome Check(const std::vector<std::string>& arguments,
               const std::function<void(const std::string& program)>& waiting)

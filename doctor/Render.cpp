@@ -779,11 +779,11 @@ std::string SavedText(const std::string& path, const std::string& instead, const
            (error.empty() ? std::string() : " (" + error + ")") + ": copy it from this window instead.\n";
 }
 
-std::string WaitingText(const std::string& program)
+std::string WaitingText(const std::string& program, bool inWindow)
 {
     return "Waiting for " + Shown(program, 600) +
-           " to end. Use the simulator as usual until a vessel is silent, then close it; or press Ctrl+C "
-           "to have the report now.\n";
+           " to end. Use the simulator as usual until a vessel is silent, then close it; or press " +
+           (inWindow ? "Report now." : "Ctrl+C to have the report now.\n");
 }
 
 }  // namespace doctor

@@ -79,8 +79,9 @@ std::string Unwrapped(const std::string& block);
 std::string SavedText(const std::string& path, const std::string& instead, const std::string& error,
                       bool saved);
 
-// What launch mode waits for.
-std::string WaitingText(const std::string& program);
+// What launch mode waits for, and how to have the report now: a console
+// line, or the window's sentence.
+std::string WaitingText(const std::string& program, bool inWindow = false);
 
 // Text from a file, fit to be shown: each control character or NUL becomes
 // '?', bytes that are not UTF-8 become '?', and a text longer than `width`
