@@ -571,8 +571,12 @@ int main(int argc, char** argv)
 #endif
     const doctor::Front front = doctor::ChooseFront(arguments);
 #if defined(_WIN32)
-    if (front == doctor::Front::Window)
-        return doctor::RunWindow(arguments);
+    // No desktop to show it on: the console, then.
+    if (front == doctor::Front::Window) {
+        const int status = doctor::RunWindow(arguments);
+        if (status >= 0)
+            return status;
+    }
 #endif
     const doctor::Outcome out = doctor::Check(arguments, [](const std::string& program) {
         const std::string text = doctor::WaitingText(program);
