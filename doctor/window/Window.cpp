@@ -69,6 +69,7 @@ struct Window {
     bool working = false;
     bool waiting = false;
     size_t severity = 2;  // the summary's icon: kIcons
+    unsigned long countWhenWaiting = 0;  // once the count grows, the wait is over
     Outcome outcome;
 };
 Window w;
@@ -471,12 +472,15 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case DM_GETDEFID:
         return MAKELRESULT(kClose, DC_HASDEFID);
     case WM_TIMER:
+        if (w.waiting && filesLookedAt > w.countWhenWaiting)
+            showWaiting(false);
         if (!w.waiting)
             setText(kStatus, "Looking at files: " + std::to_string(filesLookedAt.load()));
         return 0;
     case kWaiting: {
         const std::string* sentence = reinterpret_cast<std::string*>(lParam);
         showWaiting(true);
+        w.countWhenWaiting = filesLookedAt;
         setText(kStatus, *sentence);
         delete sentence;
         return 0;
