@@ -6,6 +6,7 @@
 #include "Connector.h"
 #include "FileChecks.h"
 #include "LogFile.h"
+#include "Progress.h"
 #include "TextFile.h"
 #include "Texts.h"
 #include "Trace.h"
@@ -310,6 +311,7 @@ std::string addTraceCopies(const TraceReader& reader, Evidence& e)
             newest = std::max(newest, fields.started);
         }
         e.traceCopies.push_back(copy);
+        ++filesLookedAt;
     }
     return newest;
 }

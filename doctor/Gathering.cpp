@@ -14,6 +14,7 @@
 #include "Launch.h"
 #include "Places.h"
 #include "ProgramFile.h"
+#include "Progress.h"
 #include "Text.h"
 #include "TraceFile.h"
 #include "Texts.h"
@@ -77,6 +78,7 @@ bool listSorted(const std::string& folder, std::vector<FolderEntry>& entries)
 {
     if (!ListFolder(folder, entries))
         return false;
+    filesLookedAt += entries.size();
     std::sort(entries.begin(), entries.end(),
               [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
     return true;

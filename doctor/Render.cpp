@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -101,43 +102,31 @@ std::string listed(const std::vector<std::string>& names)
     return text;
 }
 
-// What a refused request was, in a player's words.
+// What a refused request was, in a player's words, by Refusal.
+constexpr const char* kRefusalWords[] = {
+    nullptr,  // None: see requestWords
+    "asked for sound without naming its vessel",
+    "found no sound engine loaded",
+    "found a sound engine that lacks functions",
+    "needed a function the sound engine lacks",
+    "named a vessel the sound engine never gave sound to",
+    "named a sound number that does not exist",
+    "asked for a kind of sound that does not exist",
+    "named a sound setting that does not exist",
+    "asked for a 3D sound without its 3D setting",
+    "named no sound file",
+    "named a sound file too long with its folder",
+    "named no sound folder",
+    "named a sound folder outside Sound\\_CustomVesselsSounds",
+    "named a sound folder too long",
+    "was refused for a reason this doctor does not know",
+};
+static_assert(std::size(kRefusalWords) == static_cast<size_t>(Refusal::Unknown) + 1, "words for each Refusal");
+
 const char* requestWords(const Request& request)
 {
-    switch (request.refusal) {
-    case Refusal::NullVessel:
-        return "asked for sound without naming its vessel";
-    case Refusal::EngineNotLoaded:
-        return "found no sound engine loaded";
-    case Refusal::EntriesMissing:
-        return "found a sound engine that lacks functions";
-    case Refusal::NotBound:
-        return "needed a function the sound engine lacks";
-    case Refusal::SoundId:
-        return "named a vessel the sound engine never gave sound to";
-    case Refusal::WaveNumber:
-        return "named a sound number that does not exist";
-    case Refusal::WaveType:
-        return "asked for a kind of sound that does not exist";
-    case Refusal::OptionNumber:
-        return "named a sound setting that does not exist";
-    case Refusal::ThreeDArgumentZero:
-        return "asked for a 3D sound without its 3D setting";
-    case Refusal::FileNameMissing:
-        return "named no sound file";
-    case Refusal::PathTooLong:
-        return "named a sound file too long with its folder";
-    case Refusal::DirectoryMissing:
-        return "named no sound folder";
-    case Refusal::DirectoryPrefix:
-        return "named a sound folder outside Sound\\_CustomVesselsSounds";
-    case Refusal::DirectoryTooLong:
-        return "named a sound folder too long";
-    case Refusal::Unknown:
-        return "was refused for a reason this doctor does not know";
-    case Refusal::None:
-        break;
-    }
+    if (request.refusal != Refusal::None)
+        return kRefusalWords[static_cast<size_t>(request.refusal)];
     if (request.operation == Operation::Connect && request.engineWithout3d)
         return "connected to a sound engine without 3D";
     if (request.operation == Operation::Connect)
@@ -146,72 +135,46 @@ const char* requestWords(const Request& request)
     return "went through";
 }
 
-const char* logWords(LogMessage message)
-{
-    switch (message) {
-    case LogMessage::NullVessel:
-        return "a vessel asked for sound without its handle";
-    case LogMessage::EngineNotLoaded:
-        return "a vessel could not reach the sound engine";
-    case LogMessage::EntriesMissing:
-    case LogMessage::SoundIdMissing:
-        return "the sound engine lacked functions";
-    case LogMessage::No3d:
-        return "the sound engine had no 3D sound";
-    case LogMessage::DirectoryNull:
-        return "an add-on named no sound folder";
-    case LogMessage::DirectoryPrefix:
-        return "an add-on named a sound folder outside Sound\\_CustomVesselsSounds";
-    case LogMessage::DirectoryTooLong:
-        return "an add-on named a sound folder too long";
-    case LogMessage::Other:
-        break;
-    }
-    return "an entry";
-}
+// A log's entry in a player's words, by LogMessage.
+constexpr const char* kLogWords[] = {
+    "an entry",
+    "a vessel asked for sound without its handle",
+    "a vessel could not reach the sound engine",
+    "the sound engine lacked functions",
+    "the sound engine lacked functions",
+    "the sound engine had no 3D sound",
+    "an add-on named no sound folder",
+    "an add-on named a sound folder outside Sound\\_CustomVesselsSounds",
+    "an add-on named a sound folder too long",
+};
+static_assert(std::size(kLogWords) == static_cast<size_t>(LogMessage::DirectoryTooLong) + 1,
+              "words for each LogMessage");
 
 const char* whenWords(When when)
 {
     return when == When::Earlier ? " of earlier runs" : "";
 }
 
-const char* unreadWhy(Unread::Why why)
-{
-    switch (why) {
-    case Unread::Why::Missing:
-        return "is not there";
-    case Unread::Why::IsFolder:
-        return "is a folder, where a file is expected";
-    case Unread::Why::Denied:
-        return "cannot be opened";
-    case Unread::Why::TooDeep:
-        return "lies too deep to be looked into";
-    case Unread::Why::TooLong:
-        return "has too long a name for Windows";
-    case Unread::Why::Damaged:
-        return "is not as DynamicKelvara writes it";
-    case Unread::Why::CutAtLimit:
-        return "was cut at its limit: only part of it was read";
-    }
-    return "";
-}
-
-const char* linkWhy(LinkNotFollowed::Why why)
-{
-    switch (why) {
-    case LinkNotFollowed::Why::Loop:
-        return "it leads back into a folder already looked through";
-    case LinkNotFollowed::Why::Broken:
-        return "what it points to is not there";
-    case LinkNotFollowed::Why::Denied:
-        return "what it points to cannot be opened";
-    case LinkNotFollowed::Why::TooDeep:
-        return "it lies too deep";
-    case LinkNotFollowed::Why::NotFollowed:
-        return "links to other places are not followed";
-    }
-    return "";
-}
+// Why a file was not read, and why a link was not followed, by their Why.
+constexpr const char* kUnreadWhy[] = {
+    "is not there",
+    "is a folder, where a file is expected",
+    "cannot be opened",
+    "lies too deep to be looked into",
+    "has too long a name for Windows",
+    "is not as DynamicKelvara writes it",
+    "was cut at its limit: only part of it was read",
+};
+static_assert(std::size(kUnreadWhy) == static_cast<size_t>(Unread::Why::CutAtLimit) + 1, "words for each Why");
+constexpr const char* kLinkWhy[] = {
+    "it leads back into a folder already looked through",
+    "what it points to is not there",
+    "what it points to cannot be opened",
+    "it lies too deep",
+    "links to other places are not followed",
+};
+static_assert(std::size(kLinkWhy) == static_cast<size_t>(LinkNotFollowed::Why::NotFollowed) + 1,
+              "words for each Why");
 
 std::string bitsText(int bits)
 {
@@ -331,7 +294,7 @@ struct Lines {
             break;
         case EvidenceRef::Kind::LogEntry: {
             const LogEntry& entry = e.logEntries[ref.index];
-            counted[std::string("the log") + whenWords(entry.when) + ": " + logWords(entry.message)] += entry.count;
+            counted[std::string("the log") + whenWords(entry.when) + ": " + kLogWords[static_cast<size_t>(entry.message)]] += entry.count;
             break;
         }
         case EvidenceRef::Kind::TraceCopy:
@@ -346,13 +309,13 @@ struct Lines {
             names.push_back(waveName(e.waves[ref.index], finding.subjects.size() > 1));
             break;
         case EvidenceRef::Kind::Unread:
-            lines.push_back(Shown(e.unread[ref.index].path, 300) + " " + unreadWhy(e.unread[ref.index].why));
+            lines.push_back(Shown(e.unread[ref.index].path, 300) + " " + kUnreadWhy[static_cast<size_t>(e.unread[ref.index].why)]);
             break;
         case EvidenceRef::Kind::Link: {
             const LinkNotFollowed& link = e.links[ref.index];
             lines.push_back("the link " + Shown(link.path, 200) +
                             (link.target.empty() ? "" : " to " + Shown(link.target, 200)) +
-                            " was not followed: " + linkWhy(link.why));
+                            " was not followed: " + kLinkWhy[static_cast<size_t>(link.why)]);
             break;
         }
         case EvidenceRef::Kind::Elsewhere:
@@ -368,7 +331,7 @@ struct Lines {
     }
 };
 
-std::string evidenceLines(const Evidence& e, const Finding& finding)
+std::vector<std::string> evidenceLines(const Evidence& e, const Finding& finding)
 {
     Lines found;
     for (const EvidenceRef& ref : finding.evidence)
@@ -378,19 +341,16 @@ std::string evidenceLines(const Evidence& e, const Finding& finding)
         lines.push_back(text + (count > 1 ? " (" + plural(count, "time", "times") + ")" : ""));
     if (!found.names.empty())
         lines.push_back(listed(found.names));
-    std::string text;
+    std::vector<std::string> blocks;
     std::set<std::string> said;
     size_t shown = 0;
     for (const std::string& line : lines) {
-        if (said.count(line) != 0)
-            continue;
-        said.insert(line);
-        if (++shown <= kLinesShown)
-            text += wrapped("    -", line, "      ");
+        if (said.insert(line).second && ++shown <= kLinesShown)
+            blocks.push_back(wrapped("    -", line, "      "));
     }
     if (shown > kLinesShown)
-        text += wrapped("    -", "and " + std::to_string(shown - kLinesShown) + " more like these", "      ");
-    return text;
+        blocks.push_back(wrapped("    -", "and " + std::to_string(shown - kLinesShown) + " more like these", "      "));
+    return blocks;
 }
 
 // Who a finding is about: "The add-on X", "3 add-ons (A, B, C)".
@@ -452,14 +412,14 @@ std::string filled(const Evidence& e, const Finding& finding, std::string text)
     return text;
 }
 
-std::string findingText(const Evidence& e, const Finding& finding)
+Report::Finding reportFinding(const Evidence& e, const Finding& finding)
 {
     const Words& words = WordsOf(finding);
     const char* severity = finding.severity == Severity::Problem   ? "Problem"
                            : finding.severity == Severity::Warning ? "Warning"
                                                                    : "Note";
-    return "\n" + wrapped(std::string("  ") + severity + ":", filled(e, finding, words.what), "    ") +
-           evidenceLines(e, finding) + wrapped("    Next step:", filled(e, finding, words.next), "    ");
+    return {finding.severity, wrapped(std::string("  ") + severity + ":", filled(e, finding, words.what), "    "),
+            evidenceLines(e, finding), wrapped("    Next step:", filled(e, finding, words.next), "    ")};
 }
 
 // The sound files named, and how many are fine: claimed by no finding
@@ -480,9 +440,8 @@ std::string wavesLine(const Evidence& e, const std::vector<Finding>& findings)
 }
 
 // The copies of the library, the first few, with the add-ons each serves.
-std::string copiesLines(const Evidence& e, const std::vector<size_t>& loads)
+void copiesLines(const Evidence& e, const std::vector<size_t>& loads, std::vector<std::string>& blocks)
 {
-    std::string text;
     for (size_t c = 0; c < e.copies.size() && c < 20; ++c) {
         std::string line = copyLine(e.copies[c]);
         if (e.copies[c].image.shape == ImageShape::Library && e.copies[c].image.exportsInstance)
@@ -496,57 +455,57 @@ std::string copiesLines(const Evidence& e, const std::vector<size_t>& loads)
             line += "; serves " + listed(users);
         if (e.copies[c].privateName)
             line += " (a private copy, under a name of its own)";
-        text += wrapped("  Copy of DynamicKelvara:", line, "    ");
+        blocks.push_back(wrapped("  Copy of DynamicKelvara:", line, "    "));
     }
     if (e.copies.size() > 20)
-        text += wrapped("  ", "and " + std::to_string(e.copies.size() - 20) + " more copies of DynamicKelvara", "    ");
-    return text;
+        blocks.push_back(wrapped("  ", "and " + std::to_string(e.copies.size() - 20) + " more copies of DynamicKelvara", "    "));
 }
 
 // What was looked at, counted: the files that are fine are not listed.
-std::string lookedAt(const Evidence& e, const std::vector<Finding>& findings, const std::vector<size_t>& loads)
+std::vector<std::string> lookedAt(const Evidence& e, const std::vector<Finding>& findings,
+                                  const std::vector<size_t>& loads)
 {
-    std::string text;
+    std::vector<std::string> text;
     for (const Engine& engine : e.engines)
-        text += wrapped("  Sound engine:", Shown(engine.path, 300) + " (" + bitsText(engine.image.bits) + ")", "    ");
-    text += copiesLines(e, loads);
+        text.push_back(wrapped("  Sound engine:", Shown(engine.path, 300) + " (" + bitsText(engine.image.bits) + ")", "    "));
+    copiesLines(e, loads, text);
     if (!e.addOns.empty())
-        text += wrapped("  Add-ons:", plural(e.addOns.size(), "library", "libraries") + " of add-ons", "    ");
+        text.push_back(wrapped("  Add-ons:", plural(e.addOns.size(), "library", "libraries") + " of add-ons", "    "));
     if (e.logRead)
-        text += wrapped("  Log:", Shown(e.log.path, 300) + ": " +
+        text.push_back(wrapped("  Log:", Shown(e.log.path, 300) + ": " +
                                       plural(e.logEntries.size() + e.log.otherEntries, "entry", "entries") +
                                       (e.log.encoding != LogFacts::Encoding::Bytes
                                            ? " (saved again by an editor as Unicode: read as such)"
                                            : "") +
                                       (e.log.crOnly ? " (its lines end in CR alone)" : ""),
-                        "    ");
+                        "    "));
     if (e.traceRead) {
         size_t requests = 0;
         for (const Request& request : e.requests)
             requests += request.count;
-        text += wrapped("  Record of the run:",
+        text.push_back(wrapped("  Record of the run:",
                         plural(e.traceCopies.size(), "copy of DynamicKelvara", "copies of DynamicKelvara") +
                             " wrote " + plural(requests, "request", "requests") + " in it",
-                        "    ");
+                        "    "));
         bool oldHeader = false;
         for (const TraceCopy& copy : e.traceCopies)
             oldHeader = oldHeader || !copy.newHeader;
         if (oldHeader)
-            text += wrapped("   ", "Its copies are of an older version that does not say the simulator's "
+            text.back() += wrapped("   ", "Its copies are of an older version that does not say the simulator's "
                                    "code page: names were read in this computer's own.",
                             "    ");
     }
     if (!e.waves.empty())
-        text += wavesLine(e, findings);
+        text.push_back(wavesLine(e, findings));
     // Which of two twins was read: the newer.
     for (const VirtualStoreChoice& choice : e.virtualStoreChoices)
-        text += wrapped("  Read:", Shown(choice.read, 300) + (choice.readIsVirtualStore ? " (the VirtualStore's copy)" : "") +
+        text.push_back(wrapped("  Read:", Shown(choice.read, 300) + (choice.readIsVirtualStore ? " (the VirtualStore's copy)" : "") +
                                        ", the newer of the two; not the older " + Shown(choice.other, 300),
-                        "    ");
+                        "    "));
     if (e.virtualStoreUsed)
-        text += wrapped("  ", "Some files were read from the user's VirtualStore, where Windows keeps "
+        text.push_back(wrapped("  ", "Some files were read from the user's VirtualStore, where Windows keeps "
                               "what a program writes under Program Files.",
-                        "    ");
+                        "    "));
     return text;
 }
 
@@ -580,11 +539,21 @@ std::string unreadDetail(const Unread& unread)
            (unread.lines == 0 ? "not in the library's format" : lines + " not as the library writes them");
 }
 
+// Lines of text, each a block of its own.
+void eachLine(const std::string& lines, std::vector<Report::Technical>& blocks)
+{
+    for (size_t at = 0, end; at < lines.size(); at = end + 1) {
+        end = lines.find('\n', at);
+        blocks.push_back({lines.substr(at, end - at + 1), false});
+    }
+}
+
 // The technical part: the raw texts behind the findings, and in the report
 // file every name a finding shortened.
-std::string technical(const Evidence& e, const std::vector<Finding>& findings, bool whole)
+std::vector<Report::Technical> technical(const Evidence& e, const std::vector<Finding>& findings)
 {
-    std::string text;
+    std::vector<Report::Technical> blocks;
+    const auto text = [&blocks](const std::string& lines) { eachLine(lines, blocks); };
     std::set<std::string> said;
     for (const Finding& finding : findings) {
         std::vector<std::string> names;
@@ -599,32 +568,72 @@ std::string technical(const Evidence& e, const std::vector<Finding>& findings, b
             else if (ref.kind == EvidenceRef::Kind::Unread)
                 line = unreadDetail(e.unread[ref.index]);
             if (!line.empty() && said.size() < 200 && said.insert(line).second)
-                text += "  " + line + "\n";
+                text("  " + line + "\n");
             if (ref.kind == EvidenceRef::Kind::Wave)
                 names.push_back(waveName(e.waves[ref.index], true));
         }
-        if (whole && (names.size() > kNamesShown || finding.subjects.size() > kNamesShown)) {
+        if ((names.size() > kNamesShown || finding.subjects.size() > kNamesShown)) {
             std::string all;
             for (const std::string& name : names.empty() ? finding.subjects : names)
                 all += (all.empty() ? "" : ", ") + Shown(name, 300);
-            text += wrapped("  all of \"" + Shown(filled(e, finding, WordsOf(finding).what), 60) + "\":", all,
-                            "    ");
+            blocks.push_back({wrapped("  all of \"" + Shown(filled(e, finding, WordsOf(finding).what), 60) + "\":",
+                                      all, "    "),
+                              true});
         }
     }
     // How the trace and the log were taken in: each limit they met.
-    text += cutLines("the record of the run", e.traceText) + cutLines("the log", e.logText);
+    text(cutLines("the record of the run", e.traceText) + cutLines("the log", e.logText));
     // The copies that wrote in the trace, the first few of them.
     for (size_t i = 0; i < e.traceCopies.size() && i < 20; ++i) {
         if (!e.traceCopies[i].library.empty())
-            text += "  copy " + std::to_string(i + 1) + " of " + std::to_string(e.traceCopies.size()) +
-                    " in the record: " + Shown(e.traceCopies[i].library, 300) +
-                    (e.traceCopies[i].debug ? " (debug)" : " (release)") + "\n";
+            text("  copy " + std::to_string(i + 1) + " of " + std::to_string(e.traceCopies.size()) +
+                 " in the record: " + Shown(e.traceCopies[i].library, 300) +
+                 (e.traceCopies[i].debug ? " (debug)" : " (release)") + "\n");
     }
     // A few sound files are each described, for the author.
     for (size_t i = 0; e.waves.size() <= 20 && i < e.waves.size(); ++i) {
         const Wave& wave = e.waves[i];
         if (wave.shape == WaveShape::Fine && !wave.format.empty())
-            text += "  " + Shown(wave.path.empty() ? wave.passed : wave.path, 300) + ": " + wave.format + "\n";
+            text("  " + Shown(wave.path.empty() ? wave.passed : wave.path, 300) + ": " + wave.format + "\n");
+    }
+    return blocks;
+}
+
+// The head: the doctor's name and version, then what it was given, a line
+// each: the words before the path and after it, in the order of Said.
+constexpr const char* kHeadWords[][2] = {
+    {"kelvara-doctor ", ""},
+    {"This folder is not the simulator's, but the one above it is: it was checked.", nullptr},
+    {"Simulator folder: ", ""},
+    {"Dropped: ", ", inside the simulator's folder"},
+    {"Sound engine: ", ""},
+    {"Copy of DynamicKelvara: ", ""},
+    {"Add-on's library: ", ""},
+    {"ZIP archive: ", ""},
+    {"Wave file: ", ""},
+    {"Record of the run (trace): ", ""},
+    {"Log: ", ""},
+    {"The simulator ", " "},
+    {"The earlier trace is now ", "."},
+    {"The earlier trace ", " is held open by another program, so this run's trace is "},
+};
+static_assert(std::size(kHeadWords) == static_cast<size_t>(Said::TraceInstead) + 1, "a line of words per Said");
+
+std::string headText(const std::vector<HeadLine>& head, const LaunchFacts& launch)
+{
+    std::string text;
+    for (const HeadLine& line : head) {
+        const auto& words = kHeadWords[static_cast<size_t>(line.what)];
+        text += words[0] + (words[1] == nullptr ? std::string() : Shown(line.path, 600) + words[1]);
+        if (line.what == Said::LaunchEnded)
+            text += (!launch.ended             ? "was still running when Ctrl+C asked for the report"
+                     : launch.crashed          ? "crashed"
+                     : launch.endSeenByAbsence ? "ended (its exit status could not be read)"
+                                               : "ended (exit status " + std::to_string(launch.exitStatus) + ")") +
+                    std::string(".");
+        if (line.what == Said::TraceInstead)
+            text += Shown(launch.traceInstead, 600) + ".";
+        text += "\n";
     }
     return text;
 }
@@ -658,32 +667,51 @@ std::string Shown(std::string_view text, size_t width)
     return shown;
 }
 
-std::string RenderReport(const std::string& heading, const Evidence& evidence,
-                         const std::vector<Finding>& findings, const std::string& details, bool whole)
+Report RenderReport(const std::vector<HeadLine>& head, const Evidence& evidence,
+                    const std::vector<Finding>& findings, const std::string& details)
 {
-    std::string text = heading;
-    size_t counts[3] = {0, 0, 0};
-    if (!findings.empty())
-        text += "\nWhat was found, and what to do:\n";
+    Report report;
+    report.head = headText(head, evidence.launch);
+    size_t warnings = 0;
     for (const Severity severity : {Severity::Problem, Severity::Warning, Severity::Note}) {
         for (const Finding& finding : findings) {
-            if (finding.severity != severity)
-                continue;
-            ++counts[static_cast<int>(severity)];
-            text += findingText(evidence, finding);
+            if (finding.severity == severity)
+                report.findings.push_back(reportFinding(evidence, finding));
         }
     }
-    std::string also;
-    if (counts[1] > 0)
-        also = ", and " + plural(counts[1], "warning", "warnings");
-    if (counts[0] == 0)
-        text += "\nVerdict: nothing found that silences a vessel" + also + ".\n";
-    else
-        text += "\nVerdict: " + plural(counts[0], "problem", "problems") + " found" + also + ".\n";
-    const std::string looked = lookedAt(evidence, findings, CopiesOfAddOns(evidence));
-    if (!looked.empty())
-        text += "\nWhat was looked at:\n" + looked;
-    const std::string raw = technical(evidence, findings, whole) + details;
+    for (const Finding& finding : findings) {
+        report.problems += finding.severity == Severity::Problem ? 1 : 0;
+        warnings += finding.severity == Severity::Warning ? 1 : 0;
+    }
+    const std::string also = warnings > 0 ? ", and " + plural(warnings, "warning", "warnings") : "";
+    report.verdict = report.problems == 0
+                         ? "nothing found that silences a vessel" + also + "."
+                         : plural(report.problems, "problem", "problems") + " found" + also + ".";
+    report.lookedAt = lookedAt(evidence, findings, CopiesOfAddOns(evidence));
+    report.technical = technical(evidence, findings);
+    eachLine(details, report.technical);
+    return report;
+}
+
+std::string ReportText(const Report& report, bool whole)
+{
+    std::string text = report.head;
+    if (!report.findings.empty())
+        text += "\nWhat was found, and what to do:\n";
+    for (const Report::Finding& finding : report.findings) {
+        text += "\n" + finding.what;
+        for (const std::string& line : finding.evidence)
+            text += line;
+        text += finding.next;
+    }
+    text += "\nVerdict: " + report.verdict + "\n";
+    if (!report.lookedAt.empty())
+        text += "\nWhat was looked at:\n";
+    for (const std::string& block : report.lookedAt)
+        text += block;
+    std::string raw;
+    for (const Report::Technical& block : report.technical)
+        raw += whole || !block.wholeOnly ? block.text : "";
     if (!raw.empty())
         text += "\nTechnical detail for the add-on's author:\n" + raw;
     return text;
@@ -740,6 +768,35 @@ std::string GivenAloneDetails(const Evidence& e)
                                 : "  It would fail: ConnectToKelvaraDLL answers -1 and the vessel is silent.\n";
     }
     return text;
+}
+
+std::string Unwrapped(const std::string& block)
+{
+    std::string line;
+    for (size_t at = 0, end; at < block.size(); at = end + 1) {
+        end = block.find('\n', at);
+        const size_t start = block.find_first_not_of(' ', at);
+        if (start < end && start != std::string::npos)
+            line += (line.empty() ? "" : " ") + block.substr(start, end - start);
+    }
+    return line;
+}
+
+std::string SavedText(const std::string& path, const std::string& instead, const std::string& error,
+                      bool saved)
+{
+    if (saved)
+        return "\nThis report is also in " + Shown(path, 600) +
+               (instead.empty() ? std::string() : " (" + Shown(instead, 600) + " could not be written)") + "\n";
+    return "\nThe report could not be written to " + Shown(instead.empty() ? path : instead, 600) +
+           (error.empty() ? std::string() : " (" + error + ")") + ": copy it from this window instead.\n";
+}
+
+std::string WaitingText(const std::string& program, bool inWindow)
+{
+    return "Waiting for " + Shown(program, 600) +
+           " to end. Use the simulator as usual until a vessel is silent, then close it; or press " +
+           (inWindow ? "Report now." : "Ctrl+C to have the report now.\n");
 }
 
 }  // namespace doctor
