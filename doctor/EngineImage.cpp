@@ -1,6 +1,8 @@
-// Reading an engine, and the doctor's module lookup: see EngineImage.h.
+// Reading a program file, and the doctor's module lookup: see EngineImage.h.
 
 #include "EngineImage.h"
+
+#include "Evidence.h"
 #include "FileChecks.h"
 
 #include <cstdint>
@@ -13,25 +15,32 @@ namespace {
 // Stands for every export that exists; the doctor never calls an entry.
 void neverCalled() {}
 
-}  // namespace
-
-bool ReadProgramFile(const std::string& path, ProgramImage& image, ExportNames* exports,
-                     std::string& error)
+bool readFile(const std::string& path, ProgramImage& image, ExportNames* exports,
+              std::uint64_t& size, std::string& error)
 {
     image = ProgramImage();
     std::vector<unsigned char> data;
-    std::uint64_t size = 0;
     if (!ReadFileStart(path, kProgramReadLimit, data, size, error))
         return false;
     ReadProgramImage(data.data(), data.size(), size, image, exports);
     return true;
 }
 
-bool ReadEngine(const std::string& path, EngineImage& engine, std::string& error)
+}  // namespace
+
+bool ReadProgramFile(const std::string& path, ProgramImage& image, ExportNames* exports,
+                     std::string& error)
 {
-    std::vector<unsigned char> data;
     std::uint64_t size = 0;
-    if (!ReadFileStart(path, kProgramReadLimit, data, size, error)) {
+    return readFile(path, image, exports, size, error);
+}
+
+bool ReadEngine(const std::string& path, ExportNames& exports, std::string& kind,
+                std::string& error)
+{
+    ProgramImage image;
+    std::uint64_t size = 0;
+    if (!readFile(path, image, &exports, size, error)) {
         if (error == "a folder")
             error = "a folder, not a library";
         return false;
@@ -41,8 +50,10 @@ bool ReadEngine(const std::string& path, EngineImage& engine, std::string& error
         error = "not a library (far too large for one)";
         return false;
     }
-    return ReadExportTable(data.data(), data.size(), engine.names, engine.kind, engine.bits,
-                           error);
+    if (DescribeLibrary(image, kind))
+        return true;
+    error = kind;
+    return false;
 }
 
 }  // namespace doctor

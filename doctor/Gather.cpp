@@ -689,8 +689,9 @@ void collectBound(const char* message)
 
 bool GatherLibrary(const std::string& path, Evidence& e, std::string& details, std::string& error)
 {
-    EngineImage engine;
-    if (!ReadEngine(path, engine, error))
+    ExportNames exports;
+    std::string kind;
+    if (!ReadEngine(path, exports, kind, error))
         return false;
     const ProgramImage image = readImage(path, e, Unread::What::Engine);
     if (image.exportsInstance) {
@@ -707,7 +708,7 @@ bool GatherLibrary(const std::string& path, Evidence& e, std::string& details, s
     found.image = image;
     found.place = Place::Modules;  // judged as the engine a simulator would load
     e.engines.push_back(found);
-    details += "  " + engine.kind + "\n";
+    details += "  " + kind + "\n";
     details += "  The functions DynamicKelvara looks for in it:\n";
     details += "   #  Function                         Group     Found\n";
     static const char* const kGroups[] = {"required", "sound ID", "optional", "3D"};
@@ -725,7 +726,7 @@ bool GatherLibrary(const std::string& path, Evidence& e, std::string& details, s
     // What a connection would write and answer, by the connector's own binding.
     connector::EngineEntryTable table{};
     boundLines().clear();
-    const bool connects = connector::BindEngine(table, engine.module(), collectBound);
+    const bool connects = connector::BindEngine(table, ModuleOf(exports), collectBound);
     if (boundLines().empty()) {
         details += "  A connection would write nothing to the log.\n";
     } else {

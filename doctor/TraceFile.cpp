@@ -80,6 +80,49 @@ size_t quotedLength(std::string_view text)
     return 0;
 }
 
+// The arguments after "<Operation>(": null, vessel, a number or a quoted
+// text, perhaps cut; `rest` moves past them, to the answer.
+bool readArguments(std::string_view& rest, TraceEvent& event)
+{
+    for (bool first = true; !startsWith(rest, kAnswer); first = false) {
+        if (!first && !startsWith(rest, kSeparator))
+            return false;
+        rest.remove_prefix(first ? 0 : kSeparator.size());
+        size_t length = 0;
+        if (startsWith(rest, kNull))
+            length = kNull.size();
+        else if (startsWith(rest, kVessel))
+            length = kVessel.size();
+        else if ((length = quotedLength(rest)) != 0)
+            length += startsWith(rest.substr(length), kCut) ? kCut.size() : 0;
+        else
+            length = integerLength(rest);
+        if (length == 0)
+            return false;
+        event.arguments.push_back(rest.substr(0, length));
+        rest.remove_prefix(length);
+    }
+    return true;
+}
+
+// The outcome after the answer and its space.
+bool readOutcome(std::string_view rest, TraceEvent& event)
+{
+    auto after = [&](std::string_view start, TraceOutcome outcome, bool quoted) {
+        if (!startsWith(rest, start))
+            return false;
+        const std::string_view detail = rest.substr(start.size());
+        if (detail.empty() || (quoted && quotedLength(detail) != detail.size()))
+            return false;
+        event.outcome = outcome;
+        event.detail = quoted ? detail.substr(1, detail.size() - 2) : detail;
+        return true;
+    };
+    return after(kRefused, TraceOutcome::Refused, false) || after(kPath, TraceOutcome::Path, true) ||
+           after(kStored, TraceOutcome::Stored, true) ||
+           after(kEngineFound, TraceOutcome::EngineFound, false);
+}
+
 // "<Operation>(<arguments>) -> <answer>[ <outcome>]". False when the line
 // keeps not to it.
 bool readEvent(std::string_view line, TraceEvent& event)
@@ -93,65 +136,14 @@ bool readEvent(std::string_view line, TraceEvent& event)
         return false;
     event.operation = line.substr(0, at);
     std::string_view rest = line.substr(at + 1);
-
-    // Arguments: null, vessel, a number or a quoted text, perhaps cut.
-    bool first = true;
-    while (!startsWith(rest, kAnswer)) {
-        if (!first) {
-            if (!startsWith(rest, kSeparator))
-                return false;
-            rest.remove_prefix(kSeparator.size());
-        }
-        first = false;
-        size_t length = 0;
-        if (startsWith(rest, kNull))
-            length = kNull.size();
-        else if (startsWith(rest, kVessel))
-            length = kVessel.size();
-        else if ((length = quotedLength(rest)) != 0) {
-            if (startsWith(rest.substr(length), kCut))
-                length += kCut.size();
-        } else
-            length = integerLength(rest);
-        if (length == 0)
-            return false;
-        event.arguments.push_back(rest.substr(0, length));
-        rest.remove_prefix(length);
-    }
+    if (!readArguments(rest, event))
+        return false;
     rest.remove_prefix(kAnswer.size());
     const size_t answerLength = integerLength(rest, &event.answer);
     if (answerLength == 0)
         return false;
     rest.remove_prefix(answerLength);
-    if (rest.empty())
-        return true;
-    if (rest[0] != ' ')
-        return false;
-    rest.remove_prefix(1);
-
-    auto quotedTo = [&](std::string_view start, TraceOutcome outcome) {
-        const std::string_view quoted = rest.substr(start.size());
-        if (quoted.empty() || quotedLength(quoted) != quoted.size())
-            return false;
-        event.outcome = outcome;
-        event.detail = quoted.substr(1, quoted.size() - 2);
-        return true;
-    };
-    if (startsWith(rest, kRefused) && rest.size() > kRefused.size()) {
-        event.outcome = TraceOutcome::Refused;
-        event.detail = rest.substr(kRefused.size());
-        return true;
-    }
-    if (startsWith(rest, kPath))
-        return quotedTo(kPath, TraceOutcome::Path);
-    if (startsWith(rest, kStored))
-        return quotedTo(kStored, TraceOutcome::Stored);
-    if (startsWith(rest, kEngineFound) && rest.size() > kEngineFound.size()) {
-        event.outcome = TraceOutcome::EngineFound;
-        event.detail = rest.substr(kEngineFound.size());
-        return true;
-    }
-    return false;
+    return rest.empty() || (rest[0] == ' ' && readOutcome(rest.substr(1), event));
 }
 
 // The length of the "[<tag>] " that starts `line`, 0 when none: 1 to 16
@@ -174,6 +166,11 @@ size_t tagLength(std::string_view line)
 bool IsTraceStart(std::string_view line)
 {
     return startsWith(line.substr(tagLength(line)), kHeader);
+}
+
+bool IsTraceOpener(std::string_view line)
+{
+    return IsTraceStart(line) || startsWith(line.substr(tagLength(line)), connector::kTraceProcess);
 }
 
 namespace {
@@ -200,6 +197,25 @@ std::uint64_t nameHash(std::string_view name)
 
 }  // namespace
 
+std::uint32_t TraceReader::addCopy(size_t headerLine, std::string_view library)
+{
+    const auto copy = static_cast<std::uint32_t>(copies_.size());
+    copies_.push_back(TraceSource{headerLine, false});
+    if (copy < kNamedCopies)
+        named_.push_back({std::string(library), std::string()});
+    return copy;
+}
+
+void TraceReader::bind(std::string_view tag, std::uint32_t copy)
+{
+    if (tag.empty()) {
+        untagged_ = true;
+        untaggedCopy_ = copy;
+    } else {
+        copyOfTag_[tagNumber(tag)] = copy;
+    }
+}
+
 size_t TraceReader::copyFor(std::string_view tag)
 {
     if (tag.empty() && untagged_)
@@ -210,14 +226,8 @@ size_t TraceReader::copyFor(std::string_view tag)
             return found->second;
     }
     // Lines whose header is not in this file: a copy of their own.
-    const auto copy = static_cast<std::uint32_t>(copies_.size());
-    copies_.emplace_back();
-    if (tag.empty()) {
-        untagged_ = true;
-        untaggedCopy_ = copy;
-    } else {
-        copyOfTag_[tagNumber(tag)] = copy;
-    }
+    const std::uint32_t copy = addCopy(0, std::string_view());
+    bind(tag, copy);
     return copy;
 }
 
@@ -234,48 +244,26 @@ void TraceReader::readHeader(std::string_view tag, std::string_view text, size_t
     }
     const auto placed = copyOfLibrary_.emplace(nameHash(text),
                                                static_cast<std::uint32_t>(copies_.size()));
-    const std::uint32_t copy = placed.first->second;
-    if (placed.second) {
-        copies_.push_back(TraceSource{number, false});
-        if (copy < kNamedCopies) {
-            names_.resize(copy + 1);
-            names_[copy] = std::string(text);
-        }
-    }
-    if (tag.empty()) {
-        untagged_ = true;
-        untaggedCopy_ = copy;
-    } else {
-        copyOfTag_[tagNumber(tag)] = copy;
-    }
+    if (placed.second)
+        addCopy(number, text);
+    bind(tag, placed.first->second);
 }
 
 void TraceReader::readProcess(std::string_view tag, std::string_view text, size_t number)
 {
-    size_t copy = copyFor(tag);
-    if (copy < processes_.size() && !processes_[copy].empty() && processes_[copy] != text) {
+    auto copy = static_cast<std::uint32_t>(copyFor(tag));
+    if (copy < named_.size() && !named_[copy].process.empty() && named_[copy].process != text) {
         // The same library in another process: a copy of its own.
-        const std::string library(Library(copy));
-        copy = copies_.size();
-        copies_.push_back(TraceSource{number, false});
-        if (copy < kNamedCopies) {
-            names_.resize(copy + 1);
-            names_[copy] = library;
-        }
-        if (tag.empty())
-            untaggedCopy_ = static_cast<std::uint32_t>(copy);
-        else
-            copyOfTag_[tagNumber(tag)] = static_cast<std::uint32_t>(copy);
+        copy = addCopy(number, std::string(Library(copy)));
+        bind(tag, copy);
     }
-    if (copy < kNamedCopies) {
-        processes_.resize(copies_.size() < kNamedCopies ? copies_.size() : kNamedCopies);
-        processes_[copy] = std::string(text);
-    }
+    if (copy < named_.size())
+        named_[copy].process = std::string(text);
 }
 
 std::string_view TraceReader::Process(size_t copy) const
 {
-    return copy < processes_.size() ? std::string_view(processes_[copy]) : std::string_view();
+    return copy < named_.size() ? std::string_view(named_[copy].process) : std::string_view();
 }
 
 namespace {
@@ -359,7 +347,7 @@ std::string_view WithoutEngineFile(std::string_view detail, std::string_view& fi
 
 std::string_view TraceReader::Library(size_t copy) const
 {
-    return copy < names_.size() ? std::string_view(names_[copy]) : std::string_view();
+    return copy < named_.size() ? std::string_view(named_[copy].library) : std::string_view();
 }
 
 TraceReader::Line TraceReader::Read(std::string_view line, size_t number, TraceEvent& event)

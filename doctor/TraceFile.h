@@ -54,6 +54,8 @@ struct TraceSource {
 
 // Whether `line`, a file's first line, is a trace's header.
 bool IsTraceStart(std::string_view line);
+// Whether `line` opens the lines of a copy: a header or a process line.
+bool IsTraceOpener(std::string_view line);
 
 // Reads a trace line by line. Its memory grows with the copies, by a few
 // dozen bytes each: a copy's library is known by a hash of its name, and the
@@ -76,14 +78,18 @@ public:
     std::string_view Process(size_t copy) const;
 
 private:
+    std::uint32_t addCopy(size_t headerLine, std::string_view library);
+    void bind(std::string_view tag, std::uint32_t copy);
     size_t copyFor(std::string_view tag);
     void readHeader(std::string_view tag, std::string_view text, size_t number);
-
     void readProcess(std::string_view tag, std::string_view text, size_t number);
 
+    struct Named {
+        std::string library;
+        std::string process;
+    };
     std::vector<TraceSource> copies_;
-    std::vector<std::string> names_;
-    std::vector<std::string> processes_;
+    std::vector<Named> named_;  // the first kNamedCopies copies'
     std::unordered_map<std::uint64_t, std::uint32_t> copyOfTag_;
     std::unordered_map<std::uint64_t, std::uint32_t> copyOfLibrary_;
     bool untagged_ = false;  // lines without a tag have a copy
