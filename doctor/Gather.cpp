@@ -6,7 +6,6 @@
 #include "Connector.h"
 #include "ConnectorLog.h"
 #include "EngineEntries.h"
-#include "EngineImage.h"
 #include "FileChecks.h"
 #include "LogFile.h"
 #include "Places.h"

@@ -3,6 +3,7 @@
 #include "ProgramFile.h"
 
 #include "Evidence.h"
+#include "FileChecks.h"
 
 #include <cstdint>
 #include <algorithm>
@@ -13,6 +14,9 @@
 namespace doctor {
 
 namespace {
+
+// Stands for every export that exists; the doctor never calls an entry.
+void neverCalled() {}
 
 // Bounds-checked little-endian reads from the file's bytes: a value out of
 // bounds reads as 0, and callers check `has` for the ranges they rely on.
@@ -506,6 +510,18 @@ void readElfImage(const Bytes& file, const unsigned char* data, std::uint64_t fi
         image.shape = sectionsEnd > fileSize ? ImageShape::CutShort : ImageShape::Damaged;
 }
 
+
+bool readFile(const std::string& path, ProgramImage& image, ExportNames* exports,
+              std::uint64_t& size, std::string& error)
+{
+    image = ProgramImage();
+    std::vector<unsigned char> data;
+    if (!ReadFileStart(path, kProgramReadLimit, data, size, error))
+        return false;
+    ReadProgramImage(data.data(), data.size(), size, image, exports);
+    return true;
+}
+
 }  // namespace
 
 bool ReadProgramImage(const unsigned char* data, size_t size, std::uint64_t fileSize,
@@ -581,4 +597,48 @@ bool IsLinuxProgram(const unsigned char* data, size_t size)
     return false;
 }
 
+bool ReadProgramFile(const std::string& path, ProgramImage& image, ExportNames* exports,
+                     std::string& error)
+{
+    std::uint64_t size = 0;
+    return readFile(path, image, exports, size, error);
+}
+
+bool ReadEngine(const std::string& path, ExportNames& exports, std::string& kind,
+                std::string& error)
+{
+    ProgramImage image;
+    std::uint64_t size = 0;
+    if (!readFile(path, image, &exports, size, error)) {
+        if (error == "a folder")
+            error = "a folder, not a library";
+        return false;
+    }
+    // Engines are a few megabytes; one past the read limit is none.
+    if (size > kProgramReadLimit) {
+        error = "not a library (far too large for one)";
+        return false;
+    }
+    if (DescribeLibrary(image, kind))
+        return true;
+    error = kind;
+    return false;
+}
+
 }  // namespace doctor
+
+namespace connector {
+
+// The doctor never connects, so no engine is ever loaded in its process.
+ModuleHandle FindLoadedModule(const char*)
+{
+    return nullptr;
+}
+
+EntryAddress FindModuleEntry(ModuleHandle module, const char* entryName)
+{
+    const auto* names = static_cast<const doctor::ExportNames*>(module);
+    return names != nullptr && names->count(entryName) != 0 ? &doctor::neverCalled : nullptr;
+}
+
+}  // namespace connector

@@ -1,13 +1,18 @@
 // ProgramFile.h - what a program or library file is, read from its bytes
-// alone: ELF files (the stand-in engines of a native build) and Windows
-// programs and DLLs, 32-bit (PE32) and 64-bit (PE32+), by one parse of the
-// headers. The files are outside input (anything a player drops on the
-// doctor): every offset is checked against the bytes given, a damaged file
-// is reported and never read past its end, and the resource tree is walked
-// to a fixed depth.
+// alone (none of its code is mapped or run): ELF files (the stand-in engines
+// of a native build) and Windows programs and DLLs, 32-bit (PE32) and 64-bit
+// (PE32+), by one parse of the headers. The files are outside input: every
+// offset is checked against the bytes given, a damaged file is reported and
+// never read past its end, and the resource tree is walked to a fixed depth.
+// An engine's exports are then found through the connector's own module
+// lookup (FindModuleEntry), so the doctor binds exactly as a connection
+// would: the module handle is the set of exported names, and an export that
+// exists answers an address never called.
 
 #ifndef DOCTOR_PROGRAMFILE_H
 #define DOCTOR_PROGRAMFILE_H
+
+#include "ModuleLookup.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -48,6 +53,25 @@ bool ReadProgramImage(const unsigned char* data, size_t size, std::uint64_t file
 // exports are found as a DLL's). Else false, with a one-line reason, e.g.
 // "not a library (a damaged Windows DLL)".
 bool DescribeLibrary(const ProgramImage& image, std::string& words);
+
+// Reads the program or library file at `path` as ReadProgramImage does, its
+// first kProgramReadLimit bytes at most: the one way the doctor reads one.
+// False, with the system's words in `error` ("a folder" for a folder), when
+// it cannot be read; `image` then stays Unread.
+bool ReadProgramFile(const std::string& path, ProgramImage& image, ExportNames* exports,
+                     std::string& error);
+
+// Reads the engine at `path`: its exports, and in `kind` what it is
+// (DescribeLibrary). False, with a one-line reason in `error`, when it is
+// missing, unreadable, not a library or one the system's loader would refuse.
+bool ReadEngine(const std::string& path, ExportNames& exports, std::string& kind,
+                std::string& error);
+
+// The module handle of a library whose exports are `names`.
+inline connector::ModuleHandle ModuleOf(ExportNames& names)
+{
+    return &names;
+}
 
 // Whether data[0, size) begins a Linux program: an ELF executable, or a
 // position-independent one (a shared object with an interpreter).
