@@ -406,7 +406,6 @@ bool GatherTrace(const std::string& given, Evidence& e)
     const size_t requestsBefore = e.requests.size();
     const size_t wavesBefore = e.waves.size();
     const size_t foreignBefore = e.traceLinesNotInFormat;
-    size_t number = 0;
     bool first = true;
     FormatShare share;
     // Requests of one copy with the same line are one, with a count.
@@ -416,7 +415,6 @@ bool GatherTrace(const std::string& given, Evidence& e)
     // Read within its budget, the newest lines at its end always among them.
     std::string error;
     const bool opened = ReadTextLines(path, kTraceBudget, [&](std::string_view line) {
-        ++number;
         if (first) {
             if (line.empty())
                 return true;
@@ -427,7 +425,7 @@ bool GatherTrace(const std::string& given, Evidence& e)
             first = false;
         }
         TraceEvent event;
-        const TraceReader::Line kind = reader.Read(line, number, event);
+        const TraceReader::Line kind = reader.Read(line, event);
         share.lines += kind == TraceReader::Line::Empty ? 0 : 1;
         if (kind == TraceReader::Line::Unreadable) {
             ++share.foreign;

@@ -197,10 +197,10 @@ std::uint64_t nameHash(std::string_view name)
 
 }  // namespace
 
-std::uint32_t TraceReader::addCopy(size_t headerLine, std::string_view library)
+std::uint32_t TraceReader::addCopy(std::string_view library)
 {
     const auto copy = static_cast<std::uint32_t>(copies_.size());
-    copies_.push_back(TraceSource{headerLine, false});
+    copies_.emplace_back();
     if (copy < kNamedCopies)
         named_.push_back({std::string(library), std::string()});
     return copy;
@@ -226,12 +226,12 @@ size_t TraceReader::copyFor(std::string_view tag)
             return found->second;
     }
     // Lines whose header is not in this file: a copy of their own.
-    const std::uint32_t copy = addCopy(0, std::string_view());
+    const std::uint32_t copy = addCopy(std::string_view());
     bind(tag, copy);
     return copy;
 }
 
-void TraceReader::readHeader(std::string_view tag, std::string_view text, size_t number)
+void TraceReader::readHeader(std::string_view tag, std::string_view text)
 {
     const std::string_view stoppedAfter = kStoppedBefore.substr(kHeader.size());
     if (startsWith(text, stoppedAfter) &&
@@ -245,16 +245,16 @@ void TraceReader::readHeader(std::string_view tag, std::string_view text, size_t
     const auto placed = copyOfLibrary_.emplace(nameHash(text),
                                                static_cast<std::uint32_t>(copies_.size()));
     if (placed.second)
-        addCopy(number, text);
+        addCopy(text);
     bind(tag, placed.first->second);
 }
 
-void TraceReader::readProcess(std::string_view tag, std::string_view text, size_t number)
+void TraceReader::readProcess(std::string_view tag, std::string_view text)
 {
     auto copy = static_cast<std::uint32_t>(copyFor(tag));
     if (copy < named_.size() && !named_[copy].process.empty() && named_[copy].process != text) {
         // The same library in another process: a copy of its own.
-        copy = addCopy(number, std::string(Library(copy)));
+        copy = addCopy(std::string(Library(copy)));
         bind(tag, copy);
     }
     if (copy < named_.size())
@@ -350,7 +350,7 @@ std::string_view TraceReader::Library(size_t copy) const
     return copy < named_.size() ? std::string_view(named_[copy].library) : std::string_view();
 }
 
-TraceReader::Line TraceReader::Read(std::string_view line, size_t number, TraceEvent& event)
+TraceReader::Line TraceReader::Read(std::string_view line, TraceEvent& event)
 {
     const size_t tagged = tagLength(line);
     const std::string_view tag =
@@ -360,12 +360,12 @@ TraceReader::Line TraceReader::Read(std::string_view line, size_t number, TraceE
     if (line.empty())
         return Line::Empty;
     if (startsWith(line, kHeader)) {
-        readHeader(tag, line.substr(kHeader.size()), number);
+        readHeader(tag, line.substr(kHeader.size()));
         return Line::Header;
     }
     const std::string_view process = connector::kTraceProcess;
     if (startsWith(line, process)) {
-        readProcess(tag, line.substr(process.size()), number);
+        readProcess(tag, line.substr(process.size()));
         return Line::Process;
     }
     event = TraceEvent();
