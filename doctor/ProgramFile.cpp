@@ -510,18 +510,6 @@ void readElfImage(const Bytes& file, const unsigned char* data, std::uint64_t fi
         image.shape = sectionsEnd > fileSize ? ImageShape::CutShort : ImageShape::Damaged;
 }
 
-
-bool readFile(const std::string& path, ProgramImage& image, ExportNames* exports,
-              std::uint64_t& size, std::string& error)
-{
-    image = ProgramImage();
-    std::vector<unsigned char> data;
-    if (!ReadFileStart(path, kProgramReadLimit, data, size, error))
-        return false;
-    ReadProgramImage(data.data(), data.size(), size, image, exports);
-    return true;
-}
-
 }  // namespace
 
 bool ReadProgramImage(const unsigned char* data, size_t size, std::uint64_t fileSize,
@@ -598,10 +586,17 @@ bool IsLinuxProgram(const unsigned char* data, size_t size)
 }
 
 bool ReadProgramFile(const std::string& path, ProgramImage& image, ExportNames* exports,
-                     std::string& error)
+                     std::string& error, std::uint64_t* fileSize)
 {
+    image = ProgramImage();
+    std::vector<unsigned char> data;
     std::uint64_t size = 0;
-    return readFile(path, image, exports, size, error);
+    if (!ReadFileStart(path, kProgramReadLimit, data, size, error))
+        return false;
+    ReadProgramImage(data.data(), data.size(), size, image, exports);
+    if (fileSize != nullptr)
+        *fileSize = size;
+    return true;
 }
 
 bool ReadEngine(const std::string& path, ExportNames& exports, std::string& kind,
@@ -609,7 +604,7 @@ bool ReadEngine(const std::string& path, ExportNames& exports, std::string& kind
 {
     ProgramImage image;
     std::uint64_t size = 0;
-    if (!readFile(path, image, &exports, size, error)) {
+    if (!ReadProgramFile(path, image, &exports, error, &size)) {
         if (error == "a folder")
             error = "a folder, not a library";
         return false;
