@@ -443,10 +443,6 @@ void readVersion(const Bytes& file, const PeHeaders& pe, ProgramImage& image)
     }
 }
 
-}  // namespace
-
-namespace {
-
 // A Windows file's shape, bitness, version resource, exports and imports.
 void readPeImage(const Bytes& file, std::uint64_t fileSize, ProgramImage& image, Names& names)
 {

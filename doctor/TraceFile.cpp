@@ -161,20 +161,6 @@ size_t tagLength(std::string_view line)
     return at > open.size() && startsWith(line.substr(at), close) ? at + close.size() : 0;
 }
 
-}  // namespace
-
-bool IsTraceStart(std::string_view line)
-{
-    return startsWith(line.substr(tagLength(line)), kHeader);
-}
-
-bool IsTraceOpener(std::string_view line)
-{
-    return IsTraceStart(line) || startsWith(line.substr(tagLength(line)), connector::kTraceProcess);
-}
-
-namespace {
-
 // A tag's number: its hexadecimal digits, at most 16.
 std::uint64_t tagNumber(std::string_view tag)
 {
@@ -195,7 +181,36 @@ std::uint64_t nameHash(std::string_view name)
     return hash;
 }
 
+// A process line's key as its field's text writes it: " bits=" is "bits".
+constexpr std::string_view fieldKey(std::string_view field)
+{
+    while (!field.empty() && field.front() == ' ')
+        field.remove_prefix(1);
+    return field.substr(0, field.size() - 1);
+}
+
+// A quoted text's inside, from `text` at a quote; false when it is none.
+bool quotedValue(std::string_view& text, std::string& value)
+{
+    const size_t length = quotedLength(text);
+    if (length == 0)
+        return false;
+    value = std::string(text.substr(1, length - 2));
+    text.remove_prefix(length);
+    return true;
+}
+
 }  // namespace
+
+bool IsTraceStart(std::string_view line)
+{
+    return startsWith(line.substr(tagLength(line)), kHeader);
+}
+
+bool IsTraceOpener(std::string_view line)
+{
+    return IsTraceStart(line) || startsWith(line.substr(tagLength(line)), connector::kTraceProcess);
+}
 
 std::uint32_t TraceReader::addCopy(std::string_view library)
 {
@@ -265,29 +280,6 @@ std::string_view TraceReader::Process(size_t copy) const
 {
     return copy < named_.size() ? std::string_view(named_[copy].process) : std::string_view();
 }
-
-namespace {
-
-// A process line's key as its field's text writes it: " bits=" is "bits".
-constexpr std::string_view fieldKey(std::string_view field)
-{
-    while (!field.empty() && field.front() == ' ')
-        field.remove_prefix(1);
-    return field.substr(0, field.size() - 1);
-}
-
-// A quoted text's inside, from `text` at a quote; false when it is none.
-bool quotedValue(std::string_view& text, std::string& value)
-{
-    const size_t length = quotedLength(text);
-    if (length == 0)
-        return false;
-    value = std::string(text.substr(1, length - 2));
-    text.remove_prefix(length);
-    return true;
-}
-
-}  // namespace
 
 bool ReadProcessFields(std::string_view text, ProcessFields& fields)
 {
