@@ -115,9 +115,10 @@ void readOpeners(Reading& r, std::uint64_t headEnd, std::uint64_t tail, std::uin
     }
 }
 
-}  // namespace
-
-std::uint64_t TailStart(std::FILE* file, std::uint64_t size, TextEncoding encoding,
+// Where the tail starts: the first byte of a line end (so that the tail's
+// first line is a whole one) after which at most budget.tailLines lines and
+// budget.tailBytes bytes follow; 0 when the whole file is within them.
+std::uint64_t tailStart(std::FILE* file, std::uint64_t size, TextEncoding encoding,
                         const TextBudget& budget)
 {
     // UTF-16 units start at even offsets; an odd last byte is no unit.
@@ -151,6 +152,8 @@ std::uint64_t TailStart(std::FILE* file, std::uint64_t size, TextEncoding encodi
     return floor;
 }
 
+}  // namespace
+
 bool ReadTextLines(const std::string& path, const TextBudget& budget,
                    const std::function<bool(std::string_view line)>& each, TextRead& facts,
                    std::string& error)
@@ -162,7 +165,7 @@ bool ReadTextLines(const std::string& path, const TextBudget& budget,
         return false;
     unsigned char start[256] = {};
     Reading r{file, EncodingOf(start, std::fread(start, 1, sizeof start, file)), budget, each};
-    std::uint64_t tail = TailStart(file, size, r.encoding, budget);
+    std::uint64_t tail = tailStart(file, size, r.encoding, budget);
     if (isUtf16(r.encoding))
         tail &= ~std::uint64_t{1};
     // The head: at most its budget, ended where the tail starts.

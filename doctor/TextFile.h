@@ -39,13 +39,6 @@ struct TextBudget {
 constexpr TextBudget kTraceBudget{8u * 1024u * 1024u, 40000, 2u * 1024u * 1024u, 10000, 4096,
                                   IsTraceOpener, 256};
 
-// Where a text file's tail starts: the first byte of a line end (so that the
-// tail's first line is a whole one) after which at most budget.tailLines
-// lines and budget.tailBytes bytes follow; 0 when the whole file is within
-// them. `file` is open, of `size` bytes, in `encoding`.
-std::uint64_t TailStart(std::FILE* file, std::uint64_t size, TextEncoding encoding,
-                        const TextBudget& budget);
-
 // Reads the text file at `path` within `budget`: its lines in order (the
 // head's, the openers', the tail's), each handed to `each`, which answers
 // false to stop. `facts` gets its size, the parts read and each limit met.

@@ -43,11 +43,6 @@ const char* formatName(unsigned tag)
     return nullptr;
 }
 
-std::uint32_t little(const unsigned char* bytes, int width)
-{
-    return Little(bytes, width);
-}
-
 // Another sound format, by its first bytes; null when none is known.
 const char* otherFormatOf(const unsigned char* data, size_t size)
 {
@@ -80,12 +75,12 @@ void readFormat(const unsigned char* body, std::uint32_t size, WaveInspection& w
         return;
     }
     wave.hasFormat = true;
-    wave.formatTag = little(body, 2);
-    wave.channels = little(body + 2, 2);
-    wave.sampleRate = little(body + 4, 4);
-    wave.bitsPerSample = little(body + 14, 2);
+    wave.formatTag = Little(body, 2);
+    wave.channels = Little(body + 2, 2);
+    wave.sampleRate = Little(body + 4, 4);
+    wave.bitsPerSample = Little(body + 14, 2);
     if (wave.formatTag == kExtensible && size >= kExtensibleFormat)
-        wave.formatTag = little(body + kSubFormatOffset, 2);
+        wave.formatTag = Little(body + kSubFormatOffset, 2);
     if (wave.channels == 0)
         wave.problems.push_back("the fmt chunk gives 0 channels");
     if (wave.sampleRate == 0)
@@ -100,8 +95,8 @@ void readFormat(const unsigned char* body, std::uint32_t size, WaveInspection& w
 // The samples' length, and whether there are any, once both chunks are known.
 void measureSamples(const unsigned char* format, WaveInspection& wave)
 {
-    const std::uint32_t bytesPerSecond = little(format + 8, 4);
-    const std::uint32_t blockAlign = little(format + 12, 2);
+    const std::uint32_t bytesPerSecond = Little(format + 8, 4);
+    const std::uint32_t blockAlign = Little(format + 12, 2);
     if (wave.dataSize == 0) {
         wave.problems.push_back("it holds no sound (the data chunk is empty)");
         return;
@@ -206,7 +201,7 @@ void walkChunks(Walk& w, bool pad)
             return;
         }
         const unsigned char* header = w.data + offset;
-        const std::uint32_t chunkSize = little(header + 4, 4);
+        const std::uint32_t chunkSize = Little(header + 4, 4);
         const std::uint64_t body = offset + kChunkHeaderSize;
         const bool fits = chunkSize <= w.fileSize - body;
         bool going = fits;  // past a chunk cut short nothing can follow
