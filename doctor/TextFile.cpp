@@ -129,7 +129,9 @@ std::uint64_t tailStart(std::FILE* file, std::uint64_t size, TextEncoding encodi
     std::vector<unsigned char> chunk(LineStream::kChunk);
     const bool little = encoding == TextEncoding::Utf16Le;
     auto unitAt = [&](size_t i) -> unsigned {
-        return width == 1 ? chunk[i] : little ? Little(&chunk[i], 2) : (chunk[i] << 8u) | chunk[i + 1];
+        return width == 1 ? chunk[i]
+               : little   ? Little(&chunk[i], 2)
+                          : static_cast<unsigned>((chunk[i] << 8) | chunk[i + 1]);
     };
     std::uint64_t ends = 0;
     unsigned next = 0;  // the unit after the one looked at

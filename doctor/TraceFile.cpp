@@ -189,17 +189,6 @@ constexpr std::string_view fieldKey(std::string_view field)
     return field.substr(0, field.size() - 1);
 }
 
-// A quoted text's inside, from `text` at a quote; false when it is none.
-bool quotedValue(std::string_view& text, std::string& value)
-{
-    const size_t length = quotedLength(text);
-    if (length == 0)
-        return false;
-    value = std::string(text.substr(1, length - 2));
-    text.remove_prefix(length);
-    return true;
-}
-
 }  // namespace
 
 bool IsTraceStart(std::string_view line)
@@ -294,8 +283,11 @@ bool ReadProcessFields(std::string_view text, ProcessFields& fields)
         text.remove_prefix(equals + 1);
         std::string value;
         if (!text.empty() && text[0] == '"') {
-            if (!quotedValue(text, value))
+            const size_t length = quotedLength(text);
+            if (length == 0)
                 return false;
+            value = std::string(text.substr(1, length - 2));
+            text.remove_prefix(length);
         } else {
             const size_t end = text.find(' ');
             value = std::string(text.substr(0, end));
