@@ -7,16 +7,10 @@
 #include "Text.h"
 
 #include <cstdlib>
-#include <cstring>
 
 namespace doctor {
 
 namespace {
-
-bool startsWith(const std::string& text, const char* start)
-{
-    return text.compare(0, std::strlen(start), start) == 0;
-}
 
 // The system's libraries and those of run-times every player has, lower
 // case, without ".dll"; DirectX 9's helpers (d3dx9_24 to d3dx9_43) by rule.
@@ -74,7 +68,7 @@ std::string folderPart(const std::string& path)
 bool IsSystemLibrary(const std::string& name)
 {
     const std::string library = stem(name);
-    if (startsWith(library, "api-ms-win-") || startsWith(library, "ext-ms-"))
+    if (StartsWith(library, "api-ms-win-") || StartsWith(library, "ext-ms-"))
         return true;
     if (ImportKindOf(name) != ImportKind::OwnLibrary)
         return false;
@@ -82,7 +76,7 @@ bool IsSystemLibrary(const std::string& name)
         if (library == known)
             return true;
     }
-    const int helper = startsWith(library, "d3dx9_") && library.size() == 8 ? std::atoi(&library[6]) : 0;
+    const int helper = StartsWith(library, "d3dx9_") && library.size() == 8 ? std::atoi(&library[6]) : 0;
     return helper >= 24 && helper <= 43;
 }
 
@@ -98,13 +92,13 @@ ImportKind ImportKindOf(const std::string& name)
         if (library == debug)
             return ImportKind::DebugRuntime;
     }
-    if ((startsWith(library, "msvcr") || startsWith(library, "msvcp")) && library.size() > 6 &&
+    if ((StartsWith(library, "msvcr") || StartsWith(library, "msvcp")) && library.size() > 6 &&
         library.back() == 'd' && library[library.size() - 2] >= '0' &&
         library[library.size() - 2] <= '9')
         return ImportKind::DebugRuntime;  // msvcr100d, msvcp120d
-    if (startsWith(library, "libgcc_s_") || startsWith(library, "libstdc++-") ||
-        startsWith(library, "libwinpthread-") || startsWith(library, "libgomp-") ||
-        startsWith(library, "libssp-") || startsWith(library, "libquadmath-"))
+    if (StartsWith(library, "libgcc_s_") || StartsWith(library, "libstdc++-") ||
+        StartsWith(library, "libwinpthread-") || StartsWith(library, "libgomp-") ||
+        StartsWith(library, "libssp-") || StartsWith(library, "libquadmath-"))
         return ImportKind::MinGwRuntime;
     return ImportKind::OwnLibrary;
 }
@@ -116,7 +110,7 @@ std::vector<MissingImport> MissingImportsOf(const std::vector<std::string>& impo
     std::vector<MissingImport> missing;
     for (const std::string& name : imports) {
         // DynamicKelvara itself: where each add-on's copy is, is judged apart.
-        if (startsWith(Lower(name), "dynamickelvara") || IsSystemLibrary(name))
+        if (StartsWith(Lower(name), "dynamickelvara") || IsSystemLibrary(name))
             continue;
         bool found = false;
         std::string otherBitness;

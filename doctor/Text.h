@@ -24,6 +24,11 @@ inline std::uint32_t Little(const unsigned char* bytes, int width)
     return value;
 }
 
+inline bool StartsWith(std::string_view text, std::string_view start)
+{
+    return text.substr(0, start.size()) == start;
+}
+
 // The line of `text` that starts at `start`, without its line end ("\n",
 // "\r\n" or a lone "\r"); `start` moves past it. Call while start < text.size().
 inline std::string_view NextLine(std::string_view text, size_t& start)

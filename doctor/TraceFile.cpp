@@ -4,6 +4,7 @@
 
 #include "TraceFile.h"
 
+#include "Text.h"
 #include "Trace.h"
 
 #include <cstdint>
@@ -26,11 +27,6 @@ constexpr std::string_view kRefused = std::string_view(connector::kTraceRefused)
 constexpr std::string_view kPath = std::string_view(connector::kTracePath).substr(1);
 constexpr std::string_view kStored = std::string_view(connector::kTraceStored).substr(1);
 constexpr std::string_view kEngineFound = connector::kTraceEngineFound;
-
-bool startsWith(std::string_view text, std::string_view start)
-{
-    return text.substr(0, start.size()) == start;
-}
 
 bool isDigit(char c)
 {
@@ -84,17 +80,17 @@ size_t quotedLength(std::string_view text)
 // text, perhaps cut; `rest` moves past them, to the answer.
 bool readArguments(std::string_view& rest, TraceEvent& event)
 {
-    for (bool first = true; !startsWith(rest, kAnswer); first = false) {
-        if (!first && !startsWith(rest, kSeparator))
+    for (bool first = true; !StartsWith(rest, kAnswer); first = false) {
+        if (!first && !StartsWith(rest, kSeparator))
             return false;
         rest.remove_prefix(first ? 0 : kSeparator.size());
         size_t length = 0;
-        if (startsWith(rest, kNull))
+        if (StartsWith(rest, kNull))
             length = kNull.size();
-        else if (startsWith(rest, kVessel))
+        else if (StartsWith(rest, kVessel))
             length = kVessel.size();
         else if ((length = quotedLength(rest)) != 0)
-            length += startsWith(rest.substr(length), kCut) ? kCut.size() : 0;
+            length += StartsWith(rest.substr(length), kCut) ? kCut.size() : 0;
         else
             length = integerLength(rest);
         if (length == 0)
@@ -109,7 +105,7 @@ bool readArguments(std::string_view& rest, TraceEvent& event)
 bool readOutcome(std::string_view rest, TraceEvent& event)
 {
     auto after = [&](std::string_view start, TraceOutcome outcome, bool quoted) {
-        if (!startsWith(rest, start))
+        if (!StartsWith(rest, start))
             return false;
         const std::string_view detail = rest.substr(start.size());
         if (detail.empty() || (quoted && quotedLength(detail) != detail.size()))
@@ -132,7 +128,7 @@ bool readEvent(std::string_view line, TraceEvent& event)
                                 (line[at] >= 'A' && line[at] <= 'Z') ||
                                 (line[at] >= 'a' && line[at] <= 'z')))
         ++at;
-    if (at == 0 || !startsWith(line.substr(at), connector::kTraceArgumentsOpen))
+    if (at == 0 || !StartsWith(line.substr(at), connector::kTraceArgumentsOpen))
         return false;
     event.operation = line.substr(0, at);
     std::string_view rest = line.substr(at + 1);
@@ -152,13 +148,13 @@ size_t tagLength(std::string_view line)
 {
     const std::string_view open = connector::kTraceTagOpen;
     const std::string_view close = connector::kTraceTagClose;
-    if (!startsWith(line, open))
+    if (!StartsWith(line, open))
         return 0;
     size_t at = open.size();
     while (at < line.size() && at - open.size() < connector::kTraceTagMaxDigits &&
            (isDigit(line[at]) || (line[at] >= 'a' && line[at] <= 'f')))
         ++at;
-    return at > open.size() && startsWith(line.substr(at), close) ? at + close.size() : 0;
+    return at > open.size() && StartsWith(line.substr(at), close) ? at + close.size() : 0;
 }
 
 // A tag's number: its hexadecimal digits, at most 16.
@@ -193,12 +189,12 @@ constexpr std::string_view fieldKey(std::string_view field)
 
 bool IsTraceStart(std::string_view line)
 {
-    return startsWith(line.substr(tagLength(line)), kHeader);
+    return StartsWith(line.substr(tagLength(line)), kHeader);
 }
 
 bool IsTraceOpener(std::string_view line)
 {
-    return IsTraceStart(line) || startsWith(line.substr(tagLength(line)), connector::kTraceProcess);
+    return IsTraceStart(line) || StartsWith(line.substr(tagLength(line)), connector::kTraceProcess);
 }
 
 std::uint32_t TraceReader::addCopy(std::string_view library)
@@ -238,7 +234,7 @@ size_t TraceReader::copyFor(std::string_view tag)
 void TraceReader::readHeader(std::string_view tag, std::string_view text)
 {
     const std::string_view stoppedAfter = kStoppedBefore.substr(kHeader.size());
-    if (startsWith(text, stoppedAfter) &&
+    if (StartsWith(text, stoppedAfter) &&
         text.size() > stoppedAfter.size() + kStoppedAfter.size() &&
         text.substr(text.size() - kStoppedAfter.size()) == kStoppedAfter &&
         isInteger(text.substr(stoppedAfter.size(),
@@ -343,12 +339,12 @@ TraceReader::Line TraceReader::Read(std::string_view line, TraceEvent& event)
     line.remove_prefix(tagged);
     if (line.empty())
         return Line::Empty;
-    if (startsWith(line, kHeader)) {
+    if (StartsWith(line, kHeader)) {
         readHeader(tag, line.substr(kHeader.size()));
         return Line::Header;
     }
     const std::string_view process = connector::kTraceProcess;
-    if (startsWith(line, process)) {
+    if (StartsWith(line, process)) {
         readProcess(tag, line.substr(process.size()));
         return Line::Process;
     }

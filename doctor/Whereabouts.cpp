@@ -98,7 +98,7 @@ void findEngine(Evidence& e)
     for (const std::string& folder : {root, modules}) {
         for (const FolderEntry& entry : sortedEntries(folder)) {
             const std::string name = Lower(entry.name);
-            if (entry.folder || name == Lower(kEngineFileName) || name.compare(0, 7, "kelvara") != 0 ||
+            if (entry.folder || name == Lower(kEngineFileName) || !StartsWith(name, "kelvara") ||
                 name.find(".dll") == std::string::npos)
                 continue;
             const std::string path = PathUnder(folder, entry.name);
