@@ -2,40 +2,22 @@
 
 #include "AddOnImports.h"
 
-#include "Evidence.h"
 #include "FileChecks.h"
 #include "ProgramFile.h"
+#include "Text.h"
 
-#include <cstring>
+#include <cstdlib>
 
 namespace doctor {
 
 namespace {
 
-// The headers and tables of a library lie near its start.
-constexpr std::uint64_t kImportReadLimit = 16u * 1024u * 1024u;
-
-std::string lower(std::string text)
-{
-    for (char& c : text)
-        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    return text;
-}
-
-bool startsWith(const std::string& text, const char* start)
-{
-    return text.compare(0, std::strlen(start), start) == 0;
-}
-
 // The system's libraries and those of run-times every player has, lower
-// case, without ".dll".
+// case, without ".dll"; DirectX 9's helpers (d3dx9_24 to d3dx9_43) by rule.
 constexpr const char* kSystemLibraries[] = {
     "advapi32", "avrt", "bcrypt", "cfgmgr32", "comctl32", "comdlg32", "crypt32", "d2d1",
     "d3d10", "d3d10_1", "d3d11", "d3d12", "d3d8", "d3d9", "d3dcompiler_43", "d3dcompiler_47",
-    "d3dx10_43", "d3dx11_43", "d3dx9_24", "d3dx9_25", "d3dx9_26", "d3dx9_27", "d3dx9_28",
-    "d3dx9_29", "d3dx9_30", "d3dx9_31", "d3dx9_32", "d3dx9_33", "d3dx9_34", "d3dx9_35",
-    "d3dx9_36", "d3dx9_37", "d3dx9_38", "d3dx9_39", "d3dx9_40", "d3dx9_41", "d3dx9_42",
-    "d3dx9_43", "dbghelp", "ddraw", "dinput", "dinput8", "dnsapi", "dsound", "dwmapi",
+    "d3dx10_43", "d3dx11_43", "dbghelp", "ddraw", "dinput", "dinput8", "dnsapi", "dsound", "dwmapi",
     "dwrite", "dxgi", "dxguid", "gdi32", "gdiplus", "glu32", "hid", "imagehlp", "imm32",
     "iphlpapi", "kernel32", "kernelbase", "mfc140", "mfc140u", "mpr", "msacm32", "msimg32",
     "msvcp100", "msvcp110", "msvcp120", "msvcp140", "msvcp140_1", "msvcp140_2",
@@ -53,7 +35,7 @@ constexpr const char* kSystemLibraries[] = {
 // The name without its extension (".dll", ".drv"), lower case.
 std::string stem(const std::string& name)
 {
-    std::string text = lower(name);
+    std::string text = Lower(name);
     const size_t dot = text.rfind('.');
     if (dot != std::string::npos && (text.compare(dot, 4, ".dll") == 0 ||
                                      text.compare(dot, 4, ".drv") == 0))
@@ -81,20 +63,12 @@ std::string folderPart(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-bool under(const std::string& path, const std::string& folder)
-{
-    const std::string a = lower(path);
-    const std::string b = lower(folder);
-    return a.size() > b.size() + 1 && a.compare(0, b.size(), b) == 0 &&
-           (a[b.size()] == '/' || a[b.size()] == '\\');
-}
-
 }  // namespace
 
 bool IsSystemLibrary(const std::string& name)
 {
     const std::string library = stem(name);
-    if (startsWith(library, "api-ms-win-") || startsWith(library, "ext-ms-"))
+    if (StartsWith(library, "api-ms-win-") || StartsWith(library, "ext-ms-"))
         return true;
     if (ImportKindOf(name) != ImportKind::OwnLibrary)
         return false;
@@ -102,7 +76,8 @@ bool IsSystemLibrary(const std::string& name)
         if (library == known)
             return true;
     }
-    return false;
+    const int helper = StartsWith(library, "d3dx9_") && library.size() == 8 ? std::atoi(&library[6]) : 0;
+    return helper >= 24 && helper <= 43;
 }
 
 ImportKind ImportKindOf(const std::string& name)
@@ -117,13 +92,13 @@ ImportKind ImportKindOf(const std::string& name)
         if (library == debug)
             return ImportKind::DebugRuntime;
     }
-    if ((startsWith(library, "msvcr") || startsWith(library, "msvcp")) && library.size() > 6 &&
+    if ((StartsWith(library, "msvcr") || StartsWith(library, "msvcp")) && library.size() > 6 &&
         library.back() == 'd' && library[library.size() - 2] >= '0' &&
         library[library.size() - 2] <= '9')
         return ImportKind::DebugRuntime;  // msvcr100d, msvcp120d
-    if (startsWith(library, "libgcc_s_") || startsWith(library, "libstdc++-") ||
-        startsWith(library, "libwinpthread-") || startsWith(library, "libgomp-") ||
-        startsWith(library, "libssp-") || startsWith(library, "libquadmath-"))
+    if (StartsWith(library, "libgcc_s_") || StartsWith(library, "libstdc++-") ||
+        StartsWith(library, "libwinpthread-") || StartsWith(library, "libgomp-") ||
+        StartsWith(library, "libssp-") || StartsWith(library, "libquadmath-"))
         return ImportKind::MinGwRuntime;
     return ImportKind::OwnLibrary;
 }
@@ -135,7 +110,7 @@ std::vector<MissingImport> MissingImportsOf(const std::vector<std::string>& impo
     std::vector<MissingImport> missing;
     for (const std::string& name : imports) {
         // DynamicKelvara itself: where each add-on's copy is, is judged apart.
-        if (startsWith(lower(name), "dynamickelvara") || IsSystemLibrary(name))
+        if (StartsWith(Lower(name), "dynamickelvara") || IsSystemLibrary(name))
             continue;
         bool found = false;
         std::string otherBitness;
@@ -169,16 +144,11 @@ void FindMissingImports(Evidence& e)
     const std::string& programFolder = e.simulator.folder;
     const std::string modules = PathUnder(e.simulator.folder, "Modules");
     for (AddOn& addOn : e.addOns) {
-        if (!addOn.dropped && (e.simulator.folder.empty() || !under(addOn.path, modules)))
-            continue;
-        std::vector<unsigned char> data;
-        std::uint64_t size = 0;
-        std::string error;
-        if (!ReadFileStart(addOn.path, kImportReadLimit, data, size, error))
+        if (!addOn.dropped && (e.simulator.folder.empty() || !IsUnder(addOn.path, modules)))
             continue;
         ProgramImage image;
-        ReadProgramImage(data.data(), data.size(), size, image);
-        if (!image.windows)
+        std::string error;
+        if (!ReadProgramFile(addOn.path, image, nullptr, error) || !image.windows)
             continue;  // a native build's libraries are not Windows' to load
         std::vector<std::string> folders;
         if (!programFolder.empty())

@@ -36,10 +36,11 @@ PathKind libraryKind(const std::string& path, std::vector<unsigned char>& data, 
     std::string error;
     if (size > data.size() && !ReadFileStart(path, kProgramReadLimit, data, size, error))
         return PathKind::OtherLibrary;
+    ProgramImage image;
     ExportNames names;
     std::string kind;
-    int bits = 0;
-    if (!ReadExportTable(data.data(), data.size(), names, kind, bits, error))
+    ReadProgramImage(data.data(), data.size(), data.size(), image, &names);
+    if (!DescribeLibrary(image, kind))
         return PathKind::OtherLibrary;
     if (names.count("CreateInstance") != 0 && names.count("DestroyInstance") != 0)
         return PathKind::LibraryCopy;

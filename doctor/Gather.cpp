@@ -224,7 +224,6 @@ struct TraceGathering {
     const size_t requestsBefore = e.requests.size();
     const size_t wavesBefore = e.waves.size();
     TraceReader reader;
-    size_t number = 0;
     bool started = false;  // its header was seen
     FormatShare share;
     // Requests of one copy with the same line are one, with a count; so are
@@ -263,7 +262,6 @@ void addTraceEvent(TraceGathering& t, const TraceEvent& event)
 // One line of the trace; false when its first line shows that it is none.
 bool readTraceLine(TraceGathering& t, std::string_view line)
 {
-    ++t.number;
     if (!t.started && line.empty())
         return true;
     if (!t.started && !IsTraceStart(line)) {
@@ -272,7 +270,7 @@ bool readTraceLine(TraceGathering& t, std::string_view line)
     }
     t.started = true;
     TraceEvent event;
-    const TraceReader::Line kind = t.reader.Read(line, t.number, event);
+    const TraceReader::Line kind = t.reader.Read(line, event);
     t.share.lines += kind == TraceReader::Line::Empty ? 0 : 1;
     t.share.foreign += kind == TraceReader::Line::Unreadable ? 1 : 0;
     if (kind == TraceReader::Line::Event)

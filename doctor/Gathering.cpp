@@ -9,7 +9,6 @@
 #include "Connector.h"
 #include "ConnectorLog.h"
 #include "EngineEntries.h"
-#include "EngineImage.h"
 #include "FileChecks.h"
 #include "Launch.h"
 #include "Places.h"
@@ -379,8 +378,9 @@ void collectBound(const char* message)
 
 bool gatherLibrary(const std::string& path, Evidence& e, std::string& error)
 {
-    EngineImage engine;
-    if (!ReadEngine(path, engine, error))
+    ExportNames exports;
+    std::string kind;
+    if (!ReadEngine(path, exports, kind, error))
         return false;
     const ProgramImage image = readImage(path, e, Unread::What::Engine);
     if (image.exportsInstance) {
@@ -395,7 +395,7 @@ bool gatherLibrary(const std::string& path, Evidence& e, std::string& error)
     found.givenAlone = true;
     connector::EngineEntryTable table{};
     boundLines().clear();
-    found.connects = connector::BindEngine(table, engine.module(), collectBound);
+    found.connects = connector::BindEngine(table, ModuleOf(exports), collectBound);
     found.connectionLog = boundLines();
     e.engines.push_back(found);
     return true;

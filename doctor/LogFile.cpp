@@ -6,6 +6,7 @@
 #include "ConnectorLog.h"
 #include "Texts.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace doctor {
@@ -26,6 +27,26 @@ std::string_view firstLine(std::string_view text)
     return NextLine(text, start);
 }
 
+// One line of the log: an entry's separator opens the next entry; what
+// stands before the first entry (the banner, or in a tail the rest of an
+// entry whose start was not read) is left out, unless NULs stood before it.
+void readLine(std::string_view line, bool& entryOpen, bool afterNuls, LogFile& log)
+{
+    if (!line.empty()) {
+        ++log.share.lines;
+        log.share.foreign += HasControlCharacters(line) ? 1 : 0;
+    }
+    if (isSeparatorLine(line)) {
+        log.entries.emplace_back();
+        entryOpen = true;
+    } else if (!line.empty() && (entryOpen || !log.entries.empty() || afterNuls)) {
+        if (!entryOpen)
+            log.entries.emplace_back();
+        entryOpen = true;
+        log.entries.back().emplace_back(line.substr(0, kMaxLogLine));
+    }
+}
+
 }  // namespace
 
 LogFile ReadLog(const char* text, size_t size, bool fromStart)
@@ -33,53 +54,21 @@ LogFile ReadLog(const char* text, size_t size, bool fromStart)
     LogFile log;
     const std::string_view all(text, size);
     size_t start = 0;
-    if (!fromStart) {
-        const size_t end = all.find_first_of(std::string_view("\r\n\0", 3));
-        start = end == std::string_view::npos ? all.size() : end;
-    } else {
+    if (fromStart)
         log.banner = firstLine(all) == connector::kLogBannerTitle;
-    }
+    else
+        start = std::min(all.find_first_of(std::string_view("\r\n\0", 3)), all.size());
     bool entryOpen = false;
     bool afterNuls = false;
     while (start < all.size()) {
-        if (all[start] == '\0') {
-            // A run of NULs: whatever follows starts an entry of its own.
-            while (start < all.size() && all[start] == '\0')
-                ++start;
+        // A run of NULs (as a power loss leaves) ends a line and an entry.
+        const std::string_view part = all.substr(0, std::min(all.find('\0', start), all.size()));
+        while (start < part.size())
+            readLine(NextLine(part, start), entryOpen, afterNuls, log);
+        for (; start < all.size() && all[start] == '\0'; ++start) {
             entryOpen = false;
             afterNuls = true;
-            continue;
         }
-        size_t end = all.find_first_of(std::string_view("\r\n\0", 3), start);
-        if (end == std::string_view::npos)
-            end = all.size();
-        const std::string_view line = all.substr(start, end - start);
-        // "\r\n", "\n" or a lone "\r" (an editor's old Mac line ends).
-        start = end;
-        if (start < all.size() && all[start] == '\r')
-            ++start;
-        if (start < all.size() && all[start] == '\n')
-            ++start;
-        if (!line.empty()) {
-            ++log.share.lines;
-            log.share.foreign += HasControlCharacters(line) ? 1 : 0;
-        }
-        if (isSeparatorLine(line)) {
-            log.entries.emplace_back();
-            entryOpen = true;
-            continue;
-        }
-        if (line.empty())
-            continue;
-        // The banner, and what stands before the first entry (in a tail, the
-        // rest of an entry whose start was not read).
-        if (!entryOpen && log.entries.empty() && !afterNuls)
-            continue;
-        if (!entryOpen) {
-            log.entries.emplace_back();
-            entryOpen = true;
-        }
-        log.entries.back().emplace_back(line.substr(0, kMaxLogLine));
     }
     return log;
 }

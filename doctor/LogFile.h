@@ -24,8 +24,7 @@ struct LogFile {
     bool banner = false;  // its first line is the banner
     // Each entry's lines, without their line ends and without empty lines.
     std::vector<std::vector<std::string>> entries;
-    // Its lines that keep to a text's form: none holds a control character
-    // (Text.h). Random bytes are almost all foreign; a log is not.
+    // A log's lines hold no control character; random bytes' almost all do.
     FormatShare share;
 };
 

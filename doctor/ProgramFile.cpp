@@ -3,6 +3,7 @@
 #include "ProgramFile.h"
 
 #include "Evidence.h"
+#include "FileChecks.h"
 
 #include <cstdint>
 #include <algorithm>
@@ -14,9 +15,11 @@ namespace doctor {
 
 namespace {
 
-// Bounds-checked little-endian reads from the file's bytes: the reads that
-// answer a value give 0 out of bounds (callers check `has` for the ranges
-// they rely on), the others answer false.
+// Stands for every export that exists; the doctor never calls an entry.
+void neverCalled() {}
+
+// Bounds-checked little-endian reads from the file's bytes: a value out of
+// bounds reads as 0, and callers check `has` for the ranges they rely on.
 class Bytes {
 public:
     Bytes(const unsigned char* data, size_t size) : data_(data), size_(size) {}
@@ -36,24 +39,6 @@ public:
         for (int i = width - 1; i >= 0; --i)
             value = (value << 8) | data_[static_cast<size_t>(offset) + static_cast<size_t>(i)];
         return value;
-    }
-
-    bool u16(std::uint64_t offset, std::uint32_t& value) const
-    {
-        value = static_cast<std::uint32_t>(read(offset, 2));
-        return has(offset, 2);
-    }
-
-    bool u32(std::uint64_t offset, std::uint32_t& value) const
-    {
-        value = static_cast<std::uint32_t>(read(offset, 4));
-        return has(offset, 4);
-    }
-
-    bool u64(std::uint64_t offset, std::uint64_t& value) const
-    {
-        value = read(offset, 8);
-        return has(offset, 8);
     }
 
     // The NUL-terminated text at `offset`, if it ends before `limit`.
@@ -320,48 +305,44 @@ bool peImports(const Bytes& file, const PeHeaders& pe, std::vector<std::string>&
 }
 
 // The first entry of the resource directory at file offset `directory` whose
-// id is `id`, or the first entry at all
-// when `id` is 0. Its offset field in `target`.
+// id is `id`, or the first entry at all when `id` is 0: its offset field.
 bool resourceEntry(const Bytes& file, std::uint64_t directory, std::uint32_t id,
-                   std::uint32_t& target)
+                   std::uint64_t& target)
 {
-    std::uint32_t named = 0;
-    std::uint32_t numbered = 0;
-    if (!file.u16(directory + 12, named) || !file.u16(directory + 14, numbered))
+    if (!file.has(directory, 16))
         return false;
-    for (std::uint32_t i = 0; i < named + numbered; ++i) {
-        const std::uint64_t entry = directory + 16 + std::uint64_t{i} * 8;
-        std::uint32_t name = 0;
-        if (!file.u32(entry, name) || !file.u32(entry + 4, target))
+    const std::uint64_t named = file.read(directory + 12, 2);
+    const std::uint64_t count = named + file.read(directory + 14, 2);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const std::uint64_t entry = directory + 16 + i * 8;
+        if (!file.has(entry, 8))
             return false;
-        if (id == 0 || (i >= named && name == id))
+        target = file.read(entry + 4, 4);
+        if (id == 0 || (i >= named && file.read(entry, 4) == id))
             return true;
     }
     return false;
 }
 
-// Where the version resource's data lies in the file, and its size.
+// Where the version resource's data lies in the file, and its size: its
+// type, name and language are two directories deep, then the data entry.
 bool versionResource(const Bytes& file, const PeHeaders& pe, std::uint64_t& data,
-                     std::uint32_t& dataSize)
+                     std::uint64_t& dataSize)
 {
     const std::uint64_t resourceAddress = pe.directory(file, kResourceDirectory);
     std::uint64_t base = 0;
     if (resourceAddress == 0 || !pe.fileOffset(file, resourceAddress, base))
         return false;
-    // Type, then name, then language: two directories, then the data entry.
-    std::uint32_t target = 0;
-    if (!resourceEntry(file, base, kVersionType, target) || (target & kSubdirectory) == 0)
-        return false;
-    if (!resourceEntry(file, base + (target & ~kSubdirectory), 0, target) ||
-        (target & kSubdirectory) == 0)
-        return false;
-    if (!resourceEntry(file, base + (target & ~kSubdirectory), 0, target) ||
-        (target & kSubdirectory) != 0)
-        return false;
-    const std::uint64_t directory = base + target;
-    std::uint32_t dataAddress = 0;
-    return file.u32(directory, dataAddress) && file.u32(directory + 4, dataSize) &&
-           pe.fileOffset(file, dataAddress, data);
+    std::uint64_t at = base;
+    for (int level = 0; level < 3; ++level) {
+        std::uint64_t target = 0;
+        if (!resourceEntry(file, at, level == 0 ? kVersionType : 0, target) ||
+            ((target & kSubdirectory) != 0) != (level < 2))
+            return false;
+        at = base + (target & ~std::uint64_t{kSubdirectory});
+    }
+    dataSize = file.read(at + 4, 4);
+    return file.has(at, 8) && pe.fileOffset(file, file.read(at, 4), data);
 }
 
 // One block of a version resource: a 16-bit length, value length and type
@@ -381,11 +362,9 @@ bool readBlock(const Bytes& file, std::uint64_t resource, std::uint64_t at, std:
     const auto aligned = [resource](std::uint64_t offset) {
         return resource + ((offset - resource + 3) & ~std::uint64_t{3});
     };
-    std::uint32_t length = 0;
-    std::uint32_t valueLength = 0;
-    std::uint32_t type = 0;
-    if (!file.u16(at, length) || !file.u16(at + 2, valueLength) || !file.u16(at + 4, type) ||
-        length < 6 || at + length > limit || !file.has(at, length))
+    const std::uint64_t length = file.read(at, 2);
+    const std::uint64_t valueLength = file.read(at + 2, 2);
+    if (!file.has(at, 6) || length < 6 || at + length > limit || !file.has(at, length))
         return false;
     block.end = at + length;
     block.key = at + 6;
@@ -395,7 +374,7 @@ bool readBlock(const Bytes& file, std::uint64_t resource, std::uint64_t at, std:
     if (unit + 2 > block.end)
         return false;
     block.value = aligned(unit + 2);
-    block.valueEnd = block.value + std::uint64_t{valueLength} * (type == 1 ? 2 : 1);
+    block.valueEnd = block.value + valueLength * (file.read(at + 4, 2) == 1 ? 2 : 1);
     if (block.value > block.end)
         block.value = block.end;
     if (block.valueEnd > block.end)
@@ -441,83 +420,28 @@ bool productIsDynamicKelvara(const Bytes& file, std::uint64_t resource, std::uin
 void readVersion(const Bytes& file, const PeHeaders& pe, ProgramImage& image)
 {
     std::uint64_t data = 0;
-    std::uint32_t dataSize = 0;
+    std::uint64_t dataSize = 0;
     if (!versionResource(file, pe, data, dataSize))
         return;
     image.productDynamicKelvara =
         productIsDynamicKelvara(file, data, data, data + dataSize, kVersionDepth);
-    const std::uint32_t searched = dataSize < kFixedInfoSearch ? dataSize : kFixedInfoSearch;
-    for (std::uint32_t at = 0; at + 52 <= searched; at += 4) {
-        std::uint32_t signature = 0;
-        if (!file.u32(data + at, signature))
-            return;
-        if (signature != kFixedInfoSignature)
+    const std::uint64_t searched = dataSize < kFixedInfoSearch ? dataSize : kFixedInfoSearch;
+    for (std::uint64_t at = data; at + 52 <= data + searched && file.has(at, 4); at += 4) {
+        if (file.read(at, 4) != kFixedInfoSignature)
             continue;
-        std::uint32_t major = 0;
-        std::uint32_t minor = 0;
-        std::uint32_t mask = 0;
-        std::uint32_t flags = 0;
-        if (!file.u32(data + at + 8, major) || !file.u32(data + at + 12, minor) ||
-            !file.u32(data + at + 24, mask) || !file.u32(data + at + 28, flags))
+        if (!file.has(at, 32))
             return;
+        const std::uint64_t major = file.read(at + 8, 4);
+        const std::uint64_t minor = file.read(at + 12, 4);
         image.hasVersion = true;
-        image.version[0] = major >> 16;
-        image.version[1] = major & 0xFFFF;
-        image.version[2] = minor >> 16;
-        image.version[3] = minor & 0xFFFF;
-        image.debugBuild = (flags & mask & kDebugFlag) != 0;
+        image.version[0] = static_cast<unsigned>(major >> 16);
+        image.version[1] = static_cast<unsigned>(major & 0xFFFF);
+        image.version[2] = static_cast<unsigned>(minor >> 16);
+        image.version[3] = static_cast<unsigned>(minor & 0xFFFF);
+        image.debugBuild = (file.read(at + 28, 4) & file.read(at + 24, 4) & kDebugFlag) != 0;
         return;
     }
 }
-
-}  // namespace
-
-bool ReadExportTable(const unsigned char* data, size_t size, ExportNames& names,
-                     std::string& kind, int& bits, std::string& error)
-{
-    ProgramImage image;
-    ReadProgramImage(data, size, size, image, &names);
-    bits = image.bits;
-    const char* const system = image.windows ? "Windows" : "Linux";
-    const std::string width = image.bits == 64 ? "64-bit " : image.bits == 32 ? "32-bit " : "other ";
-    switch (image.shape) {
-    case ImageShape::Library:
-        kind = width + system + (image.windows ? " DLL" : " library");
-        return true;
-    case ImageShape::Program:
-        if (image.windows) {  // a program's exports are found as a DLL's
-            kind = width + "Windows program";
-            return true;
-        }
-        error = "not a library (a Linux program)";
-        return false;
-    case ImageShape::CutShort:
-        error = std::string("not a library (a ") + system + (image.windows ? " DLL" : " library") +
-                " cut short)";
-        return false;
-    case ImageShape::Damaged:
-        error = std::string("not a library (a damaged ") + system +
-                (image.windows ? " DLL)" : " library)");
-        return false;
-    case ImageShape::NotAProgram:
-        if (image.windows) {
-            error = "not a library (a DOS program or a damaged Windows file)";
-            return false;
-        }
-        if (size >= 4 && std::memcmp(data, "\x7f" "ELF", 4) == 0) {
-            error = "not a library (a Linux file of another kind)";
-            return false;
-        }
-        break;
-    case ImageShape::Unread:
-    case ImageShape::Empty:
-        break;
-    }
-    error = "not a library (neither a Windows DLL nor a Linux library)";
-    return false;
-}
-
-namespace {
 
 // A Windows file's shape, bitness, version resource, exports and imports.
 void readPeImage(const Bytes& file, std::uint64_t fileSize, ProgramImage& image, Names& names)
@@ -608,42 +532,104 @@ bool ReadProgramImage(const unsigned char* data, size_t size, std::uint64_t file
     return image.shape == ImageShape::Program || image.shape == ImageShape::Library;
 }
 
+bool DescribeLibrary(const ProgramImage& image, std::string& words)
+{
+    const std::string system = image.windows ? "Windows" : "Linux";
+    const std::string library = system + (image.windows ? " DLL" : " library");
+    const char* const width = image.bits == 64 ? "64-bit " : image.bits == 32 ? "32-bit " : "other ";
+    switch (image.shape) {
+    case ImageShape::Library:
+        words = width + library;
+        return true;
+    case ImageShape::Program:
+        words = image.windows ? width + system + " program" : "not a library (a Linux program)";
+        return image.windows;
+    case ImageShape::CutShort:
+        words = "not a library (a " + library + " cut short)";
+        return false;
+    case ImageShape::Damaged:
+        words = "not a library (a damaged " + library + ")";
+        return false;
+    default:
+        words = image.windows ? "not a library (a DOS program or a damaged Windows file)"
+                              : "not a library (neither a Windows DLL nor a Linux library)";
+        return false;
+    }
+}
+
 bool IsLinuxProgram(const unsigned char* data, size_t size)
 {
     const Bytes file(data, size);
-    if (size < 20 || data[0] != 0x7f || data[1] != 'E' || data[2] != 'L' || data[3] != 'F' ||
-        data[5] != 1)  // little-endian only, as x86 is
+    // Little-endian only, as x86 is.
+    if (size < 20 || !file.startsWith("\x7f" "ELF", 4) || data[5] != 1)
+        return false;
+    const std::uint64_t type = file.read(16, 2);
+    if (type != 2 && type != 3)  // ET_EXEC, or ET_DYN: a program only with an interpreter
         return false;
     const bool is64 = data[4] == 2;
-    std::uint32_t type = 0;
-    if (!file.u16(16, type))
-        return false;
-    if (type == 2)  // ET_EXEC
+    const std::uint64_t headers = file.read(is64 ? 32 : 28, is64 ? 8 : 4);
+    const std::uint64_t headerSize = file.read(is64 ? 54 : 42, 2);
+    const std::uint64_t headerCount = file.read(is64 ? 56 : 44, 2);
+    if (type == 2)
         return true;
-    if (type != 3)  // ET_DYN: a program only with an interpreter
+    if (!file.has(0, is64 ? 58 : 46) || headerSize < 4 || headers > size)
         return false;
-    std::uint64_t headers = 0;
-    std::uint32_t headerSize = 0;
-    std::uint32_t headerCount = 0;
-    if (is64) {
-        if (!file.u64(32, headers) || !file.u16(54, headerSize) || !file.u16(56, headerCount))
-            return false;
-    } else {
-        std::uint32_t headers32 = 0;
-        if (!file.u32(28, headers32) || !file.u16(42, headerSize) || !file.u16(44, headerCount))
-            return false;
-        headers = headers32;
-    }
-    if (headerSize < 4)
-        return false;
-    for (std::uint32_t i = 0; i < headerCount; ++i) {
-        std::uint32_t kind = 0;
-        if (headers > size || !file.u32(headers + std::uint64_t{i} * headerSize, kind))
-            return false;
-        if (kind == 3)  // PT_INTERP
+    for (std::uint64_t i = 0; i < headerCount && file.has(headers + i * headerSize, 4); ++i) {
+        if (file.read(headers + i * headerSize, 4) == 3)  // PT_INTERP
             return true;
     }
     return false;
 }
 
+bool ReadProgramFile(const std::string& path, ProgramImage& image, ExportNames* exports,
+                     std::string& error, std::uint64_t* fileSize)
+{
+    image = ProgramImage();
+    std::vector<unsigned char> data;
+    std::uint64_t size = 0;
+    if (!ReadFileStart(path, kProgramReadLimit, data, size, error))
+        return false;
+    ReadProgramImage(data.data(), data.size(), size, image, exports);
+    if (fileSize != nullptr)
+        *fileSize = size;
+    return true;
+}
+
+bool ReadEngine(const std::string& path, ExportNames& exports, std::string& kind,
+                std::string& error)
+{
+    ProgramImage image;
+    std::uint64_t size = 0;
+    if (!ReadProgramFile(path, image, &exports, error, &size)) {
+        if (error == "a folder")
+            error = "a folder, not a library";
+        return false;
+    }
+    // Engines are a few megabytes; one past the read limit is none.
+    if (size > kProgramReadLimit) {
+        error = "not a library (far too large for one)";
+        return false;
+    }
+    if (DescribeLibrary(image, kind))
+        return true;
+    error = kind;
+    return false;
+}
+
 }  // namespace doctor
+
+namespace connector {
+
+// The doctor never connects, so no engine is ever loaded in its process.
+ModuleHandle FindLoadedModule(const char*)
+{
+    return nullptr;
+}
+
+EntryAddress FindModuleEntry(ModuleHandle module, const char* entryName)
+{
+    const auto* names = static_cast<const doctor::ExportNames*>(module);
+    return names != nullptr && names->count(entryName) != 0 ? &doctor::neverCalled : nullptr;
+}
+
+}  // namespace connector

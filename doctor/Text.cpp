@@ -2,55 +2,30 @@
 
 #include "Text.h"
 
+#include <cstring>
+
 namespace doctor {
 
 namespace {
 
 void appendUtf8(std::string& out, std::uint32_t c)
 {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    static const unsigned char kLead[] = {0x00, 0xC0, 0xE0, 0xF0};
+    const int extra = c < 0x80 ? 0 : c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
+    out += static_cast<char>(kLead[extra] | (c >> (6 * extra)));
+    for (int i = extra - 1; i >= 0; --i)
+        out += static_cast<char>(0x80 | ((c >> (6 * i)) & 0x3F));
 }
 
-}  // namespace
-
-TextEncoding EncodingOf(const unsigned char* data, size_t size)
+// The length of the byte-order mark of `encoding` that data[0, size) starts
+// with; 0 when it has none.
+size_t markLength(const unsigned char* data, size_t size, TextEncoding encoding)
 {
-    if (size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF)
-        return TextEncoding::Utf8Bom;
-    if (size >= 2 && data[0] == 0xFF && data[1] == 0xFE)
-        return TextEncoding::Utf16Le;
-    if (size >= 2 && data[0] == 0xFE && data[1] == 0xFF)
-        return TextEncoding::Utf16Be;
-    // Without a mark: most of the first characters are ASCII with a NUL beside.
-    size_t low = 0;
-    size_t high = 0;
-    const size_t pairs = (size < 256 ? size : 256) / 2;
-    for (size_t i = 0; i < pairs; ++i) {
-        low += data[2 * i] != 0 && data[2 * i + 1] == 0 ? 1 : 0;
-        high += data[2 * i] == 0 && data[2 * i + 1] != 0 ? 1 : 0;
-    }
-    if (pairs >= 4 && low * 4 >= pairs * 3)
-        return TextEncoding::Utf16Le;
-    if (pairs >= 4 && high * 4 >= pairs * 3)
-        return TextEncoding::Utf16Be;
-    return TextEncoding::Bytes;
+    static const unsigned char kMarks[][3] = {{0, 0, 0}, {0xEF, 0xBB, 0xBF}, {0xFF, 0xFE, 0}, {0xFE, 0xFF, 0}};
+    const size_t length = encoding == TextEncoding::Bytes ? 0 : encoding == TextEncoding::Utf8Bom ? 3 : 2;
+    const unsigned char* mark = kMarks[static_cast<int>(encoding)];
+    return length != 0 && size >= length && std::memcmp(data, mark, length) == 0 ? length : 0;
 }
-
-namespace {
 
 // Decodes the UTF-16 units of data[0, size) into `out`, and answers how many
 // bytes it took: all of them when `final`, else it stops before a unit cut
@@ -81,18 +56,28 @@ size_t decodeUtf16(const unsigned char* data, size_t size, bool little, bool fin
     return final ? size : at;
 }
 
-size_t markLength(const unsigned char* data, size_t size, TextEncoding encoding)
-{
-    if (encoding == TextEncoding::Utf8Bom)
-        return size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF ? 3 : 0;
-    if (encoding == TextEncoding::Utf16Le)
-        return size >= 2 && data[0] == 0xFF && data[1] == 0xFE ? 2 : 0;
-    if (encoding == TextEncoding::Utf16Be)
-        return size >= 2 && data[0] == 0xFE && data[1] == 0xFF ? 2 : 0;
-    return 0;
-}
-
 }  // namespace
+
+TextEncoding EncodingOf(const unsigned char* data, size_t size)
+{
+    for (const TextEncoding marked : {TextEncoding::Utf8Bom, TextEncoding::Utf16Le, TextEncoding::Utf16Be}) {
+        if (markLength(data, size, marked) != 0)
+            return marked;
+    }
+    // Without a mark: most of the first characters are ASCII with a NUL beside.
+    size_t low = 0;
+    size_t high = 0;
+    const size_t pairs = (size < 256 ? size : 256) / 2;
+    for (size_t i = 0; i < pairs; ++i) {
+        low += data[2 * i] != 0 && data[2 * i + 1] == 0 ? 1 : 0;
+        high += data[2 * i] == 0 && data[2 * i + 1] != 0 ? 1 : 0;
+    }
+    if (pairs >= 4 && low * 4 >= pairs * 3)
+        return TextEncoding::Utf16Le;
+    if (pairs >= 4 && high * 4 >= pairs * 3)
+        return TextEncoding::Utf16Be;
+    return TextEncoding::Bytes;
+}
 
 std::string TextAs(const unsigned char* data, size_t size, TextEncoding encoding)
 {
@@ -135,8 +120,7 @@ bool LineStream::fill()
     size_t from = 0;
     if (!markChecked_) {
         // A mark is looked for once, in the first bytes, however few come at a time.
-        const size_t mark = encoding_ == TextEncoding::Utf8Bom ? 3 : encoding_ == TextEncoding::Bytes ? 0 : 2;
-        if (bytes.size() < mark && !ended_) {
+        if (bytes.size() < 3 && !ended_ && encoding_ != TextEncoding::Bytes) {
             carry_ = std::move(bytes);
             return true;
         }
@@ -234,6 +218,21 @@ bool IsUtf8BeyondAscii(std::string_view text)
         at += length;
     }
     return beyond;
+}
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return text;
+}
+
+bool IsUnder(const std::string& path, const std::string& folder)
+{
+    const std::string a = Lower(path);
+    const std::string b = Lower(folder);
+    return a.size() > b.size() + 1 && a.compare(0, b.size(), b) == 0 &&
+           (a[b.size()] == '/' || a[b.size()] == '\\');
 }
 
 }  // namespace doctor

@@ -24,6 +24,11 @@ inline std::uint32_t Little(const unsigned char* bytes, int width)
     return value;
 }
 
+inline bool StartsWith(std::string_view text, std::string_view start)
+{
+    return text.substr(0, start.size()) == start;
+}
+
 // The line of `text` that starts at `start`, without its line end ("\n",
 // "\r\n" or a lone "\r"); `start` moves past it. Call while start < text.size().
 inline std::string_view NextLine(std::string_view text, size_t& start)
@@ -46,24 +51,20 @@ enum class TextEncoding : unsigned char { Bytes, Utf8Bom, Utf16Le, Utf16Be };
 // without one, by its NUL bytes on one side of ASCII characters.
 TextEncoding EncodingOf(const unsigned char* data, size_t size);
 
-// The text of data[0, size) as the library wrote it: its bytes, without a
-// UTF-8 byte-order mark; UTF-16 made UTF-8. `encoding` says which it was.
-std::string TextOf(const unsigned char* data, size_t size, TextEncoding& encoding);
-
-// The text of data[0, size) in a known encoding, made UTF-8: for a part of
-// a file read from its middle, whose first bytes say nothing. A byte-order
-// mark at its start is dropped; for UTF-16, `size` is taken down to whole
-// units.
+// The text of data[0, size) in `encoding`, made UTF-8, without a byte-order
+// mark; UTF-16 is taken down to whole units. For a part read from the middle
+// of a file, whose first bytes say nothing, the file's encoding is given.
 std::string TextAs(const unsigned char* data, size_t size, TextEncoding encoding);
+// The same in the encoding its first bytes tell, which `encoding` gets.
+std::string TextOf(const unsigned char* data, size_t size, TextEncoding& encoding);
 
 // The lines of a text read as a stream, a chunk at a time, never whole: the
 // bytes come from `read` (which answers how many it put in the buffer, 0 at
-// the end) in `encoding`, and each line is handed out without its line end
-// ("\n", "\r\n" or a lone "\r"), UTF-8 whatever the encoding. A line longer
-// than `maxLine` bytes is handed out cut to its first `maxLine` bytes, and
-// counted in linesCut. With `dropFirst`, what comes before the first line
-// end (the rest of a line cut in two, when the bytes start in the middle of
-// a file) is dropped.
+// the end) in `encoding`, and each line is handed out as NextLine cuts it,
+// UTF-8 whatever the encoding. A line longer than `maxLine` bytes is handed
+// out cut to that, and counted in linesCut. With `dropFirst`, what comes
+// before the first line end (the rest of a line cut in two, when the bytes
+// start in the middle of a file) is dropped.
 class LineStream {
 public:
     using Reader = size_t (*)(void* context, unsigned char* buffer, size_t size);
@@ -86,16 +87,16 @@ private:
     void* context_;
     TextEncoding encoding_;
     size_t maxLine_;
-    bool dropping_;         // inside a line that is not handed out
-    bool ended_ = false;    // `read` answered 0
+    bool dropping_;             // inside a line that is not handed out
+    bool ended_ = false;        // `read` answered 0
     bool markChecked_ = false;  // a mark is looked for in the first bytes only
     bool lastEnded_ = false;
-    bool afterCr_ = false;  // the last line ended in "\r": a "\n" next is its end too
-    std::string text_;      // decoded, not yet handed out from `at_` on
+    bool afterCr_ = false;      // the last line ended in "\r": a "\n" next is its end too
+    std::string text_;          // decoded, not yet handed out from `at_` on
     size_t at_ = 0;
-    std::string line_;      // a cut line's start
+    std::string line_;          // a cut line's start
     std::vector<unsigned char> raw_;
-    std::string carry_;     // bytes of a unit or character not yet whole
+    std::string carry_;         // bytes of a unit or character not yet whole
     std::uint64_t linesCut_ = 0;
 };
 
@@ -114,6 +115,12 @@ bool HasControlCharacters(std::string_view line);
 
 // Whether `text` holds a character outside ASCII, and is UTF-8 throughout.
 bool IsUtf8BeyondAscii(std::string_view text);
+
+// `text` with its ASCII letters in lower case, as Windows compares names.
+std::string Lower(std::string text);
+
+// Whether `path` lies inside `folder`, letter case aside.
+bool IsUnder(const std::string& path, const std::string& folder);
 
 }  // namespace doctor
 

@@ -5,11 +5,17 @@
 #include "FileChecks.h"
 
 #include <cstdio>
+#include <deque>
 #include <vector>
 
 namespace doctor {
 
 namespace {
+
+bool isUtf16(TextEncoding encoding)
+{
+    return encoding == TextEncoding::Utf16Le || encoding == TextEncoding::Utf16Be;
+}
 
 // The bytes [at, end) of an open file, read a chunk at a time.
 struct Part {
@@ -34,59 +40,121 @@ size_t readPart(void* context, unsigned char* buffer, size_t size)
     return got;
 }
 
-bool isUtf16(TextEncoding encoding)
+// One reading of a file, its parts one after another.
+struct Reading {
+    std::FILE* file;
+    TextEncoding encoding;
+    const TextBudget& budget;
+    const std::function<bool(std::string_view line)>& each;
+    std::uint64_t linesCut = 0;
+    bool failed = false;   // a read failed
+    bool stopped = false;  // `each` answered false
+
+    bool hand(std::string_view line)
+    {
+        stopped = !each(line);
+        return !stopped;
+    }
+
+    // Streams the lines of the bytes [from, to) to `take(line, ended)`
+    // until it answers false; with `dropFirst`, what comes before the first
+    // line end (the rest of a line cut in two) is dropped.
+    template <typename Take>
+    void stream(std::uint64_t from, std::uint64_t to, bool dropFirst, Take take)
+    {
+        Part part{file, from, to};
+        failed = failed || !SeekTo(file, from);
+        LineStream lines(readPart, &part, encoding, budget.maxLine, dropFirst);
+        std::string_view line;
+        while (!failed && !stopped && lines.Next(line) && take(line, lines.lastEnded())) {
+        }
+        linesCut += lines.linesCut();
+        failed = failed || part.failed;
+    }
+};
+
+// The head [0, head), at most its lines: a line its end cuts in two (one
+// the tail, from `tail` on, does not hold either) is left out. Whether it
+// met its lines' limit.
+bool readHead(Reading& r, std::uint64_t head, std::uint64_t tail, bool whole)
 {
-    return encoding == TextEncoding::Utf16Le || encoding == TextEncoding::Utf16Be;
+    std::uint64_t count = 0;
+    bool limited = false;
+    r.stream(0, head, false, [&](std::string_view line, bool ended) {
+        if ((head < tail && !ended) || !r.hand(line))
+            return false;
+        limited = ++count >= r.budget.headLines && !whole;
+        return !limited;
+    });
+    return limited;
 }
 
-}  // namespace
+// The last budget.openers lines that open what later lines belong to, of
+// those between the head's end and the tail, within the tail's bytes.
+void readOpeners(Reading& r, std::uint64_t headEnd, std::uint64_t tail, std::uint64_t size)
+{
+    const std::uint64_t width = isUtf16(r.encoding) ? 2 : 1;
+    std::uint64_t from = size > r.budget.tailBytes ? size - r.budget.tailBytes : 0;
+    from = from > headEnd ? from : headEnd;
+    // From a unit before, so that a line starting there is not taken for the
+    // rest of one cut in two.
+    const bool inside = from >= width;
+    if (inside)
+        from = (from - width) & ~(width - 1);
+    std::deque<std::string> kept;
+    r.stream(from, tail, inside, [&](std::string_view line, bool) {
+        if (r.budget.opens(line))
+            kept.emplace_back(line);
+        if (kept.size() > r.budget.openers)
+            kept.pop_front();
+        return true;
+    });
+    for (const std::string& line : kept) {
+        if (r.failed || !r.hand(line))
+            return;
+    }
+}
 
-std::uint64_t TailStart(std::FILE* file, std::uint64_t size, TextEncoding encoding,
+// Where the tail starts: the first byte of a line end (so that the tail's
+// first line is a whole one) after which at most budget.tailLines lines and
+// budget.tailBytes bytes follow; 0 when the whole file is within them.
+std::uint64_t tailStart(std::FILE* file, std::uint64_t size, TextEncoding encoding,
                         const TextBudget& budget)
 {
-    const bool wide = isUtf16(encoding);
-    std::uint64_t floor = size > budget.tailBytes ? size - budget.tailBytes : 0;
     // UTF-16 units start at even offsets; an odd last byte is no unit.
-    if (wide)
-        floor = (floor + 1) & ~std::uint64_t{1};
-    const bool little = encoding == TextEncoding::Utf16Le;
+    const size_t width = isUtf16(encoding) ? 2 : 1;
+    const std::uint64_t textEnd = size & ~std::uint64_t{width - 1};
+    std::uint64_t floor = size > budget.tailBytes ? size - budget.tailBytes : 0;
+    floor = (floor + width - 1) & ~std::uint64_t{width - 1};
     std::vector<unsigned char> chunk(LineStream::kChunk);
+    const bool little = encoding == TextEncoding::Utf16Le;
+    auto unitAt = [&](size_t i) -> unsigned {
+        return width == 1 ? chunk[i]
+               : little   ? Little(&chunk[i], 2)
+                          : static_cast<unsigned>((chunk[i] << 8) | chunk[i + 1]);
+    };
     std::uint64_t ends = 0;
-    std::uint64_t end = wide ? size & ~std::uint64_t{1} : size;
-    const std::uint64_t textEnd = end;
-    while (end > floor) {
+    unsigned next = 0;  // the unit after the one looked at
+    for (std::uint64_t end = textEnd; end > floor;) {
         const std::uint64_t start = end - floor > chunk.size() ? end - chunk.size() : floor;
         const size_t length = static_cast<size_t>(end - start);
         if (!SeekTo(file, start) || std::fread(chunk.data(), 1, length, file) != length)
             return floor;
-        for (size_t i = length; i-- > 0;) {
-            const std::uint64_t at = start + i;
-            // "\n", or a lone "\r" (the "\r" of "\r\n" is not counted).
-            const size_t width = wide ? 2 : 1;
-            if ((wide && (at & 1) != 0) || i + width > length)
-                continue;
-            auto unitAt = [&](size_t j) -> unsigned {
-                if (j + width > length)
-                    return 0;
-                if (!wide)
-                    return chunk[j];
-                const unsigned first = chunk[j];
-                const unsigned second = chunk[j + 1];
-                return little ? first | (second << 8) : (first << 8) | second;
-            };
+        for (size_t i = length; i >= width;) {
+            i -= width;
+            // "\n", or a lone "\r", not the one at the very end of the text.
             const unsigned unit = unitAt(i);
-            if (unit != '\n' && (unit != '\r' || unitAt(i + width) == '\n'))
-                continue;
-            // A line end at the very end ends the last line: not counted.
-            if (at + width >= textEnd)
-                continue;
-            if (++ends >= budget.tailLines)
-                return at;
+            if ((unit == '\n' || (unit == '\r' && next != '\n')) && start + i + width < textEnd &&
+                ++ends >= budget.tailLines)
+                return start + i;
+            next = unit;
         }
         end = start;
     }
     return floor;
 }
+
+}  // namespace
 
 bool ReadTextLines(const std::string& path, const TextBudget& budget,
                    const std::function<bool(std::string_view line)>& each, TextRead& facts,
@@ -97,61 +165,31 @@ bool ReadTextLines(const std::string& path, const TextBudget& budget,
     std::FILE* file = OpenForReading(path, size, error);
     if (file == nullptr)
         return false;
-    facts.size = size;
     unsigned char start[256] = {};
-    const size_t got = std::fread(start, 1, sizeof start, file);
-    const TextEncoding encoding = EncodingOf(start, got);
-    std::uint64_t tail = TailStart(file, size, encoding, budget);
-    if (isUtf16(encoding))
+    Reading r{file, EncodingOf(start, std::fread(start, 1, sizeof start, file)), budget, each};
+    std::uint64_t tail = tailStart(file, size, r.encoding, budget);
+    if (isUtf16(r.encoding))
         tail &= ~std::uint64_t{1};
     // The head: at most its budget, ended where the tail starts.
     const std::uint64_t head = tail == 0 ? size : tail < budget.headBytes ? tail : budget.headBytes;
+    facts.read = true;
+    facts.size = size;
     facts.headEnd = head;
     facts.tailStart = tail == 0 ? size : tail;
-    facts.read = true;
-    // The tail starts later than its bytes allow: at its lines' limit.
-    bool linesLimited = tail != 0 && size - tail < budget.tailBytes;
     if (tail > head)
         facts.cuts.push_back({TextRead::Limit::Bytes, tail - head, budget.headBytes + budget.tailBytes});
-    bool going = SeekTo(file, 0);
-    bool failed = false;
-    std::uint64_t cut = 0;
-    // The head's lines. When the head ends inside a line (one the tail does
-    // not hold either), that line is left out.
-    {
-        Part part{file, 0, head};
-        LineStream lines(readPart, &part, encoding, budget.maxLine, false);
-        const bool endsInLine = head < facts.tailStart;
-        std::uint64_t count = 0;
-        std::string_view line;
-        while (going && lines.Next(line)) {
-            if (endsInLine && !lines.lastEnded())
-                break;
-            going = each(line);
-            if (++count >= budget.headLines && tail != 0) {
-                linesLimited = true;
-                break;
-            }
-        }
-        cut += lines.linesCut();
-        failed = part.failed;
-    }
-    if (linesLimited)
+    // The tail starts later than its bytes allow: at its lines' limit.
+    const bool headLimited = readHead(r, head, facts.tailStart, tail == 0);
+    if (headLimited || (tail != 0 && size - tail < budget.tailBytes))
         facts.cuts.push_back({TextRead::Limit::Lines, 0, budget.headLines + budget.tailLines});
-    if (going && !failed && tail != 0) {
-        Part part{file, tail, size};
-        going = SeekTo(file, tail);
-        LineStream lines(readPart, &part, encoding, budget.maxLine, true);
-        std::string_view line;
-        while (going && lines.Next(line))
-            going = each(line);
-        cut += lines.linesCut();
-        failed = part.failed;
-    }
+    if (tail != 0 && budget.opens != nullptr)
+        readOpeners(r, head, tail, size);
+    if (tail != 0)
+        r.stream(tail, size, true, [&](std::string_view line, bool) { return r.hand(line); });
     std::fclose(file);
-    if (cut != 0)
-        facts.cuts.push_back({TextRead::Limit::LineLength, cut, budget.maxLine});
-    if (failed) {
+    if (r.linesCut != 0)
+        facts.cuts.push_back({TextRead::Limit::LineLength, r.linesCut, budget.maxLine});
+    if (r.failed) {
         error = "cannot read: read error";
         return false;
     }

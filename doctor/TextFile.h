@@ -1,15 +1,17 @@
 // TextFile.h - a text file of any size (the trace, the log) read within a
-// fixed budget of bytes and lines, whatever it holds: as a stream, in any of
-// Text.h's encodings, and from both ends when it is long. Its newest part is
-// at its end and is always read: the tail, back from the end, as many lines
-// as the budget allows; then its head, for its first copies and its header.
-// What lies between is not read, and TextRead says so ("cut at its limit").
+// fixed budget of bytes and lines, as a stream in any of Text.h's encodings.
+// Its newest part, at its end, is always read: the tail, back from the end,
+// as many lines as the budget allows; then its head, for its first copies.
+// What lies between is not read, and TextRead says so ("cut at its limit"),
+// save the last lines in it that open what later lines belong to (a trace's
+// headers): a newest run longer than the tail keeps its header.
 
 #ifndef DOCTOR_TEXTFILE_H
 #define DOCTOR_TEXTFILE_H
 
 #include "Evidence.h"
 #include "Text.h"
+#include "TraceFile.h"
 
 #include <cstdint>
 #include <functional>
@@ -24,23 +26,23 @@ struct TextBudget {
     std::uint64_t headBytes;  // the head, when the tail is not the whole file
     std::uint64_t headLines;
     size_t maxLine;           // longer lines are cut to this many bytes
+    // The lines that open what later lines belong to: of those between the
+    // head and the tail, within the tail's bytes, the last `openers` are
+    // handed out just before the tail. None when null.
+    bool (*opens)(std::string_view line) = nullptr;
+    size_t openers = 0;
 };
 
 // The trace's budget: some 50,000 lines and 10 MB at most, so that its
-// copies, requests and sound files stay far within the doctor's memory.
-constexpr TextBudget kTraceBudget{8u * 1024u * 1024u, 40000, 2u * 1024u * 1024u, 10000, 4096};
+// copies, requests and sound files stay far within the doctor's memory, and
+// the headers of the last copies that started before its tail.
+constexpr TextBudget kTraceBudget{8u * 1024u * 1024u, 40000, 2u * 1024u * 1024u, 10000, 4096,
+                                  IsTraceOpener, 256};
 
-// Where a text file's tail starts: the first byte of a line end (so that the
-// tail's first line is a whole one) after which at most budget.tailLines
-// lines and budget.tailBytes bytes follow; 0 when the whole file is within
-// them. `file` is open, of `size` bytes, in `encoding`.
-std::uint64_t TailStart(std::FILE* file, std::uint64_t size, TextEncoding encoding,
-                        const TextBudget& budget);
-
-// Reads the text file at `path` within `budget`: its lines in order, the
-// head's and then the tail's, each handed to `each` (which answers false to
-// stop). `facts` gets its size, the parts read and each limit met. False,
-// with the system's words in `error`, when it cannot be opened or read.
+// Reads the text file at `path` within `budget`: its lines in order (the
+// head's, the openers', the tail's), each handed to `each`, which answers
+// false to stop. `facts` gets its size, the parts read and each limit met.
+// False, with the system's words in `error`, when it cannot be opened or read.
 bool ReadTextLines(const std::string& path, const TextBudget& budget,
                    const std::function<bool(std::string_view line)>& each, TextRead& facts,
                    std::string& error);

@@ -4,6 +4,7 @@
 
 #include "TraceFile.h"
 
+#include "Text.h"
 #include "Trace.h"
 
 #include <cstdint>
@@ -26,11 +27,6 @@ constexpr std::string_view kRefused = std::string_view(connector::kTraceRefused)
 constexpr std::string_view kPath = std::string_view(connector::kTracePath).substr(1);
 constexpr std::string_view kStored = std::string_view(connector::kTraceStored).substr(1);
 constexpr std::string_view kEngineFound = connector::kTraceEngineFound;
-
-bool startsWith(std::string_view text, std::string_view start)
-{
-    return text.substr(0, start.size()) == start;
-}
 
 bool isDigit(char c)
 {
@@ -80,6 +76,49 @@ size_t quotedLength(std::string_view text)
     return 0;
 }
 
+// The arguments after "<Operation>(": null, vessel, a number or a quoted
+// text, perhaps cut; `rest` moves past them, to the answer.
+bool readArguments(std::string_view& rest, TraceEvent& event)
+{
+    for (bool first = true; !StartsWith(rest, kAnswer); first = false) {
+        if (!first && !StartsWith(rest, kSeparator))
+            return false;
+        rest.remove_prefix(first ? 0 : kSeparator.size());
+        size_t length = 0;
+        if (StartsWith(rest, kNull))
+            length = kNull.size();
+        else if (StartsWith(rest, kVessel))
+            length = kVessel.size();
+        else if ((length = quotedLength(rest)) != 0)
+            length += StartsWith(rest.substr(length), kCut) ? kCut.size() : 0;
+        else
+            length = integerLength(rest);
+        if (length == 0)
+            return false;
+        event.arguments.push_back(rest.substr(0, length));
+        rest.remove_prefix(length);
+    }
+    return true;
+}
+
+// The outcome after the answer and its space.
+bool readOutcome(std::string_view rest, TraceEvent& event)
+{
+    auto after = [&](std::string_view start, TraceOutcome outcome, bool quoted) {
+        if (!StartsWith(rest, start))
+            return false;
+        const std::string_view detail = rest.substr(start.size());
+        if (detail.empty() || (quoted && quotedLength(detail) != detail.size()))
+            return false;
+        event.outcome = outcome;
+        event.detail = quoted ? detail.substr(1, detail.size() - 2) : detail;
+        return true;
+    };
+    return after(kRefused, TraceOutcome::Refused, false) || after(kPath, TraceOutcome::Path, true) ||
+           after(kStored, TraceOutcome::Stored, true) ||
+           after(kEngineFound, TraceOutcome::EngineFound, false);
+}
+
 // "<Operation>(<arguments>) -> <answer>[ <outcome>]". False when the line
 // keeps not to it.
 bool readEvent(std::string_view line, TraceEvent& event)
@@ -89,69 +128,18 @@ bool readEvent(std::string_view line, TraceEvent& event)
                                 (line[at] >= 'A' && line[at] <= 'Z') ||
                                 (line[at] >= 'a' && line[at] <= 'z')))
         ++at;
-    if (at == 0 || !startsWith(line.substr(at), connector::kTraceArgumentsOpen))
+    if (at == 0 || !StartsWith(line.substr(at), connector::kTraceArgumentsOpen))
         return false;
     event.operation = line.substr(0, at);
     std::string_view rest = line.substr(at + 1);
-
-    // Arguments: null, vessel, a number or a quoted text, perhaps cut.
-    bool first = true;
-    while (!startsWith(rest, kAnswer)) {
-        if (!first) {
-            if (!startsWith(rest, kSeparator))
-                return false;
-            rest.remove_prefix(kSeparator.size());
-        }
-        first = false;
-        size_t length = 0;
-        if (startsWith(rest, kNull))
-            length = kNull.size();
-        else if (startsWith(rest, kVessel))
-            length = kVessel.size();
-        else if ((length = quotedLength(rest)) != 0) {
-            if (startsWith(rest.substr(length), kCut))
-                length += kCut.size();
-        } else
-            length = integerLength(rest);
-        if (length == 0)
-            return false;
-        event.arguments.push_back(rest.substr(0, length));
-        rest.remove_prefix(length);
-    }
+    if (!readArguments(rest, event))
+        return false;
     rest.remove_prefix(kAnswer.size());
     const size_t answerLength = integerLength(rest, &event.answer);
     if (answerLength == 0)
         return false;
     rest.remove_prefix(answerLength);
-    if (rest.empty())
-        return true;
-    if (rest[0] != ' ')
-        return false;
-    rest.remove_prefix(1);
-
-    auto quotedTo = [&](std::string_view start, TraceOutcome outcome) {
-        const std::string_view quoted = rest.substr(start.size());
-        if (quoted.empty() || quotedLength(quoted) != quoted.size())
-            return false;
-        event.outcome = outcome;
-        event.detail = quoted.substr(1, quoted.size() - 2);
-        return true;
-    };
-    if (startsWith(rest, kRefused) && rest.size() > kRefused.size()) {
-        event.outcome = TraceOutcome::Refused;
-        event.detail = rest.substr(kRefused.size());
-        return true;
-    }
-    if (startsWith(rest, kPath))
-        return quotedTo(kPath, TraceOutcome::Path);
-    if (startsWith(rest, kStored))
-        return quotedTo(kStored, TraceOutcome::Stored);
-    if (startsWith(rest, kEngineFound) && rest.size() > kEngineFound.size()) {
-        event.outcome = TraceOutcome::EngineFound;
-        event.detail = rest.substr(kEngineFound.size());
-        return true;
-    }
-    return false;
+    return rest.empty() || (rest[0] == ' ' && readOutcome(rest.substr(1), event));
 }
 
 // The length of the "[<tag>] " that starts `line`, 0 when none: 1 to 16
@@ -160,23 +148,14 @@ size_t tagLength(std::string_view line)
 {
     const std::string_view open = connector::kTraceTagOpen;
     const std::string_view close = connector::kTraceTagClose;
-    if (!startsWith(line, open))
+    if (!StartsWith(line, open))
         return 0;
     size_t at = open.size();
     while (at < line.size() && at - open.size() < connector::kTraceTagMaxDigits &&
            (isDigit(line[at]) || (line[at] >= 'a' && line[at] <= 'f')))
         ++at;
-    return at > open.size() && startsWith(line.substr(at), close) ? at + close.size() : 0;
+    return at > open.size() && StartsWith(line.substr(at), close) ? at + close.size() : 0;
 }
-
-}  // namespace
-
-bool IsTraceStart(std::string_view line)
-{
-    return startsWith(line.substr(tagLength(line)), kHeader);
-}
-
-namespace {
 
 // A tag's number: its hexadecimal digits, at most 16.
 std::uint64_t tagNumber(std::string_view tag)
@@ -198,7 +177,44 @@ std::uint64_t nameHash(std::string_view name)
     return hash;
 }
 
+// A process line's key as its field's text writes it: " bits=" is "bits".
+constexpr std::string_view fieldKey(std::string_view field)
+{
+    while (!field.empty() && field.front() == ' ')
+        field.remove_prefix(1);
+    return field.substr(0, field.size() - 1);
+}
+
 }  // namespace
+
+bool IsTraceStart(std::string_view line)
+{
+    return StartsWith(line.substr(tagLength(line)), kHeader);
+}
+
+bool IsTraceOpener(std::string_view line)
+{
+    return IsTraceStart(line) || StartsWith(line.substr(tagLength(line)), connector::kTraceProcess);
+}
+
+std::uint32_t TraceReader::addCopy(std::string_view library)
+{
+    const auto copy = static_cast<std::uint32_t>(copies_.size());
+    copies_.emplace_back();
+    if (copy < kNamedCopies)
+        named_.push_back({std::string(library), std::string()});
+    return copy;
+}
+
+void TraceReader::bind(std::string_view tag, std::uint32_t copy)
+{
+    if (tag.empty()) {
+        untagged_ = true;
+        untaggedCopy_ = copy;
+    } else {
+        copyOfTag_[tagNumber(tag)] = copy;
+    }
+}
 
 size_t TraceReader::copyFor(std::string_view tag)
 {
@@ -210,21 +226,15 @@ size_t TraceReader::copyFor(std::string_view tag)
             return found->second;
     }
     // Lines whose header is not in this file: a copy of their own.
-    const auto copy = static_cast<std::uint32_t>(copies_.size());
-    copies_.emplace_back();
-    if (tag.empty()) {
-        untagged_ = true;
-        untaggedCopy_ = copy;
-    } else {
-        copyOfTag_[tagNumber(tag)] = copy;
-    }
+    const std::uint32_t copy = addCopy(std::string_view());
+    bind(tag, copy);
     return copy;
 }
 
-void TraceReader::readHeader(std::string_view tag, std::string_view text, size_t number)
+void TraceReader::readHeader(std::string_view tag, std::string_view text)
 {
     const std::string_view stoppedAfter = kStoppedBefore.substr(kHeader.size());
-    if (startsWith(text, stoppedAfter) &&
+    if (StartsWith(text, stoppedAfter) &&
         text.size() > stoppedAfter.size() + kStoppedAfter.size() &&
         text.substr(text.size() - kStoppedAfter.size()) == kStoppedAfter &&
         isInteger(text.substr(stoppedAfter.size(),
@@ -234,72 +244,27 @@ void TraceReader::readHeader(std::string_view tag, std::string_view text, size_t
     }
     const auto placed = copyOfLibrary_.emplace(nameHash(text),
                                                static_cast<std::uint32_t>(copies_.size()));
-    const std::uint32_t copy = placed.first->second;
-    if (placed.second) {
-        copies_.push_back(TraceSource{number, false});
-        if (copy < kNamedCopies) {
-            names_.resize(copy + 1);
-            names_[copy] = std::string(text);
-        }
-    }
-    if (tag.empty()) {
-        untagged_ = true;
-        untaggedCopy_ = copy;
-    } else {
-        copyOfTag_[tagNumber(tag)] = copy;
-    }
+    if (placed.second)
+        addCopy(text);
+    bind(tag, placed.first->second);
 }
 
-void TraceReader::readProcess(std::string_view tag, std::string_view text, size_t number)
+void TraceReader::readProcess(std::string_view tag, std::string_view text)
 {
-    size_t copy = copyFor(tag);
-    if (copy < processes_.size() && !processes_[copy].empty() && processes_[copy] != text) {
+    auto copy = static_cast<std::uint32_t>(copyFor(tag));
+    if (copy < named_.size() && !named_[copy].process.empty() && named_[copy].process != text) {
         // The same library in another process: a copy of its own.
-        const std::string library(Library(copy));
-        copy = copies_.size();
-        copies_.push_back(TraceSource{number, false});
-        if (copy < kNamedCopies) {
-            names_.resize(copy + 1);
-            names_[copy] = library;
-        }
-        if (tag.empty())
-            untaggedCopy_ = static_cast<std::uint32_t>(copy);
-        else
-            copyOfTag_[tagNumber(tag)] = static_cast<std::uint32_t>(copy);
+        copy = addCopy(std::string(Library(copy)));
+        bind(tag, copy);
     }
-    if (copy < kNamedCopies) {
-        processes_.resize(copies_.size() < kNamedCopies ? copies_.size() : kNamedCopies);
-        processes_[copy] = std::string(text);
-    }
+    if (copy < named_.size())
+        named_[copy].process = std::string(text);
 }
 
 std::string_view TraceReader::Process(size_t copy) const
 {
-    return copy < processes_.size() ? std::string_view(processes_[copy]) : std::string_view();
+    return copy < named_.size() ? std::string_view(named_[copy].process) : std::string_view();
 }
-
-namespace {
-
-// A process line's key as its field's text writes it: " bits=" is "bits".
-constexpr std::string_view fieldKey(std::string_view field)
-{
-    while (!field.empty() && field.front() == ' ')
-        field.remove_prefix(1);
-    return field.substr(0, field.size() - 1);
-}
-
-// A quoted text's inside, from `text` at a quote; false when it is none.
-bool quotedValue(std::string_view& text, std::string& value)
-{
-    const size_t length = quotedLength(text);
-    if (length == 0)
-        return false;
-    value = std::string(text.substr(1, length - 2));
-    text.remove_prefix(length);
-    return true;
-}
-
-}  // namespace
 
 bool ReadProcessFields(std::string_view text, ProcessFields& fields)
 {
@@ -314,8 +279,11 @@ bool ReadProcessFields(std::string_view text, ProcessFields& fields)
         text.remove_prefix(equals + 1);
         std::string value;
         if (!text.empty() && text[0] == '"') {
-            if (!quotedValue(text, value))
+            const size_t length = quotedLength(text);
+            if (length == 0)
                 return false;
+            value = std::string(text.substr(1, length - 2));
+            text.remove_prefix(length);
         } else {
             const size_t end = text.find(' ');
             value = std::string(text.substr(0, end));
@@ -359,10 +327,10 @@ std::string_view WithoutEngineFile(std::string_view detail, std::string_view& fi
 
 std::string_view TraceReader::Library(size_t copy) const
 {
-    return copy < names_.size() ? std::string_view(names_[copy]) : std::string_view();
+    return copy < named_.size() ? std::string_view(named_[copy].library) : std::string_view();
 }
 
-TraceReader::Line TraceReader::Read(std::string_view line, size_t number, TraceEvent& event)
+TraceReader::Line TraceReader::Read(std::string_view line, TraceEvent& event)
 {
     const size_t tagged = tagLength(line);
     const std::string_view tag =
@@ -371,13 +339,13 @@ TraceReader::Line TraceReader::Read(std::string_view line, size_t number, TraceE
     line.remove_prefix(tagged);
     if (line.empty())
         return Line::Empty;
-    if (startsWith(line, kHeader)) {
-        readHeader(tag, line.substr(kHeader.size()), number);
+    if (StartsWith(line, kHeader)) {
+        readHeader(tag, line.substr(kHeader.size()));
         return Line::Header;
     }
     const std::string_view process = connector::kTraceProcess;
-    if (startsWith(line, process)) {
-        readProcess(tag, line.substr(process.size()), number);
+    if (StartsWith(line, process)) {
+        readProcess(tag, line.substr(process.size()));
         return Line::Process;
     }
     event = TraceEvent();

@@ -1,16 +1,12 @@
 // TraceFile.h - the trace that DynamicKelvara appends to when the variable
-// DYNAMICKELVARA_TRACE names a file, read back line by line, in the format
-// the connector's Trace.h defines:
-//
-//   [<tag>] <Operation>(<arguments>) -> <answer>[ <outcome>]
-//
-// with header lines "[<tag>] DynamicKelvara trace: <library> (<flavour>)"
-// where a loaded copy of the library starts writing. Several copies (one per
-// add-on) may append to one file at once; the tag, which the copy's header
-// introduces, says which copy wrote a line. Libraries of earlier versions
-// wrote no tags: their lines belong to the last untagged header. The file
-// is outside input: a line that does not keep to the format is counted and
-// shown, never guessed at.
+// DYNAMICKELVARA_TRACE names a file, read back line by line in the format of
+// the connector's Texts.h: "[<tag>] <Operation>(<arguments>) -> <answer>[
+// <outcome>]", with a header line (and a process line) where a loaded copy
+// of the library starts writing. Several copies (one per add-on) may append
+// to one file at once; the tag that a copy's header introduces says which
+// copy wrote a line. Libraries of earlier versions wrote no tags: their lines
+// belong to the last untagged header. The file is outside input: a line that
+// does not keep to the format is counted and shown, never guessed at.
 
 #ifndef DOCTOR_TRACEFILE_H
 #define DOCTOR_TRACEFILE_H
@@ -32,12 +28,14 @@ enum class TraceOutcome {
     EngineFound,  // engine found, all entries bound | engine found, missing: <names>
 };
 
+// An event's parts, as written (without their tag and line end), pointing
+// into its line.
 struct TraceEvent {
     size_t copy = 0;  // the index in TraceReader::copies of the copy that wrote it
-    std::string_view tag;                // as written, without its brackets; empty for none
-    std::string_view line;               // as written, without its tag and line end
+    std::string_view tag;  // empty for none
+    std::string_view line;
     std::string_view operation;
-    std::vector<std::string_view> arguments;  // each as written: null, vessel, a number or a quoted text
+    std::vector<std::string_view> arguments;  // null, vessel, a number or a quoted text
     int answer = 0;
     TraceOutcome outcome = TraceOutcome::None;
     // Refused: the reason. Path, Stored: the text inside the quotes.
@@ -48,51 +46,53 @@ struct TraceEvent {
 // A copy of the library, by what its headers name: each once per process
 // it wrote in (by its process line), however many runs an old header shares.
 struct TraceSource {
-    size_t headerLine = 0;  // the line of its first header; 0 when none is in the file
-    bool stopped = false;   // it reached its line cap
+    bool stopped = false;  // it reached its line cap
 };
 
 // Whether `line`, a file's first line, is a trace's header.
 bool IsTraceStart(std::string_view line);
+// Whether `line` opens the lines of a copy: a header or a process line.
+bool IsTraceOpener(std::string_view line);
 
 // Reads a trace line by line. Its memory grows with the copies, by a few
-// dozen bytes each: a copy's library is known by a hash of its name, and the
-// name itself is kept for the first kNamedCopies copies only.
+// dozen bytes each: a copy's library is known by a hash of its name, and
+// its name and process line are kept for the first kNamedCopies only.
 class TraceReader {
 public:
     enum class Line { Empty, Header, Process, Event, Unreadable };
     static constexpr size_t kNamedCopies = 256;
 
-    // Reads line number `number` of the file, without its line end. For an
-    // event, `event` holds its parts, which point into `line`.
-    Line Read(std::string_view line, size_t number, TraceEvent& event);
+    // Reads the file's next line, without its line end.
+    Line Read(std::string_view line, TraceEvent& event);
 
     const std::vector<TraceSource>& copies() const { return copies_; }
-    // The library file and flavour its header names; empty when no header of
-    // it is in the file, or it is past the first kNamedCopies.
+    // The library file and flavour its header names, and the text of its
+    // process line after the keyword; empty when not known.
     std::string_view Library(size_t copy) const;
-    // The text of its process line after the keyword; empty when none, or
-    // past the first kNamedCopies.
     std::string_view Process(size_t copy) const;
 
 private:
+    std::uint32_t addCopy(std::string_view library);
+    void bind(std::string_view tag, std::uint32_t copy);
     size_t copyFor(std::string_view tag);
-    void readHeader(std::string_view tag, std::string_view text, size_t number);
+    void readHeader(std::string_view tag, std::string_view text);
+    void readProcess(std::string_view tag, std::string_view text);
 
-    void readProcess(std::string_view tag, std::string_view text, size_t number);
-
+    struct Named {
+        std::string library;
+        std::string process;
+    };
     std::vector<TraceSource> copies_;
-    std::vector<std::string> names_;
-    std::vector<std::string> processes_;
+    std::vector<Named> named_;  // the first kNamedCopies copies'
     std::unordered_map<std::uint64_t, std::uint32_t> copyOfTag_;
     std::unordered_map<std::uint64_t, std::uint32_t> copyOfLibrary_;
     bool untagged_ = false;  // lines without a tag have a copy
     std::uint32_t untaggedCopy_ = 0;
 };
 
-// The fields of a process line's text (after its keyword), as the connector
-// writes them: unknown keys are skipped, and a field that is "?" or missing
-// stays as it is. False when the text keeps to no such form.
+// The fields of a process line's text (after its keyword): unknown keys are
+// skipped, and a field that is "?" or missing stays as it is. False when the
+// text keeps to no such form.
 struct ProcessFields {
     unsigned codePage = 0;
     int bits = 0;

@@ -11,6 +11,7 @@
 
 #include "Text.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace doctor {
@@ -20,7 +21,6 @@ namespace {
 constexpr unsigned kPcm = 0x0001;
 constexpr unsigned kIeeeFloat = 0x0003;
 constexpr unsigned kExtensible = 0xFFFE;
-
 constexpr std::uint64_t kRiffHeaderSize = 12;
 constexpr std::uint64_t kChunkHeaderSize = 8;
 constexpr std::uint32_t kShortestFormat = 16;
@@ -28,40 +28,19 @@ constexpr std::uint32_t kShortestFormat = 16;
 constexpr std::uint32_t kSubFormatOffset = 24;
 constexpr std::uint32_t kExtensibleFormat = 40;
 
-constexpr const char kNotWave[] = "not a wave file at all (no RIFF/WAVE header)";
-constexpr const char kNoFormat[] = "it does not say how its sound is stored (no fmt chunk)";
-constexpr const char kNoData[] = "it holds no sound (no data chunk)";
-constexpr const char kNoSamples[] = "it holds no sound (the data chunk is empty)";
-constexpr const char kFormatCut[] =
-    "it is cut short before it says how its sound is stored (the fmt chunk runs past the "
-    "end of the file)";
-constexpr const char kNotPcm[] = "not plain PCM: whether it plays is up to the engine";
-
 const char* formatName(unsigned tag)
 {
-    switch (tag) {
-    case kPcm:
-        return "PCM";
-    case 0x0002:
-        return "Microsoft ADPCM";
-    case kIeeeFloat:
-        return "IEEE float";
-    case 0x0006:
-        return "A-law";
-    case 0x0007:
-        return "mu-law";
-    case 0x0011:
-        return "IMA ADPCM";
-    case 0x0055:
-        return "MPEG Layer 3";
-    default:
-        return nullptr;
+    static const struct {
+        unsigned tag;
+        const char* name;
+    } kNames[] = {{kPcm, "PCM"}, {0x0002, "Microsoft ADPCM"}, {kIeeeFloat, "IEEE float"},
+                  {0x0006, "A-law"}, {0x0007, "mu-law"}, {0x0011, "IMA ADPCM"},
+                  {0x0055, "MPEG Layer 3"}};
+    for (const auto& known : kNames) {
+        if (known.tag == tag)
+            return known.name;
     }
-}
-
-std::uint32_t little(const unsigned char* bytes, int width)
-{
-    return Little(bytes, width);
+    return nullptr;
 }
 
 // Another sound format, by its first bytes; null when none is known.
@@ -80,18 +59,10 @@ const char* otherFormatOf(const unsigned char* data, size_t size)
     return nullptr;
 }
 
-// The data chunk's size a streaming writer leaves when it cannot go back.
-bool unknownSize(std::uint32_t size)
-{
-    return size == 0 || size == 0xFFFFFFFFu;
-}
-
 std::string hexTag(unsigned tag)
 {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string text = "0x";
-    for (int shift = 12; shift >= 0; shift -= 4)
-        text += digits[(tag >> shift) & 0xF];
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%04X", tag & 0xFFFFu);
     return text;
 }
 
@@ -104,12 +75,12 @@ void readFormat(const unsigned char* body, std::uint32_t size, WaveInspection& w
         return;
     }
     wave.hasFormat = true;
-    wave.formatTag = little(body, 2);
-    wave.channels = little(body + 2, 2);
-    wave.sampleRate = little(body + 4, 4);
-    wave.bitsPerSample = little(body + 14, 2);
+    wave.formatTag = Little(body, 2);
+    wave.channels = Little(body + 2, 2);
+    wave.sampleRate = Little(body + 4, 4);
+    wave.bitsPerSample = Little(body + 14, 2);
     if (wave.formatTag == kExtensible && size >= kExtensibleFormat)
-        wave.formatTag = little(body + kSubFormatOffset, 2);
+        wave.formatTag = Little(body + kSubFormatOffset, 2);
     if (wave.channels == 0)
         wave.problems.push_back("the fmt chunk gives 0 channels");
     if (wave.sampleRate == 0)
@@ -118,16 +89,16 @@ void readFormat(const unsigned char* body, std::uint32_t size, WaveInspection& w
     if (uncompressed && wave.bitsPerSample == 0)
         wave.problems.push_back("the fmt chunk gives 0 bits per sample");
     if (wave.formatTag != kPcm)
-        wave.notes.push_back(kNotPcm);
+        wave.notes.push_back("not plain PCM: whether it plays is up to the engine");
 }
 
 // The samples' length, and whether there are any, once both chunks are known.
 void measureSamples(const unsigned char* format, WaveInspection& wave)
 {
-    const std::uint32_t bytesPerSecond = little(format + 8, 4);
-    const std::uint32_t blockAlign = little(format + 12, 2);
+    const std::uint32_t bytesPerSecond = Little(format + 8, 4);
+    const std::uint32_t blockAlign = Little(format + 12, 2);
     if (wave.dataSize == 0) {
-        wave.problems.push_back(kNoSamples);
+        wave.problems.push_back("it holds no sound (the data chunk is empty)");
         return;
     }
     const bool uncompressed = wave.formatTag == kPcm || wave.formatTag == kIeeeFloat;
@@ -160,98 +131,116 @@ void leftOpen(WaveInspection& wave, size_t size)
                          " bytes were read; the chunks after them are not checked");
 }
 
-WaveInspection inspect(const unsigned char* data, size_t size, std::uint64_t fileSize, bool pad)
-{
+// A walk over the chunks of a file of `fileSize` bytes, `size` of them read.
+struct Walk {
+    const unsigned char* data;
+    size_t size;
+    std::uint64_t fileSize;
     WaveInspection wave;
-    if (size > fileSize)
-        size = static_cast<size_t>(fileSize);
-    if (size < kRiffHeaderSize && fileSize >= kRiffHeaderSize) {
-        leftOpen(wave, size);
-        return wave;
-    }
-    if (size < kRiffHeaderSize || std::memcmp(data, "RIFF", 4) != 0 ||
-        std::memcmp(data + 8, "WAVE", 4) != 0) {
-        wave.problems.push_back(kNotWave);
-        wave.notAWave = true;
-        wave.otherFormat = otherFormatOf(data, size);
-        return wave;
-    }
-
     bool formatSeen = false;
     const unsigned char* format = nullptr;  // a readable fmt body of 16 bytes or more
     bool truncated = false;
     bool readToTheEnd = true;
+};
+
+// The first fmt chunk, its body at `body`. False when the walk stops there.
+bool onFormat(Walk& w, std::uint64_t body, std::uint32_t chunkSize, bool fits)
+{
+    if (!fits) {
+        w.formatSeen = true;
+        w.wave.problems.push_back("it is cut short before it says how its sound is stored (the fmt "
+                                  "chunk runs past the end of the file)");
+        return false;
+    }
+    const std::uint32_t needed = chunkSize < kExtensibleFormat ? chunkSize : kExtensibleFormat;
+    if (body > w.size || w.size - body < needed) {
+        w.readToTheEnd = false;
+        return false;
+    }
+    w.formatSeen = true;
+    readFormat(w.data + body, chunkSize, w.wave);
+    w.format = w.wave.hasFormat ? w.data + body : nullptr;
+    return true;
+}
+
+// The first data chunk, its body at `body`. False when the walk stops there.
+bool onData(Walk& w, std::uint64_t body, std::uint32_t chunkSize, bool fits)
+{
+    WaveInspection& wave = w.wave;
+    wave.hasData = true;
+    wave.dataOffset = body;
+    wave.dataSize = chunkSize;
+    if ((chunkSize == 0 || chunkSize == 0xFFFFFFFFu) && w.fileSize > body) {
+        // A streaming writer's unknown size: the samples run to the end of the file.
+        const std::uint64_t rest = w.fileSize - body;
+        wave.dataSize = rest < 0xFFFFFFFFu ? static_cast<std::uint32_t>(rest) : 0xFFFFFFFFu;
+        wave.uncertain = true;
+        wave.notes.push_back("its data chunk's size is not written (" + std::to_string(chunkSize) +
+                             "), as a streaming writer leaves it; the samples are taken to run to "
+                             "the end of the file");
+        return false;
+    }
+    if (fits)
+        return true;
+    w.truncated = true;
+    wave.problems.push_back("it is cut short: " + std::to_string(chunkSize) +
+                            " bytes of sound promised, " + std::to_string(w.fileSize - body) +
+                            " present (the data chunk runs past the end of the file)");
+    return false;
+}
+
+// The chunks after the RIFF header; with `pad`, an odd-sized body is
+// followed by a pad byte, which the last chunk may lack.
+void walkChunks(Walk& w, bool pad)
+{
     std::uint64_t offset = kRiffHeaderSize;
     // Bodies are compared with what is left of the file, so no sum can wrap.
-    while (fileSize - offset >= kChunkHeaderSize) {
-        if (offset > size || size - offset < kChunkHeaderSize) {
-            readToTheEnd = false;
-            break;
+    while (offset <= w.fileSize && w.fileSize - offset >= kChunkHeaderSize) {
+        if (offset > w.size || w.size - offset < kChunkHeaderSize) {
+            w.readToTheEnd = false;
+            return;
         }
-        const unsigned char* header = data + offset;
-        const std::uint32_t chunkSize = little(header + 4, 4);
+        const unsigned char* header = w.data + offset;
+        const std::uint32_t chunkSize = Little(header + 4, 4);
         const std::uint64_t body = offset + kChunkHeaderSize;
-        const bool fits = chunkSize <= fileSize - body;
-        if (std::memcmp(header, "fmt ", 4) == 0 && !formatSeen) {
-            if (!fits) {
-                formatSeen = true;
-                wave.problems.push_back(kFormatCut);
-                break;
-            }
-            const std::uint32_t needed = chunkSize < kExtensibleFormat ? chunkSize : kExtensibleFormat;
-            if (body > size || size - body < needed) {
-                readToTheEnd = false;
-                break;
-            }
-            formatSeen = true;
-            readFormat(data + body, chunkSize, wave);
-            if (wave.hasFormat)
-                format = data + body;
-        } else if (std::memcmp(header, "data", 4) == 0 && !wave.hasData) {
-            wave.hasData = true;
-            wave.dataOffset = body;
-            wave.dataSize = chunkSize;
-            if (unknownSize(chunkSize) && fileSize > body) {
-                // The samples run to the end of the file.
-                const std::uint64_t rest = fileSize - body;
-                wave.dataSize = rest < 0xFFFFFFFFu ? static_cast<std::uint32_t>(rest) : 0xFFFFFFFFu;
-                wave.uncertain = true;
-                wave.notes.push_back("its data chunk's size is not written (" +
-                                     std::to_string(chunkSize) +
-                                     "), as a streaming writer leaves it; the samples are taken "
-                                     "to run to the end of the file");
-                if (formatSeen)
-                    break;
-                offset = fileSize;
-                break;
-            }
-            if (!fits) {
-                truncated = true;
-                wave.problems.push_back(
-                    "it is cut short: " + std::to_string(chunkSize) + " bytes of sound promised, " +
-                    std::to_string(fileSize - body) +
-                    " present (the data chunk runs past the end of the file)");
-                break;
-            }
-        } else if (!fits) {
-            break;  // a chunk cut short: nothing can follow it
-        }
-        // An odd-sized body is followed by a pad byte, which the last chunk may lack.
+        const bool fits = chunkSize <= w.fileSize - body;
+        bool going = fits;  // past a chunk cut short nothing can follow
+        if (std::memcmp(header, "fmt ", 4) == 0 && !w.formatSeen)
+            going = onFormat(w, body, chunkSize, fits);
+        else if (std::memcmp(header, "data", 4) == 0 && !w.wave.hasData)
+            going = onData(w, body, chunkSize, fits);
+        if (!going)
+            return;
         offset = body + chunkSize + (pad ? (chunkSize & 1u) : 0u);
-        if (offset > fileSize)
-            break;
     }
+}
 
-    if (!readToTheEnd && (!formatSeen || !wave.hasData)) {
-        leftOpen(wave, size);
+WaveInspection inspect(const unsigned char* data, size_t size, std::uint64_t fileSize, bool pad)
+{
+    Walk w{data, size > fileSize ? static_cast<size_t>(fileSize) : size, fileSize, WaveInspection()};
+    WaveInspection& wave = w.wave;
+    if (w.size < kRiffHeaderSize && fileSize >= kRiffHeaderSize) {
+        leftOpen(wave, w.size);
         return wave;
     }
-    if (!formatSeen)
-        wave.problems.push_back(kNoFormat);
+    if (w.size < kRiffHeaderSize || std::memcmp(data, "RIFF", 4) != 0 ||
+        std::memcmp(data + 8, "WAVE", 4) != 0) {
+        wave.problems.push_back("not a wave file at all (no RIFF/WAVE header)");
+        wave.notAWave = true;
+        wave.otherFormat = otherFormatOf(data, w.size);
+        return wave;
+    }
+    walkChunks(w, pad);
+    if (!w.readToTheEnd && (!w.formatSeen || !wave.hasData)) {
+        leftOpen(wave, w.size);
+        return wave;
+    }
+    if (!w.formatSeen)
+        wave.problems.push_back("it does not say how its sound is stored (no fmt chunk)");
     if (!wave.hasData)
-        wave.problems.push_back(kNoData);
-    if (format != nullptr && wave.hasData && !truncated)
-        measureSamples(format, wave);
+        wave.problems.push_back("it holds no sound (no data chunk)");
+    if (w.format != nullptr && wave.hasData && !w.truncated)
+        measureSamples(w.format, wave);
     return wave;
 }
 

@@ -13,21 +13,17 @@
 namespace doctor {
 
 struct WaveInspection {
-    // Each keeps the engine from playing the file; none for a good file.
-    std::vector<std::string> problems;
-    // Worth knowing, but the file may well play.
-    std::vector<std::string> notes;
+    std::vector<std::string> problems;  // each keeps the engine from playing it
+    std::vector<std::string> notes;     // worth knowing, but it may well play
     // Another sound format named .wav ("OGG", "MP3", "FLAC", "AIFF"); null
     // for a wave file or a file of no format known.
     const char* otherFormat = nullptr;
-    // No RIFF/WAVE header at all: not a wave file (problems says so).
-    bool notAWave = false;
-    // Whether the engine plays it is not certain: the file is written in a
-    // way some readers take and others refuse (an odd-sized chunk without its
-    // pad byte, a streaming writer's unknown size). The note says which.
+    bool notAWave = false;  // no RIFF/WAVE header at all (problems says so)
+    // Whether the engine plays it is not certain: it is written in a way some
+    // readers take and others refuse (a note says which).
     bool uncertain = false;
-    // The chunks that matter were not all among the bytes read; the verdict
-    // on the rest is open (and a note says so).
+    // The chunks that matter were not all among the bytes read: the verdict
+    // on the rest is open (a note says so).
     bool partlyRead = false;
 
     // From the fmt chunk, when there is a readable one.

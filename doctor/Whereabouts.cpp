@@ -5,6 +5,7 @@
 #include "EngineEntries.h"
 #include "FileChecks.h"
 #include "ProgramFile.h"
+#include "Text.h"
 #include "Texts.h"
 
 #include <algorithm>
@@ -17,20 +18,10 @@ using connector::kEngineFileName;
 // Past this many missing sound files the rest are not looked for.
 constexpr size_t kWavesLookedFor = 1000;
 
-std::string lower(std::string text)
+std::string withoutSpaces(std::string text)
 {
-    for (char& c : text)
-        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
     return text;
-}
-
-std::string withoutSpaces(const std::string& text)
-{
-    std::string result;
-    for (const char c : text)
-        if (c != ' ')
-            result += c;
-    return result;
 }
 
 std::string stemOf(const std::string& name)
@@ -47,22 +38,11 @@ std::string trimmed(std::string name)
     return name;
 }
 
-bool under(const std::string& path, const std::string& folder)
-{
-    const std::string a = lower(path);
-    const std::string b = lower(folder);
-    return a.size() > b.size() + 1 && a.compare(0, b.size(), b) == 0 &&
-           (a[b.size()] == '/' || a[b.size()] == '\\');
-}
-
 std::vector<std::string> partsOf(const std::string& relative)
 {
     std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= relative.size()) {
-        size_t end = relative.find_first_of("/\\", start);
-        if (end == std::string::npos)
-            end = relative.size();
+    for (size_t start = 0; start <= relative.size();) {
+        const size_t end = std::min(relative.find_first_of("/\\", start), relative.size());
         const std::string part = relative.substr(start, end - start);
         if (!part.empty() && part != ".")
             parts.push_back(part);
@@ -71,22 +51,28 @@ std::vector<std::string> partsOf(const std::string& relative)
     return parts;
 }
 
+// The entries of `folder` by name, the same order on every system; empty
+// when it cannot be listed.
+std::vector<FolderEntry> sortedEntries(const std::string& folder)
+{
+    std::vector<FolderEntry> entries;
+    if (!ListFolder(folder, entries))
+        entries.clear();
+    std::sort(entries.begin(), entries.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+    return entries;
+}
+
 // Whether the library at `path` exports any of the engine's entries.
 bool isEngine(const std::string& path)
 {
-    std::vector<unsigned char> data;
-    std::uint64_t size = 0;
-    std::string error;
-    if (!ReadFileStart(path, 16u * 1024u * 1024u, data, size, error))
-        return false;
     ProgramImage image;
     ExportNames exports;
-    ReadProgramImage(data.data(), data.size(), size, image, &exports);
-    for (const connector::EngineEntryInfo& entry : connector::kEngineEntries) {
-        if (exports.count(entry.name) != 0)
-            return true;
-    }
-    return false;
+    std::string error;
+    if (!ReadProgramFile(path, image, &exports, error))
+        return false;
+    return std::any_of(std::begin(connector::kEngineEntries), std::end(connector::kEngineEntries),
+                       [&](const connector::EngineEntryInfo& entry) { return exports.count(entry.name) != 0; });
 }
 
 void add(Evidence& e, WhereKind kind, const std::string& looked, const std::string& found,
@@ -110,25 +96,18 @@ void findEngine(Evidence& e)
     const std::string modules = PathUnder(root, "Modules");
     const std::string wanted = PathUnder(modules, kEngineFileName);
     for (const std::string& folder : {root, modules}) {
-        std::vector<FolderEntry> entries;
-        if (!ListFolder(folder, entries))
-            continue;
-        std::sort(entries.begin(), entries.end(),
-                  [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
-        for (const FolderEntry& entry : entries) {
-            const std::string name = lower(entry.name);
-            if (entry.folder || name == "kelvara.dll" || name.compare(0, 7, "kelvara") != 0 ||
+        for (const FolderEntry& entry : sortedEntries(folder)) {
+            const std::string name = Lower(entry.name);
+            if (entry.folder || name == Lower(kEngineFileName) || !StartsWith(name, "kelvara") ||
                 name.find(".dll") == std::string::npos)
                 continue;
             const std::string path = PathUnder(folder, entry.name);
             if (isEngine(path))
-                add(e, WhereKind::EngineRenamed, wanted, path, path,
-                    PathUnder(folder, kEngineFileName));
+                add(e, WhereKind::EngineRenamed, wanted, path, path, PathUnder(folder, kEngineFileName));
         }
     }
     for (const Engine& engine : e.engines) {
-        if (engine.place == Place::Elsewhere && under(engine.path, root) &&
-            engine.image.engineEntries != 0)
+        if (engine.place == Place::Elsewhere && IsUnder(engine.path, root) && engine.image.engineEntries != 0)
             add(e, WhereKind::EngineInSubfolder, wanted, engine.path, engine.path, wanted);
     }
 }
@@ -137,90 +116,45 @@ void findEngine(Evidence& e)
 void findAddOnsTooDeep(Evidence& e)
 {
     const std::string& root = e.simulator.folder;
+    const std::string modules = PathUnder(root, "Modules");
     for (const AddOn& addOn : e.addOns) {
-        if (!under(addOn.path, root))
+        if (!IsUnder(addOn.path, root))
             continue;
         const std::vector<std::string> parts = partsOf(addOn.path.substr(root.size() + 1));
-        if (parts.size() >= 3 && lower(parts[0]) != "modules" && lower(parts[1]) == "modules") {
-            const std::string from = PathUnder(PathUnder(root, parts[0]), parts[1]);
-            add(e, WhereKind::AddOnTooDeep, PathUnder(root, "Modules"), addOn.path, from,
-                PathUnder(root, "Modules"));
+        if (parts.size() >= 3 && Lower(parts[0]) != "modules" && Lower(parts[1]) == "modules")
+            add(e, WhereKind::AddOnTooDeep, modules, addOn.path,
+                PathUnder(PathUnder(root, parts[0]), parts[1]), modules);
+    }
+}
+
+// The wave's whole path one folder down: under a folder of the root.
+void findWaveTooDeep(Evidence& e, size_t index, const std::string& root,
+                     const std::vector<std::string>& parts)
+{
+    std::string relative;
+    for (const std::string& part : parts)
+        relative += (relative.empty() ? "" : "\\") + part;
+    for (const FolderEntry& entry : sortedEntries(root)) {
+        if (!entry.folder || Lower(entry.name) == Lower(parts[0]))
+            continue;
+        const std::string deeper = PathUnder(root, entry.name);
+        const std::string found = FindSimulatorFile(deeper, relative);
+        if (!found.empty()) {
+            add(e, WhereKind::AddOnTooDeep, e.waves[index].path, found, PathUnder(deeper, parts[0]),
+                PathUnder(root, parts[0]), index);
+            return;
         }
     }
 }
 
-// A missing sound file: its folders as Windows opens them (a name ending in
-// a space is not), its name a little off, or the whole of it one folder
-// down.
-void findWave(Evidence& e, size_t index)
+// The wave under a name a little off, in `folder`, its folder: when one
+// file alone fits.
+void findNearMiss(Evidence& e, size_t index, const std::string& folder, const std::string& name)
 {
-    const Wave& wave = e.waves[index];
-    const std::string& root = e.simulator.currentFolder;
-    if (root.empty() || wave.shown.empty() || !under(wave.path, root))
-        return;
-    const std::vector<std::string> parts = partsOf(wave.path.substr(root.size() + 1));
-    if (parts.empty())
-        return;
-    std::string folder = root;
-    for (size_t i = 0; i + 1 < parts.size(); ++i) {
-        std::vector<FolderEntry> entries;
-        if (!ListFolder(folder, entries))
-            return;
-        const FolderEntry* exact = nullptr;
-        const FolderEntry* spaced = nullptr;
-        for (const FolderEntry& entry : entries) {
-            if (!entry.folder)
-                continue;
-            if (lower(entry.name) == lower(parts[i]))
-                exact = &entry;
-            else if (lower(trimmed(entry.name)) == lower(trimmed(parts[i])))
-                spaced = &entry;
-        }
-        if (exact != nullptr) {
-            folder = PathUnder(folder, exact->name);
-            continue;
-        }
-        if (spaced != nullptr) {
-            const std::string from = PathUnder(folder, spaced->name);
-            std::string relative;  // the path through the folder as it is named
-            for (size_t j = 0; j < parts.size(); ++j)
-                relative += (j == 0 ? "" : "\\") + (j == i ? spaced->name : parts[j]);
-            const std::string found = FindSimulatorFile(root, relative);
-            add(e, WhereKind::FolderEndsInSpace, wave.path, found.empty() ? from : found, from,
-                PathUnder(folder, trimmed(spaced->name)), index);
-            return;
-        }
-        // One folder too deep: the same path under a folder of the root.
-        std::vector<FolderEntry> top;
-        if (!ListFolder(root, top))
-            return;
-        std::sort(top.begin(), top.end(),
-                  [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
-        std::string relative;
-        for (const std::string& part : parts)
-            relative += (relative.empty() ? "" : "\\") + part;
-        for (const FolderEntry& entry : top) {
-            if (!entry.folder || lower(entry.name) == lower(parts[0]))
-                continue;
-            const std::string deeper = PathUnder(root, entry.name);
-            const std::string found = FindSimulatorFile(deeper, relative);
-            if (!found.empty()) {
-                add(e, WhereKind::AddOnTooDeep, wave.path, found, PathUnder(deeper, parts[0]),
-                    PathUnder(root, parts[0]), index);
-                return;
-            }
-        }
-        return;
-    }
-    // The folder is there: a file under a name a little off.
-    std::vector<FolderEntry> entries;
-    if (!ListFolder(folder, entries))
-        return;
-    std::sort(entries.begin(), entries.end(),
-              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
     const FolderEntry* match = nullptr;
+    const std::vector<FolderEntry> entries = sortedEntries(folder);
     for (const FolderEntry& entry : entries) {
-        if (entry.folder || !IsNearMiss(entry.name, parts.back()))
+        if (entry.folder || !IsNearMiss(entry.name, name))
             continue;
         if (match != nullptr)
             return;  // two candidates: not sure which
@@ -228,17 +162,58 @@ void findWave(Evidence& e, size_t index)
     }
     if (match != nullptr) {
         const std::string found = PathUnder(folder, match->name);
-        add(e, WhereKind::NearMissName, wave.path, found, found, PathUnder(folder, parts.back()),
-            index);
+        add(e, WhereKind::NearMissName, e.waves[index].path, found, found, PathUnder(folder, name), index);
     }
+}
+
+// A missing sound file: its folders as Windows opens them (a name ending in
+// a space is not), the whole of it one folder down, or its name a little off.
+void findWave(Evidence& e, size_t index)
+{
+    const Wave& wave = e.waves[index];
+    const std::string& root = e.simulator.currentFolder;
+    if (root.empty() || wave.shown.empty() || !IsUnder(wave.path, root))
+        return;
+    const std::vector<std::string> parts = partsOf(wave.path.substr(root.size() + 1));
+    std::string folder = root;
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+        const FolderEntry* exact = nullptr;
+        const FolderEntry* spaced = nullptr;
+        std::vector<FolderEntry> entries;
+        if (!ListFolder(folder, entries))
+            return;
+        for (const FolderEntry& entry : entries) {
+            if (entry.folder && Lower(entry.name) == Lower(parts[i]))
+                exact = &entry;
+            else if (entry.folder && Lower(trimmed(entry.name)) == Lower(trimmed(parts[i])))
+                spaced = &entry;
+        }
+        if (exact == nullptr && spaced == nullptr) {
+            findWaveTooDeep(e, index, root, parts);
+            return;
+        }
+        if (exact == nullptr) {
+            std::string relative;  // the path through the folder as it is named
+            for (size_t j = 0; j < parts.size(); ++j)
+                relative += (j == 0 ? "" : "\\") + (j == i ? spaced->name : parts[j]);
+            const std::string from = PathUnder(folder, spaced->name);
+            const std::string found = FindSimulatorFile(root, relative);
+            add(e, WhereKind::FolderEndsInSpace, wave.path, found.empty() ? from : found, from,
+                PathUnder(folder, trimmed(spaced->name)), index);
+            return;
+        }
+        folder = PathUnder(folder, exact->name);
+    }
+    if (!parts.empty())
+        findNearMiss(e, index, folder, parts.back());
 }
 
 }  // namespace
 
 bool IsNearMiss(const std::string& candidate, const std::string& wanted)
 {
-    const std::string c = lower(candidate);
-    const std::string w = lower(wanted);
+    const std::string c = Lower(candidate);
+    const std::string w = Lower(wanted);
     if (c == w || c.empty() || w.empty())
         return false;
     // "engine.wav.wav", "engine.wav.txt": an extension added while hidden.

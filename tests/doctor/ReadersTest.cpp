@@ -246,6 +246,34 @@ TEST(ReadTextLines, TheNewestRunIsAlwaysRead)
     EXPECT_TRUE(cutAt(facts, TextRead::Limit::Bytes));
 }
 
+// A newest run longer than the tail: the last lines that open a copy (its
+// header and process line), from before the tail, come just ahead of it, so
+// its loads are the newest run's and not a nameless copy's.
+TEST(ReadTextLines, ANewestRunLongerThanTheTailKeepsItsHeader)
+{
+    std::string text = traceOfRuns(50, "first.wav");
+    for (int i = 0; i < 20; ++i)
+        text += "[b] PlayVesselWave(4, 1, 1, " + std::to_string(i) + ", 0) -> 1\n";
+    for (const TextEncoding encoding : {TextEncoding::Bytes, TextEncoding::Utf16Le}) {
+        const TempFile file(encoded(text, encoding, encoding != TextEncoding::Bytes));
+        TextRead facts;
+        const auto lines = readLines(
+            file.path(), doctor::TextBudget{8192, 5, 1024, 3, 1024, doctor::IsTraceOpener, 2}, facts);
+        // Three lines of the head, the two openers, the last five lines.
+        ASSERT_EQ(lines.size(), 10u) << static_cast<int>(encoding);
+        EXPECT_EQ(lines[3].rfind("[b] DynamicKelvara trace: ", 0), 0u);
+        EXPECT_EQ(lines[4].rfind("[b] DynamicKelvara process: ", 0), 0u);
+        EXPECT_EQ(lines[5], "[b] PlayVesselWave(4, 1, 1, 15, 0) -> 1");
+        EXPECT_EQ(lines[9], "[b] PlayVesselWave(4, 1, 1, 19, 0) -> 1");
+        EXPECT_TRUE(cutAt(facts, TextRead::Limit::Lines));
+
+        // Without openers the tail's lines have no header among those read.
+        const auto bare = readLines(file.path(), doctor::TextBudget{8192, 5, 1024, 3, 1024}, facts);
+        ASSERT_EQ(bare.size(), 8u);
+        EXPECT_EQ(bare[3], "[b] PlayVesselWave(4, 1, 1, 15, 0) -> 1");
+    }
+}
+
 std::string randomBytes(size_t size, unsigned seed)
 {
     std::mt19937 random(seed);

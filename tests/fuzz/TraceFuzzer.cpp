@@ -94,11 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string_view all(reinterpret_cast<const char*>(data), size);
     doctor::TraceReader reader;
     size_t start = 0;
-    size_t number = 0;
     while (start < all.size()) {
         const std::string_view line = doctor::NextLine(all, start);
         doctor::TraceEvent event;
-        if (reader.Read(line, ++number, event) != doctor::TraceReader::Line::Event)
+        if (reader.Read(line, event) != doctor::TraceReader::Line::Event)
             continue;
         READER_REQUIRE(spelled(event) == event.line, "an event that does not spell its line");
         READER_REQUIRE(event.copy < reader.copies().size(), "an event of no copy");
