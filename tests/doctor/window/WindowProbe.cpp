@@ -29,8 +29,8 @@
 //                         done once more, having seen it start again
 //         clipboard=FILE  writes the clipboard's text (UTF-8) into FILE
 //         picture=FILE    the window, drawn by PrintWindow, as a BMP
-//         layout          prints the window's DPI; fails unless every
-//                         control lies inside the client area
+//         layout          prints the DPI; fails unless every control
+//                         shown lies inside the client area
 //         running=NAME    fails unless a process NAME (a file name) runs
 //         close           presses Close; prints how long the end took
 //         exit            waits for the end; prints the exit status
@@ -97,8 +97,15 @@ void say(const std::string& line)
     std::fflush(stdout);
 }
 
+// The program the probe drives, ended when the probe gives up on it.
+HANDLE g_driven = nullptr;
+
 [[noreturn]] void fail(const std::string& why)
 {
+    if (g_driven) {
+        TerminateProcess(g_driven, 99);
+        WaitForSingleObject(g_driven, 5000);
+    }
     std::fprintf(stderr, "window-probe: %s\n", why.c_str());
     std::fflush(stdout);
     std::exit(1);
@@ -169,6 +176,7 @@ Child start(const std::vector<std::wstring>& arguments, const std::wstring& outp
     if (!started)
         fail("cannot start " + utf8(arguments[0]) + " (error " + std::to_string(GetLastError()) + ")");
     CloseHandle(process.hThread);
+    g_driven = process.hProcess;
     return {process.hProcess, process.dwProcessId, output};
 }
 
@@ -533,16 +541,23 @@ void picture(HWND window, const std::wstring& path)
     say("picture: " + std::to_string(width) + "x" + std::to_string(height) + " (" + how + ")");
 }
 
-UINT dpiOf(HWND window)
+// The DPI programs are drawn at (the probe is aware of it), and the one
+// Wine answers for the window (from another process, Wine 8 answers 96).
+UINT systemDpi()
+{
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return static_cast<UINT>(dpi);
+}
+
+UINT windowDpi(HWND window)
 {
     using ForWindow = UINT(WINAPI*)(HWND);
     if (auto forWindow = reinterpret_cast<ForWindow>(
             reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow"))))
         return forWindow(window);
-    HDC dc = GetDC(window);
-    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
-    ReleaseDC(window, dc);
-    return static_cast<UINT>(dpi);
+    return 0;
 }
 
 struct Layout {
@@ -574,7 +589,7 @@ void layout(HWND window)
     Layout found{window, {}, "", 0};
     GetClientRect(window, &found.client);
     EnumChildWindows(window, oneControl, reinterpret_cast<LPARAM>(&found));
-    say("dpi: " + std::to_string(dpiOf(window)));
+    say("dpi: " + std::to_string(systemDpi()) + " (the window's: " + std::to_string(windowDpi(window)) + ")");
     say("client: " + std::to_string(found.client.right) + "x" + std::to_string(found.client.bottom) + ", " +
         std::to_string(found.controls) + " controls shown");
     if (!found.outside.empty())
@@ -973,6 +988,14 @@ int usage()
 
 int main()
 {
+    // Aware of the DPI itself, so that the window's rectangles and DPI are
+    // read as they are, not scaled back to 96.
+    using Awareness = BOOL(WINAPI*)(HANDLE);
+    if (auto aware = reinterpret_cast<Awareness>(reinterpret_cast<void*>(
+            GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext"))))
+        aware(reinterpret_cast<HANDLE>(-4));  // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2
+    else
+        SetProcessDPIAware();
     int count = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &count);
     std::vector<std::wstring> arguments(argv + 1, argv + count);
