@@ -1,5 +1,5 @@
-// The doctor's window on Windows; elsewhere a program never owns its
-// terminal, so it never waits. See Console.h.
+// The console or the window: see Console.h. Elsewhere than on Windows a
+// program never owns its terminal, and there is no window.
 
 #include "Console.h"
 
@@ -12,10 +12,13 @@
 
 namespace doctor {
 
-bool ShouldKeepWindowOpen(unsigned long processesOnConsole, bool inputIsConsole,
-                          bool outputIsConsole)
+Front ChooseFront(Forced forced, bool anyOption, const ConsoleFacts& facts, bool windowBuilt)
 {
-    return processesOnConsole == 1 && inputIsConsole && outputIsConsole;
+    const bool own = facts.processesOnConsole == 1 && facts.inputIsConsole && facts.outputIsConsole &&
+                     facts.stationVisible;
+    if (windowBuilt && (forced == Forced::Window || (forced == Forced::None && own && !anyOption)))
+        return Front::Window;
+    return own ? Front::ConsoleOwn : Front::Console;
 }
 
 #if defined(_WIN32)
@@ -27,8 +30,39 @@ bool isConsole(DWORD which)
     return GetConsoleMode(GetStdHandle(which), &mode) != 0;
 }
 
+ConsoleFacts consoleFacts()
+{
+    ConsoleFacts facts;
+    DWORD processes[2];
+    facts.processesOnConsole = GetConsoleProcessList(processes, 2);
+    facts.inputIsConsole = isConsole(STD_INPUT_HANDLE);
+    facts.outputIsConsole = isConsole(STD_OUTPUT_HANDLE);
+    USEROBJECTFLAGS flags = {};
+    facts.stationVisible = GetUserObjectInformationW(GetProcessWindowStation(), UOI_FLAGS, &flags,
+                                                     sizeof flags, nullptr) &&
+                           (flags.dwFlags & WSF_VISIBLE) != 0;
+    return facts;
+}
+
 }  // namespace
 #endif
+
+Front ChooseFront(std::vector<std::string>& arguments)
+{
+    Forced forced = Forced::None;
+    if (!arguments.empty() && (arguments[0] == "--window" || arguments[0] == "--console")) {
+        forced = arguments[0] == "--window" ? Forced::Window : Forced::Console;
+        arguments.erase(arguments.begin());
+    }
+    bool anyOption = false;
+    for (const std::string& argument : arguments)
+        anyOption = anyOption || (argument.size() > 1 && argument[0] == '-');
+#if defined(_WIN32)
+    return ChooseFront(forced, anyOption, consoleFacts(), true);
+#else
+    return ChooseFront(forced, anyOption, ConsoleFacts(), false);
+#endif
+}
 
 void WriteText(std::FILE* stream, const char* text, size_t length)
 {
@@ -46,13 +80,8 @@ void WriteText(std::FILE* stream, const char* text, size_t length)
     std::fwrite(text, 1, length, stream);
 }
 
-void KeepWindowOpenIfOwn()
+void WaitForEnter()
 {
-#if defined(_WIN32)
-    DWORD processes[2];
-    const DWORD count = GetConsoleProcessList(processes, 2);
-    if (!ShouldKeepWindowOpen(count, isConsole(STD_INPUT_HANDLE), isConsole(STD_OUTPUT_HANDLE)))
-        return;
     static const char kQuestion[] = "\nPress Enter to close this window.\n";
     WriteText(stdout, kQuestion, sizeof kQuestion - 1);
     std::fflush(stdout);
@@ -60,7 +89,6 @@ void KeepWindowOpenIfOwn()
     do {
         c = std::getchar();
     } while (c != '\n' && c != EOF);
-#endif
 }
 
 }  // namespace doctor

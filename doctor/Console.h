@@ -1,7 +1,9 @@
-// Console.h - the doctor's window. Started by a double-click or by a drop
-// onto it, the doctor has a console window of its own that closes the moment
-// it ends: then, and only then, it waits for Enter so the player can read the
-// report. From a terminal, a script or a pipe it never waits.
+// Console.h - the console or the window. Started by a double-click or by a
+// drop onto it, the doctor has a console of its own, which no one else
+// shares: then it shows its window instead (on Windows), or, when told to
+// stay in the console, waits for Enter at the end so the player can read the
+// report. From a terminal, a script, a scheduled task or a pipe it prints,
+// and never waits.
 //
 // The doctor's text is UTF-8. A Windows console is written in its wide form
 // (WriteConsoleW), so names outside the ANSI code page show as they are; a
@@ -12,19 +14,42 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace doctor {
 
-// The decision: wait only when no other process shares the console (no
-// terminal started the doctor) and both standard input and standard output
-// are that console, so that the player sees the question and can press
-// Enter. `processesOnConsole` is 0 without a console.
-bool ShouldKeepWindowOpen(unsigned long processesOnConsole, bool inputIsConsole,
-                          bool outputIsConsole);
+enum class Front : unsigned char {
+    Console,     // prints, and ends
+    ConsoleOwn,  // prints in a console of its own, then waits for Enter
+    Window,      // shows the window
+};
 
-// Asks the system, and when the decision says so, ends with "Press Enter to
-// close this window." and waits for Enter.
-void KeepWindowOpenIfOwn();
+// What the system says of the doctor's console. `processesOnConsole` is 0
+// without a console; `stationVisible`: the desktop can show a window.
+struct ConsoleFacts {
+    unsigned long processesOnConsole = 0;
+    bool inputIsConsole = false;
+    bool outputIsConsole = false;
+    bool stationVisible = false;
+};
+
+enum class Forced : unsigned char { None, Console, Window };
+
+// The decision. A console of its own: no other process shares it (no
+// terminal started the doctor), both standard input and standard output are
+// that console, and it is on a desktop that shows windows (a task run in the
+// background has none, and no one to press Enter). The window opens when
+// forced, or in a console of its own with no option given; never where none
+// is built.
+Front ChooseFront(Forced forced, bool anyOption, const ConsoleFacts& facts, bool windowBuilt);
+
+// Asks the system, and takes a first "--window" or "--console" out of
+// `arguments`.
+Front ChooseFront(std::vector<std::string>& arguments);
+
+// Ends with "Press Enter to close this window." and waits for Enter.
+void WaitForEnter();
 
 // Writes UTF-8 text to `stream` (stdout or stderr), as described above.
 void WriteText(std::FILE* stream, const char* text, size_t length);

@@ -11,6 +11,7 @@
 #include "LogFile.h"
 #include "Places.h"
 #include "ProgramFile.h"
+#include "Progress.h"
 #include "Text.h"
 #include "TextFile.h"
 #include "Texts.h"
@@ -102,6 +103,7 @@ void walk(Walk& found, const std::string& relative, int depth)
     std::sort(entries.begin(), entries.end(),
               [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
     for (const FolderEntry& entry : entries) {
+        ++filesLookedAt;
         const std::string path = relative.empty() ? entry.name : PathUnder(relative, entry.name);
         const std::string full = PathUnder(found.root, path);
         if (entry.link || entry.folder) {
@@ -525,6 +527,7 @@ bool GatherTrace(const std::string& given, Evidence& e)
             newest = std::max(newest, fields.started);
         }
         e.traceCopies.push_back(copy);
+        ++filesLookedAt;
     }
     // Now and earlier: by the processes' start times, or launch mode's own.
     for (size_t c = base; c < e.traceCopies.size(); ++c) {

@@ -363,7 +363,7 @@ struct Lines {
     }
 };
 
-std::string evidenceLines(const Evidence& e, const Finding& finding)
+std::vector<std::string> evidenceLines(const Evidence& e, const Finding& finding)
 {
     Lines found;
     for (const EvidenceRef& ref : finding.evidence)
@@ -373,19 +373,16 @@ std::string evidenceLines(const Evidence& e, const Finding& finding)
         lines.push_back(text + (count > 1 ? " (" + plural(count, "time", "times") + ")" : ""));
     if (!found.names.empty())
         lines.push_back(listed(found.names));
-    std::string text;
+    std::vector<std::string> blocks;
     std::set<std::string> said;
     size_t shown = 0;
     for (const std::string& line : lines) {
-        if (said.count(line) != 0)
-            continue;
-        said.insert(line);
-        if (++shown <= kLinesShown)
-            text += wrapped("    -", line, "      ");
+        if (said.insert(line).second && ++shown <= kLinesShown)
+            blocks.push_back(wrapped("    -", line, "      "));
     }
     if (shown > kLinesShown)
-        text += wrapped("    -", "and " + std::to_string(shown - kLinesShown) + " more like these", "      ");
-    return text;
+        blocks.push_back(wrapped("    -", "and " + std::to_string(shown - kLinesShown) + " more like these", "      "));
+    return blocks;
 }
 
 // Who a finding is about: "The add-on X", "3 add-ons (A, B, C)".
@@ -447,14 +444,14 @@ std::string filled(const Evidence& e, const Finding& finding, std::string text)
     return text;
 }
 
-std::string findingText(const Evidence& e, const Finding& finding)
+Report::Finding reportFinding(const Evidence& e, const Finding& finding)
 {
     const Words& words = WordsOf(finding);
     const char* severity = finding.severity == Severity::Problem   ? "Problem"
                            : finding.severity == Severity::Warning ? "Warning"
                                                                    : "Note";
-    return "\n" + wrapped(std::string("  ") + severity + ":", filled(e, finding, words.what), "    ") +
-           evidenceLines(e, finding) + wrapped("    Next step:", filled(e, finding, words.next), "    ");
+    return {finding.severity, wrapped(std::string("  ") + severity + ":", filled(e, finding, words.what), "    "),
+            evidenceLines(e, finding), wrapped("    Next step:", filled(e, finding, words.next), "    ")};
 }
 
 // The sound files named, and how many are fine: claimed by no finding
@@ -475,9 +472,8 @@ std::string wavesLine(const Evidence& e, const std::vector<Finding>& findings)
 }
 
 // The copies of the library, the first few, with the add-ons each serves.
-std::string copiesLines(const Evidence& e, const std::vector<size_t>& loads)
+void copiesLines(const Evidence& e, const std::vector<size_t>& loads, std::vector<std::string>& blocks)
 {
-    std::string text;
     for (size_t c = 0; c < e.copies.size() && c < 20; ++c) {
         std::string line = copyLine(e.copies[c]);
         if (e.copies[c].image.shape == ImageShape::Library && e.copies[c].image.exportsInstance)
@@ -491,57 +487,57 @@ std::string copiesLines(const Evidence& e, const std::vector<size_t>& loads)
             line += "; serves " + listed(users);
         if (e.copies[c].privateName)
             line += " (a private copy, under a name of its own)";
-        text += wrapped("  Copy of DynamicKelvara:", line, "    ");
+        blocks.push_back(wrapped("  Copy of DynamicKelvara:", line, "    "));
     }
     if (e.copies.size() > 20)
-        text += wrapped("  ", "and " + std::to_string(e.copies.size() - 20) + " more copies of DynamicKelvara", "    ");
-    return text;
+        blocks.push_back(wrapped("  ", "and " + std::to_string(e.copies.size() - 20) + " more copies of DynamicKelvara", "    "));
 }
 
 // What was looked at, counted: the files that are fine are not listed.
-std::string lookedAt(const Evidence& e, const std::vector<Finding>& findings, const std::vector<size_t>& loads)
+std::vector<std::string> lookedAt(const Evidence& e, const std::vector<Finding>& findings,
+                                  const std::vector<size_t>& loads)
 {
-    std::string text;
+    std::vector<std::string> text;
     for (const Engine& engine : e.engines)
-        text += wrapped("  Sound engine:", Shown(engine.path, 300) + " (" + bitsText(engine.image.bits) + ")", "    ");
-    text += copiesLines(e, loads);
+        text.push_back(wrapped("  Sound engine:", Shown(engine.path, 300) + " (" + bitsText(engine.image.bits) + ")", "    "));
+    copiesLines(e, loads, text);
     if (!e.addOns.empty())
-        text += wrapped("  Add-ons:", plural(e.addOns.size(), "library", "libraries") + " of add-ons", "    ");
+        text.push_back(wrapped("  Add-ons:", plural(e.addOns.size(), "library", "libraries") + " of add-ons", "    "));
     if (e.logRead)
-        text += wrapped("  Log:", Shown(e.log.path, 300) + ": " +
+        text.push_back(wrapped("  Log:", Shown(e.log.path, 300) + ": " +
                                       plural(e.logEntries.size() + e.log.otherEntries, "entry", "entries") +
                                       (e.log.encoding != LogFacts::Encoding::Bytes
                                            ? " (saved again by an editor as Unicode: read as such)"
                                            : "") +
                                       (e.log.crOnly ? " (its lines end in CR alone)" : ""),
-                        "    ");
+                        "    "));
     if (e.traceRead) {
         size_t requests = 0;
         for (const Request& request : e.requests)
             requests += request.count;
-        text += wrapped("  Record of the run:",
+        text.push_back(wrapped("  Record of the run:",
                         plural(e.traceCopies.size(), "copy of DynamicKelvara", "copies of DynamicKelvara") +
                             " wrote " + plural(requests, "request", "requests") + " in it",
-                        "    ");
+                        "    "));
         bool oldHeader = false;
         for (const TraceCopy& copy : e.traceCopies)
             oldHeader = oldHeader || !copy.newHeader;
         if (oldHeader)
-            text += wrapped("   ", "Its copies are of an older version that does not say the simulator's "
+            text.back() += wrapped("   ", "Its copies are of an older version that does not say the simulator's "
                                    "code page: names were read in this computer's own.",
                             "    ");
     }
     if (!e.waves.empty())
-        text += wavesLine(e, findings);
+        text.push_back(wavesLine(e, findings));
     // Which of two twins was read: the newer.
     for (const VirtualStoreChoice& choice : e.virtualStoreChoices)
-        text += wrapped("  Read:", Shown(choice.read, 300) + (choice.readIsVirtualStore ? " (the VirtualStore's copy)" : "") +
+        text.push_back(wrapped("  Read:", Shown(choice.read, 300) + (choice.readIsVirtualStore ? " (the VirtualStore's copy)" : "") +
                                        ", the newer of the two; not the older " + Shown(choice.other, 300),
-                        "    ");
+                        "    "));
     if (e.virtualStoreUsed)
-        text += wrapped("  ", "Some files were read from the user's VirtualStore, where Windows keeps "
+        text.push_back(wrapped("  ", "Some files were read from the user's VirtualStore, where Windows keeps "
                               "what a program writes under Program Files.",
-                        "    ");
+                        "    "));
     return text;
 }
 
@@ -562,11 +558,21 @@ std::string cutLines(const char* what, const TextRead& read)
     return text;
 }
 
+// Lines of text, each a block of its own.
+void eachLine(const std::string& lines, std::vector<Report::Technical>& blocks)
+{
+    for (size_t at = 0, end; at < lines.size(); at = end + 1) {
+        end = lines.find('\n', at);
+        blocks.push_back({lines.substr(at, end - at + 1), false});
+    }
+}
+
 // The technical part: the raw texts behind the findings, and in the report
 // file every name a finding shortened.
-std::string technical(const Evidence& e, const std::vector<Finding>& findings, bool whole)
+std::vector<Report::Technical> technical(const Evidence& e, const std::vector<Finding>& findings)
 {
-    std::string text;
+    std::vector<Report::Technical> blocks;
+    const auto text = [&blocks](const std::string& lines) { eachLine(lines, blocks); };
     std::set<std::string> said;
     for (const Finding& finding : findings) {
         std::vector<std::string> names;
@@ -581,32 +587,93 @@ std::string technical(const Evidence& e, const std::vector<Finding>& findings, b
             else if (ref.kind == EvidenceRef::Kind::Unread && !e.unread[ref.index].detail.empty())
                 line = Shown(e.unread[ref.index].path, 300) + ": " + Shown(e.unread[ref.index].detail, 300);
             if (!line.empty() && said.size() < 200 && said.insert(line).second)
-                text += "  " + line + "\n";
+                text("  " + line + "\n");
             if (ref.kind == EvidenceRef::Kind::Wave)
                 names.push_back(waveName(e.waves[ref.index], true));
         }
-        if (whole && (names.size() > kNamesShown || finding.subjects.size() > kNamesShown)) {
+        if ((names.size() > kNamesShown || finding.subjects.size() > kNamesShown)) {
             std::string all;
             for (const std::string& name : names.empty() ? finding.subjects : names)
                 all += (all.empty() ? "" : ", ") + Shown(name, 300);
-            text += wrapped("  all of \"" + Shown(filled(e, finding, WordsOf(finding).what), 60) + "\":", all,
-                            "    ");
+            blocks.push_back({wrapped("  all of \"" + Shown(filled(e, finding, WordsOf(finding).what), 60) + "\":",
+                                      all, "    "),
+                              true});
         }
     }
     // How the trace and the log were taken in: each limit they met.
-    text += cutLines("the record of the run", e.traceText) + cutLines("the log", e.logText);
+    text(cutLines("the record of the run", e.traceText) + cutLines("the log", e.logText));
     // The copies that wrote in the trace, the first few of them.
     for (size_t i = 0; i < e.traceCopies.size() && i < 20; ++i) {
         if (!e.traceCopies[i].library.empty())
-            text += "  copy " + std::to_string(i + 1) + " of " + std::to_string(e.traceCopies.size()) +
-                    " in the record: " + Shown(e.traceCopies[i].library, 300) +
-                    (e.traceCopies[i].debug ? " (debug)" : " (release)") + "\n";
+            text("  copy " + std::to_string(i + 1) + " of " + std::to_string(e.traceCopies.size()) +
+                 " in the record: " + Shown(e.traceCopies[i].library, 300) +
+                 (e.traceCopies[i].debug ? " (debug)" : " (release)") + "\n");
     }
     // A few sound files are each described, for the author.
     for (size_t i = 0; e.waves.size() <= 20 && i < e.waves.size(); ++i) {
         const Wave& wave = e.waves[i];
         if (wave.shape == WaveShape::Fine && !wave.format.empty())
-            text += "  " + Shown(wave.path.empty() ? wave.passed : wave.path, 300) + ": " + wave.format + "\n";
+            text("  " + Shown(wave.path.empty() ? wave.passed : wave.path, 300) + ": " + wave.format + "\n");
+    }
+    return blocks;
+}
+
+// The head: the doctor's name and version, then what it was given.
+std::string headText(const std::vector<HeadLine>& head, const LaunchFacts& launch)
+{
+    std::string text;
+    for (const HeadLine& line : head) {
+        const std::string path = Shown(line.path, 600);
+        switch (line.what) {
+        case Said::Version:
+            text += "kelvara-doctor " + path + "\n";
+            break;
+        case Said::ParentChecked:
+            text += "This folder is not the simulator's, but the one above it is: it was checked.\n";
+            break;
+        case Said::SimulatorFolder:
+            text += "Simulator folder: " + path + "\n";
+            break;
+        case Said::DroppedInside:
+            text += "Dropped: " + path + ", inside the simulator's folder\n";
+            break;
+        case Said::Engine:
+            text += "Sound engine: " + path + "\n";
+            break;
+        case Said::Copy:
+            text += "Copy of DynamicKelvara: " + path + "\n";
+            break;
+        case Said::AddOnLibrary:
+            text += "Add-on's library: " + path + "\n";
+            break;
+        case Said::Zip:
+            text += "ZIP archive: " + path + "\n";
+            break;
+        case Said::Wave:
+            text += "Wave file: " + path + "\n";
+            break;
+        case Said::Trace:
+            text += "Record of the run (trace): " + path + "\n";
+            break;
+        case Said::Log:
+            text += "Log: " + path + "\n";
+            break;
+        case Said::LaunchEnded:
+            text += "The simulator " + path + " " +
+                    (!launch.ended             ? "was still running when Ctrl+C asked for the report"
+                     : launch.crashed          ? "crashed"
+                     : launch.endSeenByAbsence ? "ended (its exit status could not be read)"
+                                               : "ended (exit status " + std::to_string(launch.exitStatus) + ")") +
+                    ".\n";
+            break;
+        case Said::TraceSetAside:
+            text += "The earlier trace is now " + path + ".\n";
+            break;
+        case Said::TraceInstead:
+            text += "The earlier trace " + path + " is held open by another program, so this run's trace is " +
+                    Shown(launch.traceInstead, 600) + ".\n";
+            break;
+        }
     }
     return text;
 }
@@ -640,35 +707,83 @@ std::string Shown(std::string_view text, size_t width)
     return shown;
 }
 
-std::string RenderReport(const std::string& heading, const Evidence& evidence,
-                         const std::vector<Finding>& findings, const std::string& details, bool whole)
+Report RenderReport(const std::vector<HeadLine>& head, const Evidence& evidence,
+                    const std::vector<Finding>& findings, const std::string& details)
 {
-    std::string text = heading;
-    size_t counts[3] = {0, 0, 0};
-    if (!findings.empty())
-        text += "\nWhat was found, and what to do:\n";
+    Report report;
+    report.head = headText(head, evidence.launch);
+    size_t warnings = 0;
     for (const Severity severity : {Severity::Problem, Severity::Warning, Severity::Note}) {
         for (const Finding& finding : findings) {
-            if (finding.severity != severity)
-                continue;
-            ++counts[static_cast<int>(severity)];
-            text += findingText(evidence, finding);
+            if (finding.severity == severity)
+                report.findings.push_back(reportFinding(evidence, finding));
         }
     }
-    std::string also;
-    if (counts[1] > 0)
-        also = ", and " + plural(counts[1], "warning", "warnings");
-    if (counts[0] == 0)
-        text += "\nVerdict: nothing found that silences a vessel" + also + ".\n";
-    else
-        text += "\nVerdict: " + plural(counts[0], "problem", "problems") + " found" + also + ".\n";
-    const std::string looked = lookedAt(evidence, findings, CopiesOfAddOns(evidence));
-    if (!looked.empty())
-        text += "\nWhat was looked at:\n" + looked;
-    const std::string raw = technical(evidence, findings, whole) + details;
+    for (const Finding& finding : findings) {
+        report.problems += finding.severity == Severity::Problem ? 1 : 0;
+        warnings += finding.severity == Severity::Warning ? 1 : 0;
+    }
+    const std::string also = warnings > 0 ? ", and " + plural(warnings, "warning", "warnings") : "";
+    report.verdict = report.problems == 0
+                         ? "nothing found that silences a vessel" + also + "."
+                         : plural(report.problems, "problem", "problems") + " found" + also + ".";
+    report.lookedAt = lookedAt(evidence, findings, CopiesOfAddOns(evidence));
+    report.technical = technical(evidence, findings);
+    eachLine(details, report.technical);
+    return report;
+}
+
+std::string ReportText(const Report& report, bool whole)
+{
+    std::string text = report.head;
+    if (!report.findings.empty())
+        text += "\nWhat was found, and what to do:\n";
+    for (const Report::Finding& finding : report.findings) {
+        text += "\n" + finding.what;
+        for (const std::string& line : finding.evidence)
+            text += line;
+        text += finding.next;
+    }
+    text += "\nVerdict: " + report.verdict + "\n";
+    if (!report.lookedAt.empty())
+        text += "\nWhat was looked at:\n";
+    for (const std::string& block : report.lookedAt)
+        text += block;
+    std::string raw;
+    for (const Report::Technical& block : report.technical)
+        raw += whole || !block.wholeOnly ? block.text : "";
     if (!raw.empty())
         text += "\nTechnical detail for the add-on's author:\n" + raw;
     return text;
+}
+
+std::string Unwrapped(const std::string& block)
+{
+    std::string line;
+    for (size_t at = 0, end; at < block.size(); at = end + 1) {
+        end = block.find('\n', at);
+        const size_t start = block.find_first_not_of(' ', at);
+        if (start < end && start != std::string::npos)
+            line += (line.empty() ? "" : " ") + block.substr(start, end - start);
+    }
+    return line;
+}
+
+std::string SavedText(const std::string& path, const std::string& instead, const std::string& error,
+                      bool saved)
+{
+    if (saved)
+        return "\nThis report is also in " + Shown(path, 600) +
+               (instead.empty() ? std::string() : " (" + Shown(instead, 600) + " could not be written)") + "\n";
+    return "\nThe report could not be written to " + Shown(instead.empty() ? path : instead, 600) +
+           (error.empty() ? std::string() : " (" + error + ")") + ": copy it from this window instead.\n";
+}
+
+std::string WaitingText(const std::string& program, bool inWindow)
+{
+    return "Waiting for " + Shown(program, 600) +
+           " to end. Use the simulator as usual until a vessel is silent, then close it; or press " +
+           (inWindow ? "Report now." : "Ctrl+C to have the report now.\n");
 }
 
 }  // namespace doctor

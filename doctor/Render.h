@@ -1,7 +1,9 @@
-// Render.h - the one renderer: the findings in plain words, each with its
-// evidence counted under it and the next step, the verdict, what was looked
-// at, and the technical detail for the add-on's author at the end under its
-// own heading. Nothing else in the doctor prints a report.
+// Render.h - the one renderer. Typed facts in, text out: what was checked
+// (the head), the findings in plain words, each with its evidence counted
+// under it and the next step, the verdict, what was looked at, the technical
+// detail for the add-on's author, and where the report was saved. The
+// console prints its text and the window shows its parts, so the two cannot
+// disagree. It decides nothing.
 
 #ifndef DOCTOR_RENDER_H
 #define DOCTOR_RENDER_H
@@ -11,17 +13,75 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace doctor {
 
-// The whole report, UTF-8 with '\n' line ends. `heading` is its first lines
-// (what was checked); `details` are further technical lines (an engine's
-// function table) put under the technical heading. The findings name a few
-// of many files or add-ons, then how many more; `whole` (the report file)
-// gives them all in the technical part.
-std::string RenderReport(const std::string& heading, const Evidence& evidence,
-                         const std::vector<Finding>& findings, const std::string& details,
-                         bool whole = false);
+// A line of the head: what the route was given and did, with its path.
+enum class Said : unsigned char {
+    Version,          // the doctor's own: the path is its version
+    ParentChecked,    // started in a folder whose parent is the simulator's
+    SimulatorFolder,  // the simulator's folder checked
+    DroppedInside,    // a folder inside the simulator's folder
+    Engine,           // a sound engine given alone
+    Copy,             // a copy of DynamicKelvara given alone
+    AddOnLibrary,     // an add-on's own library
+    Zip,              // a ZIP archive
+    Wave,             // a wave file given alone
+    Trace,            // a record of a run given
+    Log,              // a log given
+    LaunchEnded,      // launch mode: the program started (evidence.launch says how it ended)
+    TraceSetAside,    // launch mode: where the earlier trace went
+    TraceInstead,     // launch mode: the earlier trace held open (evidence.launch names this run's)
+};
+struct HeadLine {
+    Said what;
+    std::string path;
+};
+
+// The report in parts. Each text is a block of whole console lines
+// (wrapped at 79 columns, '\n' ended); Unwrapped gives it as one line.
+struct Report {
+    struct Finding {
+        Severity severity;
+        std::string what;                   // "  Problem: ..."
+        std::vector<std::string> evidence;  // "    - ..." each
+        std::string next;                   // "    Next step: ..."
+    };
+    struct Technical {
+        std::string text;
+        bool wholeOnly;  // only in the report file: every name a finding shortened
+    };
+    std::string head;     // "kelvara-doctor <version>" and the head lines
+    std::vector<Finding> findings;  // problems, then warnings, then notes
+    size_t problems = 0;
+    std::string verdict;  // "2 problems found." (the console puts "Verdict: " before it)
+    std::vector<std::string> lookedAt;
+    std::vector<Technical> technical;
+};
+
+// The report of `findings` on `evidence`. `details` are further technical
+// lines (an engine's function table), one block per line. The findings
+// name a few of many files or add-ons, then how many more.
+Report RenderReport(const std::vector<HeadLine>& head, const Evidence& evidence,
+                    const std::vector<Finding>& findings, const std::string& details);
+
+// The report as the console shows it, UTF-8 with '\n' line ends; `whole`
+// (the report file) adds every name a finding shortened.
+std::string ReportText(const Report& report, bool whole = false);
+
+// A block as one line: its lines joined with one space, without their
+// leading spaces.
+std::string Unwrapped(const std::string& block);
+
+// Where the report was saved (`path`), in place of `instead` when that
+// folder could not be written; `error` when it could not be saved at all.
+std::string SavedText(const std::string& path, const std::string& instead, const std::string& error,
+                      bool saved);
+
+// What launch mode waits for, and how to have the report now: a console
+// line, or the window's sentence.
+std::string WaitingText(const std::string& program, bool inWindow = false);
 
 // Text from a file, fit to be shown: each control character or NUL becomes
 // '?', bytes that are not UTF-8 become '?', and a text longer than `width`

@@ -1,7 +1,9 @@
-// When the doctor keeps its window open: only when the console is its own
-// (started by a double-click or a drop, nobody else attached) and its input
-// and its output are that console. A terminal, a script, a pipe or no
-// console never wait.
+// The console or the window. The window opens for a double-click or a drop:
+// a console of the doctor's own (nobody else attached), input and output
+// that console, a desktop that shows windows, and no option typed; or when
+// --window forces it. A terminal, a script, a pipe, a scheduled task (no
+// visible desktop) or an option never open it, and only a console of its
+// own on a visible desktop waits for Enter.
 
 #include "Console.h"
 
@@ -9,30 +11,46 @@
 
 namespace {
 
-struct ConsoleCase {
+using doctor::Forced;
+using doctor::Front;
+
+struct FrontCase {
     const char* name;
-    unsigned long processesOnConsole;
-    bool inputIsConsole;
-    bool outputIsConsole;
-    bool waits;
+    Forced forced;
+    bool anyOption;
+    doctor::ConsoleFacts facts;
+    Front built;    // where the window is built (Windows)
+    Front elsewhere;
 };
 
-const ConsoleCase kCases[] = {
-    {"DoubleClickOrDrop", 1, true, true, true},
-    {"FromCmdOrPowerShell", 2, true, true, false},
-    {"FromAScriptInATerminal", 3, true, true, false},
-    {"OwnConsoleButInputPiped", 1, false, true, false},
-    {"OwnConsoleButOutputToAFile", 1, true, false, false},
-    {"NoConsoleAtAll", 0, false, false, false},
-    {"NoConsoleInputRedirected", 0, true, false, false},
+const FrontCase kCases[] = {
+    {"DoubleClickOrDrop", Forced::None, false, {1, true, true, true}, Front::Window, Front::ConsoleOwn},
+    {"ShortcutWithOptions", Forced::None, true, {1, true, true, true}, Front::ConsoleOwn, Front::ConsoleOwn},
+    {"ForcedConsoleByDoubleClick", Forced::Console, false, {1, true, true, true}, Front::ConsoleOwn,
+     Front::ConsoleOwn},
+    {"FromCmdOrPowerShell", Forced::None, false, {2, true, true, true}, Front::Console, Front::Console},
+    {"FromAScriptInATerminal", Forced::None, false, {3, true, true, true}, Front::Console, Front::Console},
+    {"OwnConsoleButInputPiped", Forced::None, false, {1, false, true, true}, Front::Console, Front::Console},
+    {"OwnConsoleButOutputToAFile", Forced::None, false, {1, true, false, true}, Front::Console, Front::Console},
+    {"TaskInTheBackground", Forced::None, false, {1, true, true, false}, Front::Console, Front::Console},
+    {"NoConsoleAtAll", Forced::None, false, {0, false, false, true}, Front::Console, Front::Console},
+    {"ForcedWindowFromCmd", Forced::Window, true, {2, true, true, true}, Front::Window, Front::Console},
+    {"ForcedWindowFromAPipe", Forced::Window, false, {0, false, false, false}, Front::Window, Front::Console},
 };
 
-TEST(ConsoleDecision, WaitsOnlyInAWindowOfItsOwn)
+TEST(ConsoleDecision, WindowOnlyForADoubleClickOrWhenForced)
 {
-    for (const ConsoleCase& c : kCases)
-        EXPECT_EQ(doctor::ShouldKeepWindowOpen(c.processesOnConsole, c.inputIsConsole,
-                                               c.outputIsConsole), c.waits)
-            << c.name;
+    for (const FrontCase& c : kCases) {
+        EXPECT_EQ(doctor::ChooseFront(c.forced, c.anyOption, c.facts, true), c.built) << c.name;
+        EXPECT_EQ(doctor::ChooseFront(c.forced, c.anyOption, c.facts, false), c.elsewhere) << c.name;
+    }
+}
+
+TEST(ConsoleDecision, OnlyAFirstForcingArgumentIsTakenOut)
+{
+    std::vector<std::string> arguments = {"--console", "C:\\Sim\\Simulator.exe", "--window"};
+    EXPECT_NE(doctor::ChooseFront(arguments), Front::Window);
+    EXPECT_EQ(arguments, (std::vector<std::string>{"C:\\Sim\\Simulator.exe", "--window"}));
 }
 
 }  // namespace

@@ -705,7 +705,7 @@ TEST_P(JudgeTable, GivesTheCausesOfItsRow)
     EXPECT_EQ(expected, got);
     EXPECT_EQ(row.exitStatus, ExitStatus(findings));
     // The report says it in plain words, and stays short whatever the count.
-    const std::string report = RenderReport("", evidence, findings, "");
+    const std::string report = ReportText(RenderReport({}, evidence, findings, ""));
     for (const char* word : {"RIFF", "chunk", "format tag", "bound", "0x", "outside 0-59"})
         EXPECT_EQ(report.find(word), report.rfind("Technical detail") == std::string::npos
                                          ? std::string::npos
@@ -747,8 +747,8 @@ TEST(Report, FileGivesTheWholeListTheWindowShortens)
         wave(e, ship, WaveShape::Missing, NameTrouble::None, "w" + std::to_string(i) + ".wav");
     }
     const std::vector<Finding> findings = Judge(e);
-    const std::string window = RenderReport("", e, findings, "");
-    const std::string file = RenderReport("", e, findings, "", true);
+    const std::string window = ReportText(RenderReport({}, e, findings, ""));
+    const std::string file = ReportText(RenderReport({}, e, findings, ""), true);
     EXPECT_EQ(window.find("Ship29 (w29.wav)"), std::string::npos);
     EXPECT_NE(window.find("and 22 more"), std::string::npos);
     const size_t technical = file.find("Technical detail");

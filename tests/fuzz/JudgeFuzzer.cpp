@@ -259,7 +259,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     READER_REQUIRE(doctor::ExitStatus(findings) == 0 || doctor::ExitStatus(findings) == 1,
                    "an exit status the help does not give");
-    READER_REQUIRE(!doctor::RenderReport("", evidence, findings, "").empty(), "no report");
+    READER_REQUIRE(!doctor::ReportText(doctor::RenderReport({}, evidence, findings, "")).empty(), "no report");
     READER_REQUIRE(summary(doctor::Judge(reversed(evidence))) == summary(findings),
                    "the order of the evidence changed the findings");
     return 0;
