@@ -215,7 +215,7 @@ elseif(CASE STREQUAL "pictures")
         OUTPUT_QUIET ERROR_QUIET)
     foreach(dpi 96 192)
         set_dpi(${dpi})
-        drive(output wait=done "picture=${WORK}/nothing-found.bmp" close
+        drive(output wait=done "picture=${WORK}/nothing-found.bmp" print close
             -- "${DOCTOR}" --window "${WORK}/nothing")
         expect("${output}" "summary: Nothing found" "nothing found")
         drive(output wait=done open=1 "picture=${WORK}/problems-found.bmp" print close
