@@ -4,7 +4,7 @@
 #   cmake -DPROBE=<emulator;probe> -DDOCTOR=<kelvara-doctor.exe> -DWINE=<emulator>
 #         -DENGINE=<complete stand-in engine> -DWAVE=<a good wave file>
 #         -DPLAYER_TOOLS=<PlayerTools.cpp built> -DWORK=<folder> -DCASE=<case>
-#         [-DPICTURES=<folder>] -P WindowActions.cmake
+#         [-DPICTURES=<folder> -DPREFIX=<the Wine prefix>] -P WindowActions.cmake
 #
 #   copy_report        Copy report puts the report file's text on the clipboard,
 #                      with Windows line ends
@@ -203,25 +203,28 @@ elseif(CASE STREQUAL "dpi")
     endforeach()
     set_dpi(96)
 elseif(CASE STREQUAL "pictures")
-    simulator("${WORK}/nothing" WAVES engine.wav rcs.wav LOADS engine.wav rcs.wav)
-    simulator("${problems}" WAVES engine.wav LOADS engine.wav rcs.wav)
-    simulator("${launch}" WAVES engine.wav)
-    file(REMOVE "${launch}/DynamicKelvara_Trace.txt")
-    configure_file("${PLAYER_TOOLS}" "${launch}/Simulator.exe" COPYONLY)
+    # In the prefix's drive C:, as a player's folders are named.
+    set(games "${PREFIX}/drive_c/Games")
     file(MAKE_DIRECTORY "${PICTURES}")
     # Wine draws the windows' frames itself, as Windows does (no window
     # manager runs on the virtual display).
     execute_process(COMMAND ${WINE} reg add "HKCU\\Software\\Wine\\X11 Driver" /v Managed /d N /f
         OUTPUT_QUIET ERROR_QUIET)
     foreach(dpi 96 192)
+        file(REMOVE_RECURSE "${games}")
+        simulator("${games}/Simulator" WAVES engine.wav rcs.wav LOADS engine.wav rcs.wav)
+        simulator("${games}/Other Simulator" WAVES engine.wav LOADS engine.wav rcs.wav)
+        configure_file("${PLAYER_TOOLS}" "${games}/Other Simulator/Simulator.exe" COPYONLY)
         set_dpi(${dpi})
         drive(output wait=done "picture=${WORK}/nothing-found.bmp" print close
-            -- "${DOCTOR}" --window "${WORK}/nothing")
+            -- "${DOCTOR}" --window "C:\\Games\\Simulator")
         expect("${output}" "summary: Nothing found" "nothing found")
         drive(output wait=done open=1 "picture=${WORK}/problems-found.bmp" print close
-            -- "${DOCTOR}" --window "${problems}")
+            -- "${DOCTOR}" --window "C:\\Games\\Other Simulator")
+        expect("${output}" "summary: 1 problem found." "problems found")
+        # The simulator: a program that runs for a while and writes no trace.
         drive(output wait=waiting "picture=${WORK}/launch-waiting.bmp" close
-            -- "${DOCTOR}" --window "${launch}/Simulator.exe" sleep 30)
+            -- "${DOCTOR}" --window "C:\\Games\\Other Simulator\\Simulator.exe" sleep 30)
         foreach(shown nothing-found problems-found launch-waiting)
             set(png "${PICTURES}/doctor-window-${shown}-${dpi}dpi.png")
             execute_process(COMMAND python3 "${CMAKE_CURRENT_LIST_DIR}/bmp_to_png.py" "${WORK}/${shown}.bmp" "${png}"
@@ -232,6 +235,7 @@ elseif(CASE STREQUAL "pictures")
         endforeach()
     endforeach()
     set_dpi(96)
+    file(REMOVE_RECURSE "${games}")
     file(GLOB taken "${PICTURES}/*.png")
     message("pictures: ${taken}")
 
