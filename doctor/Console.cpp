@@ -8,6 +8,7 @@
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+#include <tlhelp32.h>
 #endif
 
 namespace doctor {
@@ -16,7 +17,8 @@ Front ChooseFront(Forced forced, bool anyOption, const ConsoleFacts& facts, bool
 {
     const bool own = facts.processesOnConsole == 1 && facts.inputIsConsole && facts.outputIsConsole &&
                      facts.stationVisible;
-    if (windowBuilt && (forced == Forced::Window || (forced == Forced::None && own && !anyOption)))
+    if (windowBuilt && (forced == Forced::Window ||
+                        (forced == Forced::None && own && facts.startedByShell && !anyOption)))
         return Front::Window;
     return own ? Front::ConsoleOwn : Front::Console;
 }
@@ -30,6 +32,22 @@ bool isConsole(DWORD which)
     return GetConsoleMode(GetStdHandle(which), &mode) != 0;
 }
 
+// Whether the process that started the doctor is Explorer.
+bool startedByShell()
+{
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof entry;
+    DWORD parent = 0;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && parent == 0; more = Process32NextW(snapshot, &entry))
+        parent = entry.th32ProcessID == GetCurrentProcessId() ? entry.th32ParentProcessID : 0;
+    bool shell = false;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && parent != 0; more = Process32NextW(snapshot, &entry))
+        shell = shell || (entry.th32ProcessID == parent && lstrcmpiW(entry.szExeFile, L"explorer.exe") == 0);
+    CloseHandle(snapshot);
+    return shell;
+}
+
 ConsoleFacts consoleFacts()
 {
     ConsoleFacts facts;
@@ -41,6 +59,7 @@ ConsoleFacts consoleFacts()
     facts.stationVisible = GetUserObjectInformationW(GetProcessWindowStation(), UOI_FLAGS, &flags,
                                                      sizeof flags, nullptr) &&
                            (flags.dwFlags & WSF_VISIBLE) != 0;
+    facts.startedByShell = startedByShell();
     return facts;
 }
 

@@ -26,12 +26,15 @@ enum class Front : unsigned char {
 };
 
 // What the system says of the doctor's console. `processesOnConsole` is 0
-// without a console; `stationVisible`: the desktop can show a window.
+// without a console; `stationVisible`: the desktop can show a window;
+// `startedByShell`: Explorer started it (a double-click, a drop, a shortcut,
+// the Start menu), not a command processor, a script or a scheduled task.
 struct ConsoleFacts {
     unsigned long processesOnConsole = 0;
     bool inputIsConsole = false;
     bool outputIsConsole = false;
     bool stationVisible = false;
+    bool startedByShell = false;
 };
 
 enum class Forced : unsigned char { None, Console, Window };
@@ -41,7 +44,8 @@ enum class Forced : unsigned char { None, Console, Window };
 // that console, and it is on a desktop that shows windows (a task run in the
 // background has none, and no one to press Enter). The window opens when
 // forced, or in a console of its own with no option given; never where none
-// is built.
+// is built. Only what Explorer started opens it of itself: "start" in a
+// batch file also gives a console of its own.
 Front ChooseFront(Forced forced, bool anyOption, const ConsoleFacts& facts, bool windowBuilt);
 
 // Asks the system, and takes a first "--window" or "--console" out of

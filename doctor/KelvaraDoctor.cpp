@@ -111,19 +111,6 @@ constexpr const char kHelp[] =
     "  kelvara-doctor -s C:\\Sim --trace C:\\Sim\\DynamicKelvara_Trace.txt\n"
     "  kelvara-doctor -s . -d \"Sound\\_CustomVesselsSounds\\MyShip\" -w engine.wav Modules\\Kelvara.dll\n";
 
-struct Options {
-    std::vector<std::string> operands;
-    bool anyOption = false;
-    std::string simulator;
-    bool hasDirectory = false;
-    std::string directory;
-    std::vector<std::string> waves;
-    std::string trace;
-    std::string logFolder;
-    // The library build asked about; 0 when there is nothing to compare with.
-    int bits = 0;
-};
-
 // A check in the making: what it was given, what its head says, where its
 // report goes, and how it ended. Each step returns false once the outcome
 // is final (a fault in what was given, or the help).
@@ -156,23 +143,25 @@ struct Checking {
     }
 };
 
-bool parseValue(Checking& c, Options& options, const std::string& name, const std::string& value)
+// An option's value, straight into what the check is given.
+bool parseValue(Checking& c, const std::string& name, const std::string& value)
 {
+    doctor::Inputs& in = c.inputs;
     if (name == "--simulator")
-        options.simulator = value;
+        in.folder = value;
     else if (name == "--directory") {
-        options.hasDirectory = true;
-        options.directory = value;
+        in.hasDirectory = true;
+        in.directory = value;
     } else if (name == "--wave")
-        options.waves.push_back(value);
+        in.waveNames.push_back(value);
     else if (name == "--trace")
-        options.trace = value;
+        in.traces = {value};
     else if (name == "--log")
-        options.logFolder = value;
+        in.logFolder = value;
     else if (name == "--bits") {
         if (value != "32" && value != "64")
             return c.usageError("--bits wants 32 or 64, not '" + value + "'");
-        options.bits = value == "32" ? 32 : 64;
+        in.bits = value == "32" ? 32 : 64;
     } else {
         // --last: accepted for older scripts, checked, and not used.
         char* end = nullptr;
@@ -184,13 +173,16 @@ bool parseValue(Checking& c, Options& options, const std::string& name, const st
     return true;
 }
 
-bool parseOptions(Checking& c, const std::vector<std::string>& arguments, Options& options)
+// The command line: options into `c.inputs`, the rest into `operands`;
+// `anyOption` when there was one.
+bool parseOptions(Checking& c, const std::vector<std::string>& arguments, std::vector<std::string>& operands,
+                  bool& anyOption)
 {
     bool onlyOperands = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (onlyOperands || argument.empty() || argument[0] != '-' || argument == "-") {
-            options.operands.push_back(argument);
+            operands.push_back(argument);
             continue;
         }
         if (argument == "--") {
@@ -204,7 +196,7 @@ bool parseOptions(Checking& c, const std::vector<std::string>& arguments, Option
                                : kHelp;
             return false;
         }
-        options.anyOption = true;
+        anyOption = true;
         // An option with a value: -s DIR, --simulator DIR or --simulator=DIR.
         static const char* const known[][2] = {{"-s", "--simulator"}, {"-d", "--directory"},
                                                {"-w", "--wave"},      {"-t", "--trace"},
@@ -229,10 +221,10 @@ bool parseOptions(Checking& c, const std::vector<std::string>& arguments, Option
             return c.usageError("unknown option '" + argument + "'");
         if (!hasValue && i + 1 >= arguments.size())
             return c.usageError(std::string("option '") + name + "' needs a value");
-        if (!parseValue(c, options, name, hasValue ? value : arguments[++i]))
+        if (!parseValue(c, name, hasValue ? value : arguments[++i]))
             return false;
     }
-    if (options.anyOption && options.operands.size() > 1)
+    if (anyOption && operands.size() > 1)
         return c.usageError("more than one engine given");
     return true;
 }
@@ -486,33 +478,27 @@ bool checkTraceOption(Checking& c, const std::string& trace)
     return true;
 }
 
-// The options as typed.
-bool checkOptions(Checking& c, const Options& options)
+// The options as typed, with the engine given, if any.
+bool checkOptions(Checking& c, const std::vector<std::string>& operands)
 {
-    if ((!options.simulator.empty() && !c.checkFolder(options.simulator)) ||
-        (!options.logFolder.empty() && !c.checkFolder(options.logFolder)) ||
-        (!options.trace.empty() && !checkTraceOption(c, options.trace)))
+    doctor::Inputs& in = c.inputs;
+    const std::string trace = in.traces.empty() ? std::string() : in.traces[0];
+    if ((!in.folder.empty() && !c.checkFolder(in.folder)) ||
+        (!in.logFolder.empty() && !c.checkFolder(in.logFolder)) || (!trace.empty() && !checkTraceOption(c, trace)))
         return false;
-    c.inputs.bits = options.bits;
-    if (!options.operands.empty()) {
-        c.say(doctor::Said::Engine, options.operands[0]);
-        c.inputs.libraries.push_back(options.operands[0]);
+    if (!operands.empty()) {
+        c.say(doctor::Said::Engine, operands[0]);
+        in.libraries.push_back(operands[0]);
     }
-    if (!options.simulator.empty()) {
-        c.inputs.folder = doctor::AbsolutePath(options.simulator);
-        c.say(doctor::Said::SimulatorFolder, c.inputs.folder);
+    if (!in.folder.empty()) {
+        in.folder = doctor::AbsolutePath(in.folder);
+        c.say(doctor::Said::SimulatorFolder, in.folder);
     }
-    c.inputs.hasDirectory = options.hasDirectory;
-    c.inputs.directory = options.directory;
-    c.inputs.waveNames = options.waves;
-    if (!options.trace.empty())
-        c.inputs.traces.push_back(options.trace);
-    c.inputs.logFolder = options.logFolder;
     // Saved next to what was checked: the folder, else the trace or the log.
-    c.saveIn = !c.inputs.folder.empty()     ? c.inputs.folder
-               : !options.trace.empty()     ? doctor::FolderOf(doctor::AbsolutePath(options.trace))
-               : !options.logFolder.empty() ? doctor::AbsolutePath(options.logFolder)
-                                            : std::string();
+    c.saveIn = !in.folder.empty()      ? in.folder
+               : !trace.empty()        ? doctor::FolderOf(doctor::AbsolutePath(trace))
+               : !in.logFolder.empty() ? doctor::AbsolutePath(in.logFolder)
+                                       : std::string();
     return report(c);
 }
 
@@ -552,17 +538,18 @@ Outcome Check(const std::vector<std::string>& arguments,
     const PathKind first = arguments.empty() || arguments[0][0] == '-'
                                ? PathKind::Unknown
                                : ClassifyPath(arguments[0], error);
-    Options options;
+    std::vector<std::string> operands;
+    bool anyOption = false;
     if (first == PathKind::Program || first == PathKind::Starter)
         checkDropped(c, arguments);
-    else if (!parseOptions(c, arguments, options))
+    else if (!parseOptions(c, arguments, operands, anyOption))
         ;
-    else if (!options.anyOption && options.operands.empty())
+    else if (anyOption)
+        checkOptions(c, operands);
+    else if (operands.empty())
         checkHere(c);
-    else if (!options.anyOption)
-        checkDropped(c, options.operands);
     else
-        checkOptions(c, options);
+        checkDropped(c, operands);
     return c.out;
 }
 
@@ -584,8 +571,12 @@ int main(int argc, char** argv)
 #endif
     const doctor::Front front = doctor::ChooseFront(arguments);
 #if defined(_WIN32)
-    if (front == doctor::Front::Window)
-        return doctor::RunWindow(arguments);
+    // No desktop to show it on: the console, then.
+    if (front == doctor::Front::Window) {
+        const int status = doctor::RunWindow(arguments);
+        if (status >= 0)
+            return status;
+    }
 #endif
     const doctor::Outcome out = doctor::Check(arguments, [](const std::string& program) {
         const std::string text = doctor::WaitingText(program);

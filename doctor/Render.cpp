@@ -6,6 +6,7 @@
 #include "Render.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -96,43 +97,31 @@ std::string listed(const std::vector<std::string>& names)
     return text;
 }
 
-// What a refused request was, in a player's words.
+// What a refused request was, in a player's words, by Refusal.
+constexpr const char* kRefusalWords[] = {
+    nullptr,  // None: see requestWords
+    "asked for sound without naming its vessel",
+    "found no sound engine loaded",
+    "found a sound engine that lacks functions",
+    "needed a function the sound engine lacks",
+    "named a vessel the sound engine never gave sound to",
+    "named a sound number that does not exist",
+    "asked for a kind of sound that does not exist",
+    "named a sound setting that does not exist",
+    "asked for a 3D sound without its 3D setting",
+    "named no sound file",
+    "named a sound file too long with its folder",
+    "named no sound folder",
+    "named a sound folder outside Sound\\_CustomVesselsSounds",
+    "named a sound folder too long",
+    "was refused for a reason this doctor does not know",
+};
+static_assert(std::size(kRefusalWords) == static_cast<size_t>(Refusal::Unknown) + 1, "words for each Refusal");
+
 const char* requestWords(const Request& request)
 {
-    switch (request.refusal) {
-    case Refusal::NullVessel:
-        return "asked for sound without naming its vessel";
-    case Refusal::EngineNotLoaded:
-        return "found no sound engine loaded";
-    case Refusal::EntriesMissing:
-        return "found a sound engine that lacks functions";
-    case Refusal::NotBound:
-        return "needed a function the sound engine lacks";
-    case Refusal::SoundId:
-        return "named a vessel the sound engine never gave sound to";
-    case Refusal::WaveNumber:
-        return "named a sound number that does not exist";
-    case Refusal::WaveType:
-        return "asked for a kind of sound that does not exist";
-    case Refusal::OptionNumber:
-        return "named a sound setting that does not exist";
-    case Refusal::ThreeDArgumentZero:
-        return "asked for a 3D sound without its 3D setting";
-    case Refusal::FileNameMissing:
-        return "named no sound file";
-    case Refusal::PathTooLong:
-        return "named a sound file too long with its folder";
-    case Refusal::DirectoryMissing:
-        return "named no sound folder";
-    case Refusal::DirectoryPrefix:
-        return "named a sound folder outside Sound\\_CustomVesselsSounds";
-    case Refusal::DirectoryTooLong:
-        return "named a sound folder too long";
-    case Refusal::Unknown:
-        return "was refused for a reason this doctor does not know";
-    case Refusal::None:
-        break;
-    }
+    if (request.refusal != Refusal::None)
+        return kRefusalWords[static_cast<size_t>(request.refusal)];
     if (request.operation == Operation::Connect && request.engineWithout3d)
         return "connected to a sound engine without 3D";
     if (request.operation == Operation::Connect)
@@ -141,72 +130,46 @@ const char* requestWords(const Request& request)
     return "went through";
 }
 
-const char* logWords(LogMessage message)
-{
-    switch (message) {
-    case LogMessage::NullVessel:
-        return "a vessel asked for sound without its handle";
-    case LogMessage::EngineNotLoaded:
-        return "a vessel could not reach the sound engine";
-    case LogMessage::EntriesMissing:
-    case LogMessage::SoundIdMissing:
-        return "the sound engine lacked functions";
-    case LogMessage::No3d:
-        return "the sound engine had no 3D sound";
-    case LogMessage::DirectoryNull:
-        return "an add-on named no sound folder";
-    case LogMessage::DirectoryPrefix:
-        return "an add-on named a sound folder outside Sound\\_CustomVesselsSounds";
-    case LogMessage::DirectoryTooLong:
-        return "an add-on named a sound folder too long";
-    case LogMessage::Other:
-        break;
-    }
-    return "an entry";
-}
+// A log's entry in a player's words, by LogMessage.
+constexpr const char* kLogWords[] = {
+    "an entry",
+    "a vessel asked for sound without its handle",
+    "a vessel could not reach the sound engine",
+    "the sound engine lacked functions",
+    "the sound engine lacked functions",
+    "the sound engine had no 3D sound",
+    "an add-on named no sound folder",
+    "an add-on named a sound folder outside Sound\\_CustomVesselsSounds",
+    "an add-on named a sound folder too long",
+};
+static_assert(std::size(kLogWords) == static_cast<size_t>(LogMessage::DirectoryTooLong) + 1,
+              "words for each LogMessage");
 
 const char* whenWords(When when)
 {
     return when == When::Earlier ? " of earlier runs" : "";
 }
 
-const char* unreadWhy(Unread::Why why)
-{
-    switch (why) {
-    case Unread::Why::Missing:
-        return "is not there";
-    case Unread::Why::IsFolder:
-        return "is a folder, where a file is expected";
-    case Unread::Why::Denied:
-        return "cannot be opened";
-    case Unread::Why::TooDeep:
-        return "lies too deep to be looked into";
-    case Unread::Why::TooLong:
-        return "has too long a name for Windows";
-    case Unread::Why::Damaged:
-        return "is not as DynamicKelvara writes it";
-    case Unread::Why::CutAtLimit:
-        return "was cut at its limit: only part of it was read";
-    }
-    return "";
-}
-
-const char* linkWhy(LinkNotFollowed::Why why)
-{
-    switch (why) {
-    case LinkNotFollowed::Why::Loop:
-        return "it leads back into a folder already looked through";
-    case LinkNotFollowed::Why::Broken:
-        return "what it points to is not there";
-    case LinkNotFollowed::Why::Denied:
-        return "what it points to cannot be opened";
-    case LinkNotFollowed::Why::TooDeep:
-        return "it lies too deep";
-    case LinkNotFollowed::Why::NotFollowed:
-        return "links to other places are not followed";
-    }
-    return "";
-}
+// Why a file was not read, and why a link was not followed, by their Why.
+constexpr const char* kUnreadWhy[] = {
+    "is not there",
+    "is a folder, where a file is expected",
+    "cannot be opened",
+    "lies too deep to be looked into",
+    "has too long a name for Windows",
+    "is not as DynamicKelvara writes it",
+    "was cut at its limit: only part of it was read",
+};
+static_assert(std::size(kUnreadWhy) == static_cast<size_t>(Unread::Why::CutAtLimit) + 1, "words for each Why");
+constexpr const char* kLinkWhy[] = {
+    "it leads back into a folder already looked through",
+    "what it points to is not there",
+    "what it points to cannot be opened",
+    "it lies too deep",
+    "links to other places are not followed",
+};
+static_assert(std::size(kLinkWhy) == static_cast<size_t>(LinkNotFollowed::Why::NotFollowed) + 1,
+              "words for each Why");
 
 std::string bitsText(int bits)
 {
@@ -326,7 +289,7 @@ struct Lines {
             break;
         case EvidenceRef::Kind::LogEntry: {
             const LogEntry& entry = e.logEntries[ref.index];
-            counted[std::string("the log") + whenWords(entry.when) + ": " + logWords(entry.message)] += entry.count;
+            counted[std::string("the log") + whenWords(entry.when) + ": " + kLogWords[static_cast<size_t>(entry.message)]] += entry.count;
             break;
         }
         case EvidenceRef::Kind::TraceCopy:
@@ -341,13 +304,13 @@ struct Lines {
             names.push_back(waveName(e.waves[ref.index], finding.subjects.size() > 1));
             break;
         case EvidenceRef::Kind::Unread:
-            lines.push_back(Shown(e.unread[ref.index].path, 300) + " " + unreadWhy(e.unread[ref.index].why));
+            lines.push_back(Shown(e.unread[ref.index].path, 300) + " " + kUnreadWhy[static_cast<size_t>(e.unread[ref.index].why)]);
             break;
         case EvidenceRef::Kind::Link: {
             const LinkNotFollowed& link = e.links[ref.index];
             lines.push_back("the link " + Shown(link.path, 200) +
                             (link.target.empty() ? "" : " to " + Shown(link.target, 200)) +
-                            " was not followed: " + linkWhy(link.why));
+                            " was not followed: " + kLinkWhy[static_cast<size_t>(link.why)]);
             break;
         }
         case EvidenceRef::Kind::Elsewhere:
@@ -618,62 +581,41 @@ std::vector<Report::Technical> technical(const Evidence& e, const std::vector<Fi
     return blocks;
 }
 
-// The head: the doctor's name and version, then what it was given.
+// The head: the doctor's name and version, then what it was given, a line
+// each: the words before the path and after it, in the order of Said.
+constexpr const char* kHeadWords[][2] = {
+    {"kelvara-doctor ", ""},
+    {"This folder is not the simulator's, but the one above it is: it was checked.", nullptr},
+    {"Simulator folder: ", ""},
+    {"Dropped: ", ", inside the simulator's folder"},
+    {"Sound engine: ", ""},
+    {"Copy of DynamicKelvara: ", ""},
+    {"Add-on's library: ", ""},
+    {"ZIP archive: ", ""},
+    {"Wave file: ", ""},
+    {"Record of the run (trace): ", ""},
+    {"Log: ", ""},
+    {"The simulator ", " "},
+    {"The earlier trace is now ", "."},
+    {"The earlier trace ", " is held open by another program, so this run's trace is "},
+};
+static_assert(std::size(kHeadWords) == static_cast<size_t>(Said::TraceInstead) + 1, "a line of words per Said");
+
 std::string headText(const std::vector<HeadLine>& head, const LaunchFacts& launch)
 {
     std::string text;
     for (const HeadLine& line : head) {
-        const std::string path = Shown(line.path, 600);
-        switch (line.what) {
-        case Said::Version:
-            text += "kelvara-doctor " + path + "\n";
-            break;
-        case Said::ParentChecked:
-            text += "This folder is not the simulator's, but the one above it is: it was checked.\n";
-            break;
-        case Said::SimulatorFolder:
-            text += "Simulator folder: " + path + "\n";
-            break;
-        case Said::DroppedInside:
-            text += "Dropped: " + path + ", inside the simulator's folder\n";
-            break;
-        case Said::Engine:
-            text += "Sound engine: " + path + "\n";
-            break;
-        case Said::Copy:
-            text += "Copy of DynamicKelvara: " + path + "\n";
-            break;
-        case Said::AddOnLibrary:
-            text += "Add-on's library: " + path + "\n";
-            break;
-        case Said::Zip:
-            text += "ZIP archive: " + path + "\n";
-            break;
-        case Said::Wave:
-            text += "Wave file: " + path + "\n";
-            break;
-        case Said::Trace:
-            text += "Record of the run (trace): " + path + "\n";
-            break;
-        case Said::Log:
-            text += "Log: " + path + "\n";
-            break;
-        case Said::LaunchEnded:
-            text += "The simulator " + path + " " +
-                    (!launch.ended             ? "was still running when Ctrl+C asked for the report"
+        const auto& words = kHeadWords[static_cast<size_t>(line.what)];
+        text += words[0] + (words[1] == nullptr ? std::string() : Shown(line.path, 600) + words[1]);
+        if (line.what == Said::LaunchEnded)
+            text += (!launch.ended             ? "was still running when Ctrl+C asked for the report"
                      : launch.crashed          ? "crashed"
                      : launch.endSeenByAbsence ? "ended (its exit status could not be read)"
                                                : "ended (exit status " + std::to_string(launch.exitStatus) + ")") +
-                    ".\n";
-            break;
-        case Said::TraceSetAside:
-            text += "The earlier trace is now " + path + ".\n";
-            break;
-        case Said::TraceInstead:
-            text += "The earlier trace " + path + " is held open by another program, so this run's trace is " +
-                    Shown(launch.traceInstead, 600) + ".\n";
-            break;
-        }
+                    std::string(".");
+        if (line.what == Said::TraceInstead)
+            text += Shown(launch.traceInstead, 600) + ".";
+        text += "\n";
     }
     return text;
 }

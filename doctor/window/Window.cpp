@@ -68,6 +68,8 @@ struct Window {
     std::vector<std::string> arguments;
     bool working = false;
     bool waiting = false;
+    size_t severity = 2;  // the summary's icon: kIcons
+    unsigned long countWhenWaiting = 0;  // once the count grows, the wait is over
     Outcome outcome;
 };
 Window w;
@@ -148,11 +150,11 @@ void makeImages()
     w.images = images;
 }
 
-void setSummaryIcon(size_t severity)
+void setSummaryIcon()
 {
     const int size = scaled(32);
     const HICON old = reinterpret_cast<HICON>(
-        SendMessageW(item(kIcon), STM_SETICON, reinterpret_cast<WPARAM>(systemIcon(kIcons[severity], size)), 0));
+        SendMessageW(item(kIcon), STM_SETICON, reinterpret_cast<WPARAM>(systemIcon(kIcons[w.severity], size)), 0));
     if (old != nullptr)
         DestroyIcon(old);
 }
@@ -312,12 +314,12 @@ void finished(Outcome* outcome)
     if (!summary.empty() && summary[0] >= 'a' && summary[0] <= 'z')
         summary[0] = static_cast<char>(summary[0] - 'a' + 'A');
     setText(kSummary, summary);
-    size_t severity = 2;
+    w.severity = 2;
     if (!w.outcome.error.empty() || w.outcome.report.problems > 0)
-        severity = 0;
+        w.severity = 0;
     else if (!w.outcome.report.findings.empty() && w.outcome.report.findings[0].severity == Severity::Warning)
-        severity = 1;
-    setSummaryIcon(severity);
+        w.severity = 1;
+    setSummaryIcon();
     fillTree(w.outcome);
     setText(kStatus, "");
     enableButtons();
@@ -425,7 +427,7 @@ void create(HWND hwnd)
     };
     child(L"STATIC", L"", SS_ICON | SS_CENTERIMAGE | SS_REALSIZECONTROL, kIcon);
     child(L"STATIC", L"", SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX, kSummary);
-    child(L"STATIC", L"", SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, kStatus);
+    child(L"STATIC", L"", SS_LEFT | SS_NOPREFIX, kStatus);
     child(WC_TREEVIEWW, L"",
           WS_TABSTOP | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS, kTree);
     for (size_t i = std::size(kButtons); i-- > 0;)
@@ -457,6 +459,8 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         w.dpi = HIWORD(wParam);
         makeFonts();
         makeImages();
+        if (!w.working)
+            setSummaryIcon();
         const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
         SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                      suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -468,12 +472,15 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case DM_GETDEFID:
         return MAKELRESULT(kClose, DC_HASDEFID);
     case WM_TIMER:
+        if (w.waiting && filesLookedAt > w.countWhenWaiting)
+            showWaiting(false);
         if (!w.waiting)
             setText(kStatus, "Looking at files: " + std::to_string(filesLookedAt.load()));
         return 0;
     case kWaiting: {
         const std::string* sentence = reinterpret_cast<std::string*>(lParam);
         showWaiting(true);
+        w.countWhenWaiting = filesLookedAt;
         setText(kStatus, *sentence);
         delete sentence;
         return 0;
@@ -494,10 +501,6 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 
 int RunWindow(const std::vector<std::string>& arguments)
 {
-    // A console of the doctor's own (a double-click) goes away.
-    DWORD processes[2];
-    if (GetConsoleProcessList(processes, 2) == 1)
-        FreeConsole();
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_TREEVIEW_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
     load(getDpiForWindow, L"user32.dll", "GetDpiForWindow");
@@ -516,7 +519,11 @@ int RunWindow(const std::vector<std::string>& arguments)
     const HWND hwnd = CreateWindowExW(WS_EX_CONTROLPARENT, kClassName, kTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                                       CW_USEDEFAULT, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (hwnd == nullptr)
-        return 2;
+        return -1;
+    // A console of the doctor's own (a double-click) goes away.
+    DWORD processes[2];
+    if (GetConsoleProcessList(processes, 2) == 1)
+        FreeConsole();
     // 620 by 460 at 96 DPI, within the screen.
     RECT work;
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);

@@ -10,7 +10,8 @@
 namespace doctor {
 
 // Shows the window, runs the check `arguments` ask for on a worker thread,
-// and returns the check's exit status when the player closes the window.
+// and ends the doctor with the check's exit status when the player closes
+// the window. Returns -1 at once when no window can be made (no desktop).
 int RunWindow(const std::vector<std::string>& arguments);
 
 }  // namespace doctor
