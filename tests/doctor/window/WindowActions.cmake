@@ -13,8 +13,9 @@
 #   check_again        Check again gives the same findings
 #   close_during_walk  Close, while a folder of 40,000 files is walked, ends the
 #                      doctor within a second
-#   automatic_choice   a doctor with a console of its own and no options opens
-#                      the window; one whose output is redirected prints its report
+#   automatic_choice   a doctor that Explorer starts with a console of its own
+#                      and no options opens the window; one whose output is
+#                      redirected prints its report
 #   dpi                at 96 and 192 DPI (Wine's LogPixels) every control lies
 #                      inside the window's client area
 #   pictures           the window (nothing found; problems found, one finding's
@@ -186,11 +187,13 @@ open(os.path.join(sys.argv[1], 'made'), 'w').close()
 
 elseif(CASE STREQUAL "automatic_choice")
     simulator("${problems}" WAVES engine.wav LOADS engine.wav rcs.wav)
-    # Dropped on it: a console of its own, the folder alone.
-    drive(output wait=done print close -- "${DOCTOR}" "${problems}")
+    # Dropped on it: Explorer starts it with a console of its own and the
+    # folder alone.
+    drive(output --by-explorer wait=done print close -- "${DOCTOR}" "${problems}")
     expect("${output}" "summary: 1 problem found." "started as by a drop")
-    # Its output redirected, as a script runs it: the console's report.
-    drive(output --redirected windowless -- "${DOCTOR}" "${problems}")
+    # Started by Explorer, but its output redirected, as a script runs it:
+    # the console's report.
+    drive(output --by-explorer --redirected windowless -- "${DOCTOR}" "${problems}")
     expect("${output}" "no window; exit status 1" "redirected")
     expect("${output}" "Verdict: 1 problem found." "redirected")
 

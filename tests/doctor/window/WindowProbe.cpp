@@ -37,7 +37,9 @@
 //         windowless      waits for the end; fails if a window of the
 //                         program's appeared; prints its output and status
 //       With --redirected before the actions, the program's standard
-//       output and error go to a file (as a script's do).
+//       output and error go to a file (as a script's do); with
+//       --by-explorer, the desktop's Explorer is its parent, as when a
+//       player double-clicks it or drops files on it.
 //
 // Exit status: 0 done; 1 an action failed (why on standard error); 2 usage.
 
@@ -143,9 +145,27 @@ struct Child {
     std::wstring output;  // the file its standard streams go to, if any
 };
 
+// The desktop's Explorer, which starts what a player double-clicks or
+// drops: a process handle that may be a parent, or null.
+HANDLE explorer()
+{
+    GetDesktopWindow();  // under Wine, starts the desktop's Explorer if need be
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    DWORD id = 0;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && id == 0; more = Process32NextW(snapshot, &entry))
+        id = _wcsicmp(entry.szExeFile, L"explorer.exe") == 0 ? entry.th32ProcessID : 0;
+    CloseHandle(snapshot);
+    return id ? OpenProcess(PROCESS_CREATE_PROCESS | PROCESS_DUP_HANDLE | PROCESS_QUERY_INFORMATION, FALSE, id)
+              : nullptr;
+}
+
 // Starts `arguments` (program first). With `output` its standard streams
-// go to that file; with `console` it gets a console of its own.
-Child start(const std::vector<std::wstring>& arguments, const std::wstring& output, bool console)
+// go to that file; with `console` it gets a console of its own; with
+// `parent` it is that process's child, as if that process had started it.
+Child start(const std::vector<std::wstring>& arguments, const std::wstring& output, bool console,
+            HANDLE parent = nullptr)
 {
     std::wstring line;
     for (const std::wstring& argument : arguments)
@@ -166,12 +186,45 @@ Child start(const std::vector<std::wstring>& arguments, const std::wstring& outp
         startup.hStdOutput = file;
         startup.hStdError = file;
     }
+    const HANDLE nul = startup.hStdInput;
+    // A child of another parent inherits that parent's handles: the
+    // streams are handed to it first, and taken back after the start.
+    HANDLE handed[2] = {nullptr, nullptr};
+    if (parent && file != INVALID_HANDLE_VALUE) {
+        if (!DuplicateHandle(GetCurrentProcess(), file, parent, &handed[0], 0, TRUE, DUPLICATE_SAME_ACCESS) ||
+            !DuplicateHandle(GetCurrentProcess(), startup.hStdInput, parent, &handed[1], 0, TRUE,
+                             DUPLICATE_SAME_ACCESS))
+            fail("cannot hand the streams to the parent");
+        startup.hStdOutput = startup.hStdError = handed[0];
+        startup.hStdInput = handed[1];
+    }
+    STARTUPINFOEXW extended{};
+    extended.StartupInfo = startup;
+    extended.StartupInfo.cb = sizeof extended;
+    std::vector<char> attributes;
+    if (parent) {
+        SIZE_T size = 0;
+        InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+        attributes.resize(size);
+        extended.lpAttributeList = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
+        if (!InitializeProcThreadAttributeList(extended.lpAttributeList, 1, 0, &size) ||
+            !UpdateProcThreadAttribute(extended.lpAttributeList, 0, PROC_THREAD_ATTRIBUTE_PARENT_PROCESS, &parent,
+                                       sizeof parent, nullptr, nullptr))
+            fail("cannot give the program a parent");
+    }
     PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessW(nullptr, &line[0], nullptr, nullptr, !output.empty(),
-                                        console ? CREATE_NEW_CONSOLE : 0, nullptr, nullptr, &startup, &process);
+    const BOOL started = CreateProcessW(
+        nullptr, &line[0], nullptr, nullptr, !output.empty(),
+        (console ? CREATE_NEW_CONSOLE : 0) | (parent ? EXTENDED_STARTUPINFO_PRESENT : 0), nullptr, nullptr,
+        parent ? &extended.StartupInfo : &startup, &process);
+    if (parent)
+        DeleteProcThreadAttributeList(extended.lpAttributeList);
+    for (HANDLE& in : handed)
+        if (in)
+            DuplicateHandle(parent, in, nullptr, nullptr, 0, FALSE, DUPLICATE_CLOSE_SOURCE);
     if (file != INVALID_HANDLE_VALUE) {
         CloseHandle(file);
-        CloseHandle(startup.hStdInput);
+        CloseHandle(nul);
     }
     if (!started)
         fail("cannot start " + utf8(arguments[0]) + " (error " + std::to_string(GetLastError()) + ")");
@@ -625,10 +678,14 @@ std::wstring temporaryFile(const wchar_t* what)
     return std::wstring(folder) + L"window-probe-" + std::to_wstring(GetCurrentProcessId()) + L"-" + what + L".txt";
 }
 
-int drive(const std::vector<std::wstring>& actions, const std::vector<std::wstring>& program, bool redirected)
+int drive(const std::vector<std::wstring>& actions, const std::vector<std::wstring>& program, bool redirected,
+          bool byExplorer)
 {
     const std::wstring output = redirected ? temporaryFile(L"output") : L"";
-    Child child = start(program, output, true);
+    HANDLE parent = byExplorer ? explorer() : nullptr;
+    if (byExplorer && !parent)
+        fail("no Explorer runs to start the program");
+    Child child = start(program, output, true, parent);
     HWND window = nullptr;
     DWORD clipboard = GetClipboardSequenceNumber();
     for (const std::wstring& action : actions) {
@@ -686,8 +743,12 @@ int drive(const std::vector<std::wstring>& actions, const std::vector<std::wstri
             say("exit status " + std::to_string(exitStatus(child)));
         } else if (verb == L"windowless") {
             bool shown = false;
-            while (!ended(child, 50))
+            const ULONGLONG until = GetTickCount64() + kPatience;
+            while (!ended(child, 50)) {
                 shown = shown || windowOf(child) != nullptr;
+                if (GetTickCount64() > until)
+                    fail("did not end");
+            }
             if (shown)
                 fail("a window appeared");
             say("no window; exit status " + std::to_string(exitStatus(child)));
@@ -980,7 +1041,7 @@ std::wstring programPath(std::wstring path)
 int usage()
 {
     std::fprintf(stderr, "usage: window-probe situation DOCTOR ARGS...\n"
-                         "       window-probe drive [--redirected] [ACTION...] -- PROGRAM ARGS...\n");
+                         "       window-probe drive [--redirected] [--by-explorer] [ACTION...] -- PROGRAM ARGS...\n");
     return 2;
 }
 
@@ -1008,10 +1069,13 @@ int main()
     if (arguments.size() >= 3 && arguments[0] == L"drive") {
         std::vector<std::wstring> actions;
         bool redirected = false;
+        bool byExplorer = false;
         size_t at = 1;
         for (; at < arguments.size() && arguments[at] != L"--"; ++at) {
             if (arguments[at] == L"--redirected")
                 redirected = true;
+            else if (arguments[at] == L"--by-explorer")
+                byExplorer = true;
             else
                 actions.push_back(arguments[at]);
         }
@@ -1019,7 +1083,7 @@ int main()
             return usage();
         std::vector<std::wstring> program(arguments.begin() + static_cast<long>(at) + 1, arguments.end());
         program[0] = programPath(program[0]);
-        return drive(actions, program, redirected);
+        return drive(actions, program, redirected, byExplorer);
     }
     return usage();
 }
