@@ -4,14 +4,19 @@
 // (never pixels), presses buttons, reads the clipboard and takes a picture.
 //
 //   window-probe situation DOCTOR ARGS...
-//       DOCTOR ARGS as a script runs it (its output into a file), then
 //       DOCTOR --window ARGS as a drop starts it: the window must say what
-//       the console said (the verdict; each finding's words, evidence lines
-//       and next step, in order; what was looked at and the technical
-//       detail) and end with the same exit status. Prints the console's
-//       output and answers its exit status; or, when the two differ, says
-//       how on standard error and answers 90. A program that is not
-//       kelvara-doctor.exe is run as it is.
+//       its report says (the report's text from Copy report, the console's
+//       words): the verdict; each finding's words, evidence lines and next
+//       step, in order; what was looked at and the technical detail. Prints
+//       that report and answers the window's exit status; or, when the two
+//       differ, says how on standard error and answers 90. One doctor per
+//       situation: the caller checks the report and the status as it does
+//       the console's. A program that is not kelvara-doctor.exe is run as
+//       it is.
+//   window-probe situation-and-console DOCTOR ARGS...
+//       the same against DOCTOR ARGS run first as a script runs it (its
+//       output into a file), whose output and exit status it answers; the
+//       window must also end with that exit status.
 //   window-probe drive [ACTION...] -- PROGRAM ARGS...
 //       starts PROGRAM ARGS with a console of its own (as Explorer starts
 //       a console program), then does each ACTION in order:
@@ -831,6 +836,7 @@ Report parse(const std::wstring& output)
     Report report;
     enum class Part { Head, Findings, LookedAt, Technical, End } part = Part::Head;
     std::wstring* current = nullptr;
+    bool wholeList = false;
     for (const std::wstring& line : linesOf(output)) {
         if (line == L"What was found, and what to do:") {
             part = Part::Findings;
@@ -876,7 +882,11 @@ Report parse(const std::wstring& output)
         } else if (part == Part::LookedAt) {
             report.lookedAt += L" " + stripped(line);
         } else if (part == Part::Technical) {
-            report.technical += L" " + stripped(line);
+            // A whole list (the report file's alone) is not the window's.
+            if (indent == 2)
+                wholeList = startsWith(stripped(line), L"all of \"");
+            if (!wholeList)
+                report.technical += L" " + stripped(line);
         }
     }
     return report;
@@ -972,7 +982,42 @@ std::string differences(const Report& report, const Seen& seen)
     return found;
 }
 
-int situation(const std::vector<std::wstring>& program)
+// The window alone, as a drop starts it: its tree against its own Copy
+// report (the report file's text, which is the console's). Prints that
+// text and answers the window's exit status, or 90.
+int windowAlone(const std::vector<std::wstring>& program)
+{
+    std::vector<std::wstring> dropped = program;
+    dropped.insert(dropped.begin() + 1, L"--window");
+    Child child = start(dropped, L"", true);
+    const HWND window = await(child, done, "done");
+    const Seen seen = look(window, child.process);
+    std::string text;
+    if (seen.summary != L"Nothing could be checked.") {
+        const DWORD before = GetClipboardSequenceNumber();
+        press(window, kCopy);
+        text = clipboardText(before);
+    } else {
+        for (const Node& node : seen.tree)
+            std::fprintf(stderr, "%s\n", utf8(node.text).c_str());
+    }
+    press(window, kClose);
+    if (!ended(child, 10000))
+        fail("the window did not end within 10 s of Close");
+    const int status = static_cast<int>(exitStatus(child));
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+    if (text.empty())
+        return status;
+    const std::string found = differences(parse(wide(text)), seen);
+    if (found.empty())
+        return status;
+    std::fprintf(stderr, "window-probe: the window's tree and its report differ:\n%s", found.c_str());
+    std::fflush(stderr);
+    return 90;
+}
+
+int situation(const std::vector<std::wstring>& program, bool alsoConsole)
 {
     if (_wcsicmp(fileName(program[0]).c_str(), L"kelvara-doctor.exe") != 0) {
         // Another program of the row: run as it is, with the probe's streams.
@@ -991,6 +1036,8 @@ int situation(const std::vector<std::wstring>& program)
         GetExitCodeProcess(process.hProcess, &status);
         return static_cast<int>(status);
     }
+    if (!alsoConsole)
+        return windowAlone(program);
     // The console first, as a script runs it.
     const std::wstring output = temporaryFile(L"console");
     Child console = start(program, output, false);
@@ -1061,10 +1108,10 @@ int main()
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &count);
     std::vector<std::wstring> arguments(argv + 1, argv + count);
     LocalFree(argv);
-    if (arguments.size() >= 2 && arguments[0] == L"situation") {
+    if (arguments.size() >= 2 && (arguments[0] == L"situation" || arguments[0] == L"situation-and-console")) {
         std::vector<std::wstring> program(arguments.begin() + 1, arguments.end());
         program[0] = programPath(program[0]);
-        return situation(program);
+        return situation(program, arguments[0] != L"situation");
     }
     if (arguments.size() >= 3 && arguments[0] == L"drive") {
         std::vector<std::wstring> actions;
