@@ -667,6 +667,16 @@ bool running(const std::wstring& name)
     return found;
 }
 
+BOOL CALLBACK hideOther(HWND other, LPARAM parameter)
+{
+    if (other != reinterpret_cast<HWND>(parameter) && IsWindowVisible(other)) {
+        // Below and out of the way: a console shows itself again.
+        SetWindowPos(other, HWND_BOTTOM, 0, 1200, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+        ShowWindowAsync(other, SW_HIDE);
+    }
+    return TRUE;
+}
+
 // Ends a child the probe gave up on.
 void endChild(Child& child)
 {
@@ -726,9 +736,23 @@ int drive(const std::vector<std::wstring>& actions, const std::vector<std::wstri
         } else if (verb == L"clipboard") {
             writeFile(value, clipboardText(clipboard));
         } else if (verb == L"picture") {
+            // Alone on the screen and above it, for the copy from the screen:
+            // other windows (the consoles of the doctor and of the
+            // simulator it started) are hidden, and it moves away from the
+            // corner where they were.
+            EnumWindows(hideOther, reinterpret_cast<LPARAM>(window));
+            Sleep(300);
+            // Drawn again whole: what covered it may stay in its pixels.
+            SetWindowPos(window, HWND_TOPMOST, 720, 480, 0, 0,
+                         SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOCOPYBITS | SWP_FRAMECHANGED);
             SetForegroundWindow(window);
+            InvalidateRect(window, nullptr, TRUE);
+            RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+            Sleep(1000);
+            EnumWindows(hideOther, reinterpret_cast<LPARAM>(window));
             Sleep(300);
             picture(window, value);
+            SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         } else if (verb == L"layout") {
             layout(window);
         } else if (verb == L"running") {
