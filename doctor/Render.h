@@ -17,22 +17,13 @@
 
 namespace doctor {
 
-// A line of the head: what the route was given and did, with its path.
+// A line of the head: what the route was given and did, with its path (for
+// Version, the doctor's version). LaunchEnded, TraceSetAside and
+// TraceInstead are launch mode's: evidence.launch says how the run ended
+// and which trace it wrote instead of one held open.
 enum class Said : unsigned char {
-    Version,          // the doctor's own: the path is its version
-    ParentChecked,    // started in a folder whose parent is the simulator's
-    SimulatorFolder,  // the simulator's folder checked
-    DroppedInside,    // a folder inside the simulator's folder
-    Engine,           // a sound engine given alone
-    Copy,             // a copy of DynamicKelvara given alone
-    AddOnLibrary,     // an add-on's own library
-    Zip,              // a ZIP archive
-    Wave,             // a wave file given alone
-    Trace,            // a record of a run given
-    Log,              // a log given
-    LaunchEnded,      // launch mode: the program started (evidence.launch says how it ended)
-    TraceSetAside,    // launch mode: where the earlier trace went
-    TraceInstead,     // launch mode: the earlier trace held open (evidence.launch names this run's)
+    Version, ParentChecked, SimulatorFolder, DroppedInside, Engine, Copy, AddOnLibrary, Zip, Wave, Trace, Log,
+    LaunchEnded, TraceSetAside, TraceInstead,
 };
 struct HeadLine {
     Said what;
