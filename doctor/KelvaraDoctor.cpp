@@ -348,7 +348,6 @@ std::string heading()
         !doctor::IsFile(doctor::PathUnder(here, doctor::kTraceFileName)) && up != here &&
         doctor::LooksLikeSimulatorFolder(up)) {
         inputs.folder = up;
-        inputs.checkedParentOf = here;
         head += "This folder is not the simulator's, but the one above it is: it was checked.\n";
     }
     head += "Simulator folder: " + doctor::Shown(inputs.folder, 600) + "\n";
@@ -447,7 +446,6 @@ std::string heading()
                                            : doctor::SimulatorFolderAround(absolute);
             inputs.folder = around.empty() ? absolute : around;
             if (inputs.folder != absolute) {
-                inputs.focus = absolute;
                 inputs.dropped.push_back(
                     {doctor::DroppedKind::InsideSimulator, absolute, inputs.folder});
                 head += "Dropped: " + doctor::Shown(absolute, 600) + ", inside the simulator's folder\n";
@@ -474,10 +472,8 @@ std::string heading()
             // An add-on's own library: with the simulator's folder it lies in.
             const std::string around = doctor::SimulatorFolderAround(absolute);
             inputs.dropped.push_back({doctor::DroppedKind::AddOnLibrary, absolute, around});
-            if (inputs.folder.empty() && !around.empty()) {
+            if (inputs.folder.empty() && !around.empty())
                 inputs.folder = around;
-                inputs.focus = absolute;
-            }
             head += "Add-on's library: " + doctor::Shown(path, 600) + "\n";
             break;
         }

@@ -177,23 +177,17 @@ const char* whenWords(When when)
 
 const char* unreadWhy(Unread::Why why)
 {
-    switch (why) {
-    case Unread::Why::Missing:
-        return "is not there";
-    case Unread::Why::IsFolder:
-        return "is a folder, where a file is expected";
-    case Unread::Why::Denied:
-        return "cannot be opened";
-    case Unread::Why::TooDeep:
-        return "lies too deep to be looked into";
-    case Unread::Why::TooLong:
-        return "has too long a name for Windows";
-    case Unread::Why::Damaged:
-        return "is not as DynamicKelvara writes it";
-    case Unread::Why::CutAtLimit:
-        return "was cut at its limit: only part of it was read";
-    }
-    return "";
+    return why == Unread::Why::IsFolder ? "is a folder, where a file is expected"
+           : why == Unread::Why::Denied ? "cannot be opened"
+                                        : "lies too deep to be looked into";
+}
+
+// A log or trace as a finding names it: its record's state.
+const char* fileWhy(const FileRead& file)
+{
+    return file.state == ReadState::IsFolder ? "is a folder, where a file is expected"
+           : file.state == ReadState::Locked ? "cannot be opened"
+                                             : "is not as DynamicKelvara writes it";
 }
 
 const char* linkWhy(LinkNotFollowed::Why why)
@@ -347,6 +341,9 @@ struct Lines {
             break;
         case EvidenceRef::Kind::Unread:
             lines.push_back(Shown(e.unread[ref.index].path, 300) + " " + unreadWhy(e.unread[ref.index].why));
+            break;
+        case EvidenceRef::Kind::File:
+            lines.push_back(Shown(e.files[ref.index].path, 300) + " " + fileWhy(e.files[ref.index]));
             break;
         case EvidenceRef::Kind::Link: {
             const LinkNotFollowed& link = e.links[ref.index];
@@ -567,17 +564,19 @@ std::string cutLines(const char* what, const TextRead& read)
     return text;
 }
 
-// What the system said of a file not read, or how much of it is not in the
-// library's format; empty when nothing more is known.
-std::string unreadDetail(const Unread& unread)
+// What the system said of a log or trace not read, or how much of it is not
+// in the library's format; empty when nothing more is known.
+std::string fileDetail(const FileRead& file)
 {
-    const std::string lines = std::to_string(unread.lines) + (unread.lines == 1 ? " line" : " lines");
-    if (!unread.detail.empty())
-        return Shown(unread.path, 300) + ": " + Shown(unread.detail, 300);
-    if (unread.why != Unread::Why::Damaged)
+    const std::uint64_t lines = file.linesNotInFormat;
+    if (!file.detail.empty())
+        return Shown(file.path, 300) + ": " + Shown(file.detail, 300);
+    if (file.state == ReadState::NotInFormat)
+        return Shown(file.path, 300) + ": not in the library's format";
+    if (lines == 0)
         return std::string();
-    return Shown(unread.path, 300) + ": " +
-           (unread.lines == 0 ? "not in the library's format" : lines + " not as the library writes them");
+    return Shown(file.path, 300) + ": " + std::to_string(lines) + (lines == 1 ? " line" : " lines") +
+           " not as the library writes them";
 }
 
 // The technical part: the raw texts behind the findings, and in the report
@@ -596,8 +595,10 @@ std::string technical(const Evidence& e, const std::vector<Finding>& findings, b
                 line = "log: " + Shown(e.logEntries[ref.index].text, 300);
             else if (ref.kind == EvidenceRef::Kind::Wave && !e.waves[ref.index].detail.empty())
                 line = Shown(e.waves[ref.index].path, 300) + ": " + e.waves[ref.index].detail;
-            else if (ref.kind == EvidenceRef::Kind::Unread)
-                line = unreadDetail(e.unread[ref.index]);
+            else if (ref.kind == EvidenceRef::Kind::Unread && !e.unread[ref.index].detail.empty())
+                line = Shown(e.unread[ref.index].path, 300) + ": " + Shown(e.unread[ref.index].detail, 300);
+            else if (ref.kind == EvidenceRef::Kind::File)
+                line = fileDetail(e.files[ref.index]);
             if (!line.empty() && said.size() < 200 && said.insert(line).second)
                 text += "  " + line + "\n";
             if (ref.kind == EvidenceRef::Kind::Wave)

@@ -325,7 +325,8 @@ const Row kRows[] = {
      [] {
          Evidence e = folder();
          engine(e);
-         e.unread.push_back({Unread::What::Log, Unread::Why::IsFolder, "C:\\Sim\\Kelvara_Log.txt", ""});
+         e.files.push_back({static_cast<unsigned char>(Unread::What::Log), "C:\\Sim\\Kelvara_Log.txt",
+                            ReadState::IsFolder, "", 0});
          e.traceRead = true;
          return e;
      },
@@ -652,9 +653,11 @@ const Row kRows[] = {
          Evidence e = folder();
          engine(e);
          e.traceRead = false;
-         e.unread.push_back({Unread::What::Log, Unread::Why::Damaged, "C:\\Sim\\Kelvara_Log.txt", ""});
-         e.unread.push_back({Unread::What::Trace, Unread::Why::Damaged,
-                             "C:\\Sim\\DynamicKelvara_Trace.txt", ""});
+         for (Unread::What what : {Unread::What::Log, Unread::What::Trace})
+             e.files.push_back({static_cast<unsigned char>(what),
+                                what == Unread::What::Log ? "C:\\Sim\\Kelvara_Log.txt"
+                                                          : "C:\\Sim\\DynamicKelvara_Trace.txt",
+                                ReadState::NotInFormat, "", 0});
          return e;
      },
      {{Cause::RecordUnreadable, Severity::Problem, 2}},
