@@ -223,7 +223,7 @@ struct LogEntry {
 
 struct LogFacts {
     std::string path;
-    bool present = false;           // a file was read (see Evidence::unread otherwise)
+    bool present = false;           // a file was read (see its record in Evidence::files)
     std::uint64_t size = 0;
     std::uint64_t bytesNotRead = 0; // older text before the tail read
     enum class Encoding : unsigned char { Bytes, Utf8Bom, Utf16Le, Utf16Be } encoding =
