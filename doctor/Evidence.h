@@ -144,6 +144,8 @@ struct FileRead {
     unsigned char what = 0;  // Unread::What (Log or Trace)
     std::string path;
     ReadState state = ReadState::NotFound;
+    std::string detail;                 // Locked: the system's words; empty when it said none
+    std::uint64_t linesNotInFormat = 0; // Read: its lines not as the library writes them
 };
 
 // What a file given alone turned out to be, beyond the kinds a report is
@@ -221,7 +223,7 @@ struct LogEntry {
 
 struct LogFacts {
     std::string path;
-    bool present = false;           // a file was read (see Evidence::unread otherwise)
+    bool present = false;           // a file was read (see its record in Evidence::files)
     std::uint64_t size = 0;
     std::uint64_t bytesNotRead = 0; // older text before the tail read
     enum class Encoding : unsigned char { Bytes, Utf8Bom, Utf16Le, Utf16Be } encoding =
@@ -331,27 +333,20 @@ struct Wave {
 struct Unread {
     enum class What : unsigned char { Folder, Log, Trace, Engine, Copy, Wave, AddOn, Program };
     enum class Why : unsigned char {
-        Missing,       // a given path that is not there
         IsFolder,      // a folder where a file is expected
         Denied,        // no permission, or locked by another program
         TooDeep,       // below the depth looked into
-        TooLong,       // a path past what the system takes
-        Damaged,       // read, but not in the format (a trace not as the library writes it)
-        CutAtLimit,    // read up to a reader's limit (bytes, lines, copies, names): the rest is not known
     };
     What what = What::Folder;
     Why why = Why::Denied;
     std::string path;
     std::string detail;        // the system's words; empty when it said none
-    // ---- Damaged: the lines not as the library writes them; 0 when the
-    // whole file is not. ----
-    std::uint64_t lines = 0;
 };
 
 // How a text file (the trace, the log) was taken in, for the technical part:
 // whether it keeps to the library's format, and each limit it met. A file
 // that is mostly not in the format could not be read: nothing of it counts
-// as entries or runs (an Unread of Why::Damaged says so too).
+// as entries or runs (its FileRead is NotInFormat too).
 struct TextRead {
     bool read = false;          // some of it was read
     bool notInFormat = false;   // mostly not in the library's format (Text.h's FormatShare)
@@ -393,7 +388,6 @@ struct Evidence {
     std::vector<LogEntry> logEntries;
     std::vector<TraceCopy> traceCopies;
     std::vector<Request> requests;
-    size_t traceLinesNotInFormat = 0;
     std::vector<Wave> waves;
     std::vector<Unread> unread;
     std::vector<LinkNotFollowed> links;

@@ -103,20 +103,20 @@ bool readLogPart(std::FILE* file, const LogPart& part, TextEncoding encoding, Ev
 
 }  // namespace
 
-void GatherLog(const std::string& path, Evidence& e)
+FileRead GatherLog(const std::string& path, Evidence& e)
 {
+    FileRead record{static_cast<unsigned char>(Unread::What::Log), path, ReadState::NotFound, "", 0};
     e.log.path = path;
     if (!IsFile(path) && !IsFolder(path))
-        return;
+        return record;
     std::uint64_t size = 0;
-    std::string error;
-    std::FILE* file = OpenForReading(path, size, error);
+    std::FILE* file = OpenForReading(path, size, record.detail);
     if (file == nullptr) {
-        const bool folder = IsFolder(path);
-        const Unread::Why why = folder ? Unread::Why::IsFolder : Unread::Why::Denied;
-        e.unread.push_back({Unread::What::Log, why, path, folder ? std::string() : error});
-        return;
+        record.state = IsFolder(path) ? ReadState::IsFolder : ReadState::Locked;
+        record.detail = record.state == ReadState::IsFolder ? std::string() : record.detail;
+        return record;
     }
+    record.state = size == 0 ? ReadState::Empty : ReadState::Read;
     e.logRead = true;
     e.log.present = true;
     unsigned char start[256] = {};
@@ -127,12 +127,13 @@ void GatherLog(const std::string& path, Evidence& e)
     FormatShare share;
     for (const LogPart& part : logParts(size, encoding, e)) {
         if (part.to > part.from && !readLogPart(file, part, encoding, e, share)) {
-            e.unread.push_back(
-                {Unread::What::Log, Unread::Why::Denied, path, "cannot read: read error"});
+            record = {record.what, path, ReadState::Locked, "cannot read: read error", 0};
             break;
         }
     }
     std::fclose(file);
+    if (record.state == ReadState::Read && e.logText.tailStart > 0)
+        record.state = ReadState::CutAtLimit;
     // Mostly not a log (random bytes, another file under its name): it could
     // not be read, and none of it counts as entries.
     if (share.lines != 0 && share.MostlyForeign()) {
@@ -140,8 +141,9 @@ void GatherLog(const std::string& path, Evidence& e)
         e.logEntries.resize(entriesBefore);
         e.log.otherEntries = otherBefore;
         e.logRead = false;
-        e.unread.push_back({Unread::What::Log, Unread::Why::Damaged, path, ""});
+        record.state = ReadState::NotInFormat;
     }
+    return record;
 }
 
 namespace {
@@ -377,20 +379,17 @@ std::vector<unsigned long> TraceHostPids(const std::string& path)
     return pids;
 }
 
-bool GatherTrace(const std::string& path, Evidence& e)
+FileRead GatherTrace(const std::string& path, Evidence& e)
 {
-    if (IsFolder(path)) {
-        e.unread.push_back({Unread::What::Trace, Unread::Why::IsFolder, path, ""});
-        return false;
-    }
+    FileRead record{static_cast<unsigned char>(Unread::What::Trace), path, ReadState::IsFolder, "", 0};
+    if (IsFolder(path))
+        return record;
     // Read within its budget, the newest lines at its end always among them.
     TraceGathering t(e);
-    std::string error;
     auto each = [&t](std::string_view line) { return readTraceLine(t, line); };
-    if (!ReadTextLines(path, kTraceBudget, each, e.traceText, error)) {
-        if (IsFile(path))
-            e.unread.push_back({Unread::What::Trace, Unread::Why::Denied, path, error});
-        return false;
+    if (!ReadTextLines(path, kTraceBudget, each, e.traceText, record.detail)) {
+        record.state = IsFile(path) ? ReadState::Locked : ReadState::NotFound;
+        return record;
     }
     // A file mostly not as the library writes it (random bytes, another
     // text under the trace's name) could not be read: none of it counts.
@@ -399,20 +398,19 @@ bool GatherTrace(const std::string& path, Evidence& e)
         e.traceCopies.resize(t.base);
         e.requests.resize(t.requestsBefore);
         e.waves.resize(t.wavesBefore);
-        e.unread.push_back({Unread::What::Trace, Unread::Why::Damaged, path, ""});
-        return false;
+        record.state = ReadState::NotInFormat;
+        return record;
     }
     // Nothing but empty lines: no trace, though not empty.
-    if (!t.started && e.traceText.size > 0)
-        e.unread.push_back({Unread::What::Trace, Unread::Why::Damaged, path, ""});
+    record.state = t.started ? ReadState::Read : e.traceText.size > 0 ? ReadState::NotInFormat
+                                                                       : ReadState::Empty;
     if (!t.started)
-        return false;
+        return record;
     e.traceRead = true;
     timeTraceCopies(t, addTraceCopies(t.reader, e));
-    if (t.share.foreign > 0)
-        e.unread.push_back({Unread::What::Trace, Unread::Why::Damaged, path, "", t.share.foreign});
+    record.linesNotInFormat = t.share.foreign;
     simulatorFromTrace(e);
-    return true;
+    return record;
 }
 
 }  // namespace doctor

@@ -23,8 +23,6 @@ struct Inputs {
     std::vector<std::string> libraries;  // engines, copies and add-ons' libraries given alone
     std::vector<std::string> waves;      // wave files given alone
     std::vector<DroppedThing> dropped;   // other things given: recorded as they are
-    std::string focus;                // what was dropped inside the simulator's folder
-    std::string checkedParentOf;      // started in this folder; its parent is `folder`
     // Options typed: a default directory and names as an add-on passes them
     // (UTF-8, as typed), and the simulator's bitness.
     bool hasDirectory = false;
@@ -62,9 +60,10 @@ std::vector<unsigned long> TraceHostPids(const std::string& path);
 // `path`; in launch mode (evidence.launch.logLengthKnown) what the run
 // appended is Now and the rest Earlier. GatherTrace reads the trace at
 // `path`: its copies, their requests and the sound files they gave the
-// engine; false when it is no trace (nothing of it is recorded then).
-void GatherLog(const std::string& path, Evidence& evidence);
-bool GatherTrace(const std::string& path, Evidence& evidence);
+// engine (nothing of it when it is no trace). Each returns the file's record:
+// how it was read.
+FileRead GatherLog(const std::string& path, Evidence& evidence);
+FileRead GatherTrace(const std::string& path, Evidence& evidence);
 
 }  // namespace doctor
 

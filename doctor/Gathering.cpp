@@ -490,32 +490,15 @@ std::string twinToRead(const std::string& path, Unread::What what, Evidence& e)
     return e.virtualStoreChoices.back().read;
 }
 
-// The record of a log or trace looked for, from what its reader left: one
-// per file.
-void recordFile(Unread::What what, const std::string& path, bool read, Evidence& e)
+// A log or trace is read once, whichever routes name it: one record per file.
+template <typename Reader>
+void readOnce(Unread::What what, const std::string& path, Reader&& reader, Evidence& e)
 {
     for (const FileRead& known : e.files) {
-        if (known.path == path)
+        if (known.path == path && known.what == static_cast<unsigned char>(what))
             return;
     }
-    std::vector<unsigned char> data;
-    std::uint64_t size = 0;
-    std::string error;
-    const bool there = ReadFileStart(path, 1, data, size, error);
-    ReadState state = ReadState::Read;
-    if (IsFolder(path))
-        state = ReadState::IsFolder;
-    else if (!IsFile(path))
-        state = ReadState::NotFound;
-    else if (!there)
-        state = ReadState::Locked;
-    else if (size == 0)
-        state = ReadState::Empty;
-    else if (!read)
-        state = ReadState::NotInFormat;
-    else if (what == Unread::What::Log && e.logText.tailStart > 0)
-        state = ReadState::CutAtLimit;
-    e.files.push_back({static_cast<unsigned char>(what), path, state});
+    e.files.push_back(reader(path, e));
 }
 
 // The traces given, else the one in the simulator's folder: by its name,
@@ -529,13 +512,13 @@ std::vector<std::string> gatherTraces(const Inputs& in, Evidence& e)
         const bool byName = IsFile(named) || IsFolder(named) || !VirtualStoreTwin(named).empty();
         const std::string found = byName ? named : findTraceIn(in.folder);
         if (found.empty())
-            recordFile(Unread::What::Trace, named, false, e);
+            e.files.push_back(
+                {static_cast<unsigned char>(Unread::What::Trace), named, ReadState::NotFound, "", 0});
         else
             traces.push_back(found);
     }
     for (const std::string& trace : traces) {
-        const std::string path = twinToRead(trace, Unread::What::Trace, e);
-        recordFile(Unread::What::Trace, path, GatherTrace(path, e), e);
+        readOnce(Unread::What::Trace, twinToRead(trace, Unread::What::Trace, e), GatherTrace, e);
     }
     if (e.simulator.codePage != 0 && !CodePageKnown(e.simulator.codePage)) {
         e.simulator.codePageUnknown = e.simulator.codePage;
@@ -562,9 +545,7 @@ void gatherLogs(const Inputs& in, const std::string& folder, Evidence& e)
         logs.push_back(log);
     }
     for (const std::string& log : logs) {
-        const std::string path = twinToRead(log, Unread::What::Log, e);
-        GatherLog(path, e);
-        recordFile(Unread::What::Log, path, e.log.present, e);
+        readOnce(Unread::What::Log, twinToRead(log, Unread::What::Log, e), GatherLog, e);
     }
 }
 

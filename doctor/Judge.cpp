@@ -286,7 +286,7 @@ public:
     }
 
 private:
-    static constexpr int kKinds = static_cast<int>(Kind::Archive) + 1;
+    static constexpr int kKinds = static_cast<int>(Kind::File) + 1;
 
     void findBits();
     void findEngines();
@@ -315,7 +315,7 @@ Judgement::Judgement(const Evidence& evidence) : e(evidence)
                                   e.logEntries.size(), e.traceCopies.size(), e.requests.size(),
                                   e.waves.size(),    e.unread.size(),     e.links.size(),
                                   1,                 3,                   e.whereabouts.size(),
-                                  e.dropped.size()};
+                                  e.dropped.size(),  e.files.size()};
     for (int kind = 0; kind < kKinds; ++kind)
         claimed_[kind].assign(sizes[kind], false);
     findBits();
@@ -465,9 +465,9 @@ void Judgement::findAddOns()
 void ruleCouldNotCheck(Judgement& j, const Row&, Finding& f)
 {
     const Evidence& e = j.e;
-    j.claimIf(f, Kind::Unread, [&](size_t i) {
-        return oneOf(e.unread[i].why,
-                     {Unread::Why::IsFolder, Unread::Why::Denied, Unread::Why::Missing});
+    j.claimIf(f, Kind::Unread, [&](size_t i) { return e.unread[i].why != Unread::Why::TooDeep; });
+    j.claimIf(f, Kind::File, [&](size_t i) {
+        return oneOf(e.files[i].state, {ReadState::Locked, ReadState::IsFolder});
     });
     j.claimIf(f, Kind::Wave, [&](size_t i) { return e.waves[i].shape == WaveShape::Unreadable; });
     // An engine that cannot be read is this one finding: not "damaged" too.
@@ -493,11 +493,10 @@ void ruleFolderNotWritable(Judgement& j, const Row&, Finding& f)
 void ruleRecordUnreadable(Judgement& j, const Row&, Finding& f)
 {
     const Evidence& e = j.e;
-    j.claimIf(f, Kind::Unread, [&](size_t i) {
-        const Unread& unread = e.unread[i];
-        const bool whole = unread.what == Unread::What::Log ||
-                           (unread.what == Unread::What::Trace && e.traceCopies.empty());
-        return unread.why == Unread::Why::Damaged && whole;
+    j.claimIf(f, Kind::File, [&](size_t i) {
+        const bool whole = e.files[i].what == static_cast<unsigned char>(Unread::What::Log) ||
+                           e.traceCopies.empty();
+        return e.files[i].state == ReadState::NotInFormat && whole;
     });
 }
 
@@ -851,9 +850,7 @@ void ruleMixedVersions(Judgement& j, const Row&, Finding& f)
 // What was left out of the check: folders too deep or too long, links.
 void ruleUnchecked(Judgement& j, const Row&, Finding& f)
 {
-    j.claimIf(f, Kind::Unread, [&](size_t i) {
-        return oneOf(j.e.unread[i].why, {Unread::Why::TooDeep, Unread::Why::TooLong});
-    });
+    j.claimIf(f, Kind::Unread, [&](size_t i) { return j.e.unread[i].why == Unread::Why::TooDeep; });
     j.claimAll(f, Kind::Link);
 }
 
@@ -861,8 +858,8 @@ void ruleUnchecked(Judgement& j, const Row&, Finding& f)
 // them: the rest of it is not known.
 void ruleRecordPartial(Judgement& j, const Row&, Finding& f)
 {
-    j.claimIf(f, Kind::Unread, [&](size_t i) {
-        return oneOf(j.e.unread[i].why, {Unread::Why::Damaged, Unread::Why::CutAtLimit});
+    j.claimIf(f, Kind::File, [&](size_t i) {
+        return j.e.files[i].state == ReadState::NotInFormat || j.e.files[i].linesNotInFormat > 0;
     });
     j.claimIf(f, Kind::TraceCopy, [&](size_t i) { return j.e.traceCopies[i].stopped; });
 }
@@ -878,10 +875,11 @@ void ruleCodePageUnknown(Judgement& j, const Row&, Finding& f)
 void ruleNoTrace(Judgement& j, const Row& row, Finding& f)
 {
     const Evidence& e = j.e;
-    const bool traceUnread = std::any_of(e.unread.begin(), e.unread.end(), [](const Unread& unread) {
-        return unread.what == Unread::What::Trace;
+    const bool traceThere = std::any_of(e.files.begin(), e.files.end(), [](const FileRead& file) {
+        return file.what == static_cast<unsigned char>(Unread::What::Trace) &&
+               !oneOf(file.state, {ReadState::NotFound, ReadState::Empty});
     });
-    if (e.folderChecked && !e.traceRead && !traceUnread && !e.launch.launched &&
+    if (e.folderChecked && !e.traceRead && !traceThere && !e.launch.launched &&
         e.simulator.folderLooksLikeSimulator && e.simulator.folderWritable != (row.arg == 1))
         j.claim(f, Kind::Folder, 1);
 }

@@ -78,7 +78,8 @@ struct EvidenceRef {
     enum class Kind : unsigned char {
         Engine, Copy, AddOn, LogEntry, TraceCopy, Request, Wave, Unread, Link, Launch, Folder,
         Elsewhere,  // Evidence::whereabouts
-        Archive     // Evidence::dropped, a ZIP
+        Archive,    // Evidence::dropped, a ZIP
+        File        // Evidence::files, a log or trace
     };
     Kind kind;
     size_t index;

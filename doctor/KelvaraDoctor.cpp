@@ -304,7 +304,6 @@ bool checkHere(Checking& c)
         !doctor::IsFile(doctor::PathUnder(here, doctor::kTraceFileName)) && up != here &&
         doctor::LooksLikeSimulatorFolder(up)) {
         c.inputs.folder = up;
-        c.inputs.checkedParentOf = here;
         c.say(doctor::Said::ParentChecked, here);
     }
     c.say(doctor::Said::SimulatorFolder, c.inputs.folder);
@@ -365,7 +364,6 @@ bool droppedFolder(Checking& c, const std::string& path, const std::string& abso
                                    : doctor::SimulatorFolderAround(absolute);
     c.inputs.folder = around.empty() ? absolute : around;
     if (c.inputs.folder != absolute) {
-        c.inputs.focus = absolute;
         c.inputs.dropped.push_back({doctor::DroppedKind::InsideSimulator, absolute, c.inputs.folder});
         c.say(doctor::Said::DroppedInside, absolute);
     }
@@ -401,10 +399,8 @@ bool dropped(Checking& c, const std::string& path, doctor::PathKind kind, const 
         // An add-on's own library: with the simulator's folder it lies in.
         const std::string around = doctor::SimulatorFolderAround(absolute);
         c.inputs.dropped.push_back({doctor::DroppedKind::AddOnLibrary, absolute, around});
-        if (c.inputs.folder.empty() && !around.empty()) {
+        if (c.inputs.folder.empty() && !around.empty())
             c.inputs.folder = around;
-            c.inputs.focus = absolute;
-        }
         return c.say(doctor::Said::AddOnLibrary, path);
     }
     case doctor::PathKind::Zip:

@@ -155,17 +155,22 @@ const char* whenWords(When when)
     return when == When::Earlier ? " of earlier runs" : "";
 }
 
-// Why a file was not read, and why a link was not followed, by their Why.
-constexpr const char* kUnreadWhy[] = {
-    "is not there",
-    "is a folder, where a file is expected",
-    "cannot be opened",
-    "lies too deep to be looked into",
-    "has too long a name for Windows",
-    "is not as DynamicKelvara writes it",
-    "was cut at its limit: only part of it was read",
-};
-static_assert(std::size(kUnreadWhy) == static_cast<size_t>(Unread::Why::CutAtLimit) + 1, "words for each Why");
+const char* unreadWhy(Unread::Why why)
+{
+    return why == Unread::Why::IsFolder ? "is a folder, where a file is expected"
+           : why == Unread::Why::Denied ? "cannot be opened"
+                                        : "lies too deep to be looked into";
+}
+
+// A log or trace as a finding names it: its record's state.
+const char* fileWhy(const FileRead& file)
+{
+    return file.state == ReadState::IsFolder ? "is a folder, where a file is expected"
+           : file.state == ReadState::Locked ? "cannot be opened"
+                                             : "is not as DynamicKelvara writes it";
+}
+
+// Why a link was not followed, by its Why.
 constexpr const char* kLinkWhy[] = {
     "it leads back into a folder already looked through",
     "what it points to is not there",
@@ -309,7 +314,10 @@ struct Lines {
             names.push_back(waveName(e.waves[ref.index], finding.subjects.size() > 1));
             break;
         case EvidenceRef::Kind::Unread:
-            lines.push_back(Shown(e.unread[ref.index].path, 300) + " " + kUnreadWhy[static_cast<size_t>(e.unread[ref.index].why)]);
+            lines.push_back(Shown(e.unread[ref.index].path, 300) + " " + unreadWhy(e.unread[ref.index].why));
+            break;
+        case EvidenceRef::Kind::File:
+            lines.push_back(Shown(e.files[ref.index].path, 300) + " " + fileWhy(e.files[ref.index]));
             break;
         case EvidenceRef::Kind::Link: {
             const LinkNotFollowed& link = e.links[ref.index];
@@ -526,17 +534,19 @@ std::string cutLines(const char* what, const TextRead& read)
     return text;
 }
 
-// What the system said of a file not read, or how much of it is not in the
-// library's format; empty when nothing more is known.
-std::string unreadDetail(const Unread& unread)
+// What the system said of a log or trace not read, or how much of it is not
+// in the library's format; empty when nothing more is known.
+std::string fileDetail(const FileRead& file)
 {
-    const std::string lines = std::to_string(unread.lines) + (unread.lines == 1 ? " line" : " lines");
-    if (!unread.detail.empty())
-        return Shown(unread.path, 300) + ": " + Shown(unread.detail, 300);
-    if (unread.why != Unread::Why::Damaged)
+    const std::uint64_t lines = file.linesNotInFormat;
+    if (!file.detail.empty())
+        return Shown(file.path, 300) + ": " + Shown(file.detail, 300);
+    if (file.state == ReadState::NotInFormat)
+        return Shown(file.path, 300) + ": not in the library's format";
+    if (lines == 0)
         return std::string();
-    return Shown(unread.path, 300) + ": " +
-           (unread.lines == 0 ? "not in the library's format" : lines + " not as the library writes them");
+    return Shown(file.path, 300) + ": " + std::to_string(lines) + (lines == 1 ? " line" : " lines") +
+           " not as the library writes them";
 }
 
 // Lines of text, each a block of its own.
@@ -565,8 +575,10 @@ std::vector<Report::Technical> technical(const Evidence& e, const std::vector<Fi
                 line = "log: " + Shown(e.logEntries[ref.index].text, 300);
             else if (ref.kind == EvidenceRef::Kind::Wave && !e.waves[ref.index].detail.empty())
                 line = Shown(e.waves[ref.index].path, 300) + ": " + e.waves[ref.index].detail;
-            else if (ref.kind == EvidenceRef::Kind::Unread)
-                line = unreadDetail(e.unread[ref.index]);
+            else if (ref.kind == EvidenceRef::Kind::Unread && !e.unread[ref.index].detail.empty())
+                line = Shown(e.unread[ref.index].path, 300) + ": " + Shown(e.unread[ref.index].detail, 300);
+            else if (ref.kind == EvidenceRef::Kind::File)
+                line = fileDetail(e.files[ref.index]);
             if (!line.empty() && said.size() < 200 && said.insert(line).second)
                 text("  " + line + "\n");
             if (ref.kind == EvidenceRef::Kind::Wave)

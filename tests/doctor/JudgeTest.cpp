@@ -325,7 +325,8 @@ const Row kRows[] = {
      [] {
          Evidence e = folder();
          engine(e);
-         e.unread.push_back({Unread::What::Log, Unread::Why::IsFolder, "C:\\Sim\\Kelvara_Log.txt", ""});
+         e.files.push_back({static_cast<unsigned char>(Unread::What::Log), "C:\\Sim\\Kelvara_Log.txt",
+                            ReadState::IsFolder, "", 0});
          e.traceRead = true;
          return e;
      },
@@ -576,6 +577,23 @@ const Row kRows[] = {
      1,
      {},
      "damaged"},
+    // A log and a trace are each one record: a locked log could not be checked,
+    // the system's words kept; a trace read with stray lines is incomplete.
+    {"locked_log_and_trace_with_stray_lines",
+     [] {
+         Evidence e = folder();
+         engine(e);
+         wave(e, traceCopy(e, "ShipA"), WaveShape::Fine);
+         e.files.push_back({static_cast<unsigned char>(Unread::What::Log), "C:\\Sim\\Kelvara_Log.txt",
+                            ReadState::Locked, "cannot read: Permission denied", 0});
+         e.files.push_back({static_cast<unsigned char>(Unread::What::Trace),
+                            "C:\\Sim\\DynamicKelvara_Trace.txt", ReadState::Read, "", 3});
+         return e;
+     },
+     {{Cause::CouldNotCheck, Severity::Problem, 1}, {Cause::RecordPartial, Severity::Note, 1}},
+     1,
+     {"Kelvara_Log.txt cannot be opened", "Kelvara_Log.txt: cannot read: Permission denied",
+      "DynamicKelvara_Trace.txt: 3 lines not as the library writes them"}},
     {"unknown_code_page_falls_back_and_says_so",
      [] {
          Evidence e = folder();
@@ -652,9 +670,11 @@ const Row kRows[] = {
          Evidence e = folder();
          engine(e);
          e.traceRead = false;
-         e.unread.push_back({Unread::What::Log, Unread::Why::Damaged, "C:\\Sim\\Kelvara_Log.txt", ""});
-         e.unread.push_back({Unread::What::Trace, Unread::Why::Damaged,
-                             "C:\\Sim\\DynamicKelvara_Trace.txt", ""});
+         for (Unread::What what : {Unread::What::Log, Unread::What::Trace})
+             e.files.push_back({static_cast<unsigned char>(what),
+                                what == Unread::What::Log ? "C:\\Sim\\Kelvara_Log.txt"
+                                                          : "C:\\Sim\\DynamicKelvara_Trace.txt",
+                                ReadState::NotInFormat, "", 0});
          return e;
      },
      {{Cause::RecordUnreadable, Severity::Problem, 2}},

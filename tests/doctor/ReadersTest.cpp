@@ -309,16 +309,11 @@ TEST(Gather, UnreadableIsNotEmpty)
     for (const Case& c : cases) {
         const TempFile file(c.bytes, c.log ? "Kelvara_Log.txt" : "DynamicKelvara_Trace.txt");
         doctor::Evidence e;
-        if (c.log)
-            doctor::GatherLog(file.path(), e);
-        else
-            doctor::GatherTrace(file.path(), e);
+        const doctor::FileRead read =
+            c.log ? doctor::GatherLog(file.path(), e) : doctor::GatherTrace(file.path(), e);
         const TextRead& facts = c.log ? e.logText : e.traceText;
         EXPECT_EQ(facts.notInFormat, !c.inFormat) << c.name;
-        bool saidDamaged = false;
-        for (const doctor::Unread& unread : e.unread)
-            saidDamaged = saidDamaged || unread.why == doctor::Unread::Why::Damaged;
-        EXPECT_EQ(saidDamaged, !c.inFormat) << c.name;
+        EXPECT_EQ(read.state == doctor::ReadState::NotInFormat, !c.inFormat) << c.name;
         if (!c.inFormat) {
             EXPECT_TRUE(e.logEntries.empty() && e.requests.empty() && e.traceCopies.empty()) << c.name;
             EXPECT_EQ(e.log.otherEntries, 0u) << c.name;
