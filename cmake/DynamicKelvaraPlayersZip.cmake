@@ -58,6 +58,11 @@ while(NOT rest STREQUAL "")
         string(APPEND text "    ${line}\r\n")
         continue()
     endif()
+    # A picture of the window is for the guide on the web: the text file
+    # has none to show.
+    if("${line}" MATCHES "^ *!\\[")
+        continue()
+    endif()
     string(REGEX REPLACE "\\[([^]]*)\\]\\([^)]*\\)" "\\1" line "${line}")
     string(REPLACE "`" "" line "${line}")
     string(REPLACE "**" "" line "${line}")
