@@ -77,7 +77,7 @@ bool listSorted(const std::string& folder, std::vector<FolderEntry>& entries)
 {
     if (!ListFolder(folder, entries))
         return false;
-    filesLookedAt += entries.size();
+    filesLookedAt += static_cast<unsigned long>(entries.size());
     std::sort(entries.begin(), entries.end(),
               [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
     return true;

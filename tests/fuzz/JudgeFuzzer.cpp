@@ -148,7 +148,16 @@ Evidence evidenceFrom(FuzzedDataProvider& in)
     }
     for (size_t i = 0, n = in.ConsumeIntegralInRange<size_t>(0, 3); i < n; ++i)
         e.unread.push_back({pick(in, doctor::Unread::What::Program),
-                            pick(in, doctor::Unread::Why::CutAtLimit), "unread" + std::to_string(i), ""});
+                            pick(in, doctor::Unread::Why::TooDeep), "unread" + std::to_string(i), ""});
+    for (size_t i = 0, n = in.ConsumeIntegralInRange<size_t>(0, 2); i < n; ++i) {
+        doctor::FileRead file;
+        file.what = static_cast<unsigned char>(in.ConsumeBool() ? doctor::Unread::What::Log
+                                                                : doctor::Unread::What::Trace);
+        file.path = "file" + std::to_string(i);
+        file.state = pick(in, doctor::ReadState::NotInFormat);
+        file.linesNotInFormat = in.ConsumeIntegralInRange<std::uint64_t>(0, 3);
+        e.files.push_back(file);
+    }
     for (size_t i = 0, n = in.ConsumeIntegralInRange<size_t>(0, 2); i < n; ++i) {
         doctor::Whereabouts found;
         found.kind = pick(in, doctor::WhereKind::FolderEndsInSpace);
@@ -232,6 +241,7 @@ size_t sizeOf(const Evidence& e, doctor::EvidenceRef::Kind kind)
     case Kind::Request: return e.requests.size();
     case Kind::Wave: return e.waves.size();
     case Kind::Unread: return e.unread.size();
+    case Kind::File: return e.files.size();
     case Kind::Link: return e.links.size();
     case Kind::Launch: return 1;
     case Kind::Folder: return 3;
