@@ -28,19 +28,6 @@ namespace doctor {
 
 namespace {
 
-enum Control : int {
-    kSummary = 100,
-    kIcon = 101,
-    kTree = 110,
-    kCopy = 120,
-    kSave = 121,
-    kOpenFolder = 122,
-    kAgain = 123,
-    kClose = 124,
-    kReportNow = 125,
-    kStatus = 130,
-};
-
 // What the worker thread posts: the waiting sentence (a std::string*) and
 // the outcome (a doctor::Outcome*), each taken over by the window.
 constexpr UINT kWaiting = WM_APP + 1;

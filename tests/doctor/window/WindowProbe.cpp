@@ -61,18 +61,12 @@
 #include <string>
 #include <vector>
 
+#include "Window.h"
+
 namespace {
 
 const wchar_t kClass[] = L"KelvaraDoctorWindow";
-enum : int {
-    kSummary = 100,
-    kTree = 110,
-    kCopy = 120,
-    kAgain = 123,
-    kClose = 124,
-    kReportNow = 125,
-    kStatus = 130,
-};
+using namespace doctor;  // the window's control IDs
 const DWORD kPatience = 300000;  // ms for a check (an emulated one is slow)
 
 std::string utf8(const std::wstring& text)
