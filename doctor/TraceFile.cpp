@@ -201,9 +201,22 @@ std::uint32_t TraceReader::addCopy(std::string_view library)
 {
     const auto copy = static_cast<std::uint32_t>(copies_.size());
     copies_.emplace_back();
-    if (copy < kNamedCopies)
-        named_.push_back({std::string(library), std::string()});
+    named_.emplace_back();
+    keep(named_.back().library, library);
     return copy;
+}
+
+// Keeps `text` in a copy's `field`, then forgets the oldest copies' names
+// until the kept ones fit in kNamedBytes again.
+void TraceReader::keep(std::string& field, std::string_view text)
+{
+    namedBytes_ = namedBytes_ - field.size() + text.size();
+    field.assign(text);
+    while (namedBytes_ > kNamedBytes && oldestNamed_ + 1 < named_.size()) {
+        Named& oldest = named_[oldestNamed_++];
+        namedBytes_ -= oldest.library.size() + oldest.process.size();
+        oldest = Named();
+    }
 }
 
 void TraceReader::bind(std::string_view tag, std::uint32_t copy)
@@ -246,6 +259,8 @@ void TraceReader::readHeader(std::string_view tag, std::string_view text)
                                                static_cast<std::uint32_t>(copies_.size()));
     if (placed.second)
         addCopy(text);
+    else if (placed.first->second < oldestNamed_)  // its name forgotten: named again
+        placed.first->second = addCopy(text);
     bind(tag, placed.first->second);
 }
 
@@ -257,8 +272,8 @@ void TraceReader::readProcess(std::string_view tag, std::string_view text)
         copy = addCopy(std::string(Library(copy)));
         bind(tag, copy);
     }
-    if (copy < named_.size())
-        named_[copy].process = std::string(text);
+    if (copy >= oldestNamed_ && copy < named_.size())
+        keep(named_[copy].process, text);
 }
 
 std::string_view TraceReader::Process(size_t copy) const

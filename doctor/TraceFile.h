@@ -56,11 +56,13 @@ bool IsTraceOpener(std::string_view line);
 
 // Reads a trace line by line. Its memory grows with the copies, by a few
 // dozen bytes each: a copy's library is known by a hash of its name, and
-// its name and process line are kept for the first kNamedCopies only.
+// the names and process lines of the newest copies are kept, kNamedBytes of
+// them at most; the oldest copies lose theirs first, as the newest run is
+// the one a player asks about.
 class TraceReader {
 public:
     enum class Line { Empty, Header, Process, Event, Unreadable };
-    static constexpr size_t kNamedCopies = 256;
+    static constexpr size_t kNamedBytes = 4u * 1024u * 1024u;
 
     // Reads the file's next line, without its line end.
     Line Read(std::string_view line, TraceEvent& event);
@@ -73,6 +75,7 @@ public:
 
 private:
     std::uint32_t addCopy(std::string_view library);
+    void keep(std::string& field, std::string_view text);
     void bind(std::string_view tag, std::uint32_t copy);
     size_t copyFor(std::string_view tag);
     void readHeader(std::string_view tag, std::string_view text);
@@ -83,7 +86,9 @@ private:
         std::string process;
     };
     std::vector<TraceSource> copies_;
-    std::vector<Named> named_;  // the first kNamedCopies copies'
+    std::vector<Named> named_;  // per copy; empty for the oldest beyond kNamedBytes
+    size_t namedBytes_ = 0;
+    size_t oldestNamed_ = 0;
     std::unordered_map<std::uint64_t, std::uint32_t> copyOfTag_;
     std::unordered_map<std::uint64_t, std::uint32_t> copyOfLibrary_;
     bool untagged_ = false;  // lines without a tag have a copy

@@ -274,6 +274,62 @@ TEST(ReadTextLines, ANewestRunLongerThanTheTailKeepsItsHeader)
     }
 }
 
+// A player's trace after many runs of many add-ons: the newest run, at its
+// end, is named and dated like the first, however many copies came before.
+TEST(Gather, TheNewestRunOfALongTraceKeepsItsNamesAndDate)
+{
+    std::string text;
+    int tag = 0;
+    for (int run = 1; run <= 20; ++run) {
+        for (int ship = 0; ship < 30; ++ship) {
+            const std::string t = "[" + std::to_string(++tag) + "] ";
+            const std::string library = "C:\\Sim\\Modules\\Ship" + std::to_string(ship) + "\\DynamicKelvara.dll";
+            text += t + "DynamicKelvara trace: " + library + " (release)\n" + t +
+                    "DynamicKelvara process: codepage=1252 bits=64 pid=" + std::to_string(run) +
+                    " started=2026-01-" + (run < 10 ? "0" : "") + std::to_string(run) +
+                    "T00:00:00Z program=\"C:\\Sim\\sim.exe\" folder=\"C:\\Sim\"\n" + t +
+                    "LoadVesselWave(4, 1, \"r" + std::to_string(run) + ".wav\", 1) -> 70001 path \"x.wav\"\n";
+        }
+    }
+    const TempFile file(text, "DynamicKelvara_Trace.txt");
+    doctor::Evidence e;
+    doctor::GatherTrace(file.path(), e);
+    ASSERT_EQ(e.traceCopies.size(), 600u);
+    ASSERT_EQ(e.requests.size(), 600u);
+    const doctor::TraceCopy& newest = e.traceCopies[e.requests.back().copy];
+    EXPECT_EQ(newest.library, "C:\\Sim\\Modules\\Ship29\\DynamicKelvara.dll");
+    EXPECT_EQ(newest.startTime, "2026-01-20T00:00:00Z");
+    EXPECT_EQ(newest.when, doctor::When::Now);
+    EXPECT_EQ(e.traceCopies[e.requests.front().copy].when, doctor::When::Earlier);
+}
+
+// The names kept stay within their budget, the oldest forgotten first; a
+// library whose name was forgotten is named again by its next header.
+TEST(TraceReader, KeepsTheNewestNamesWithinItsBudget)
+{
+    doctor::TraceReader reader;
+    doctor::TraceEvent event;
+    const std::string padding(3000, 'x');
+    auto header = [&](int tag, int ship) {
+        return "[" + std::to_string(tag) + "] DynamicKelvara trace: C:\\" + padding + "\\Ship" +
+               std::to_string(ship) + "\\DynamicKelvara.dll (release)";
+    };
+    const int copies = static_cast<int>(doctor::TraceReader::kNamedBytes / padding.size()) + 100;
+    for (int i = 0; i < copies; ++i)
+        reader.Read(header(i + 1, i), event);
+    reader.Read(header(copies + 1, 0), event);
+
+    size_t kept = 0;
+    for (size_t copy = 0; copy < reader.copies().size(); ++copy)
+        kept += reader.Library(copy).size() + reader.Process(copy).size();
+    EXPECT_LE(kept, doctor::TraceReader::kNamedBytes);
+    EXPECT_TRUE(reader.Library(0).empty());
+    EXPECT_NE(reader.Library(static_cast<size_t>(copies) - 1).find("Ship" + std::to_string(copies - 1)),
+              std::string_view::npos);
+    ASSERT_EQ(reader.copies().size(), static_cast<size_t>(copies) + 1);
+    EXPECT_NE(reader.Library(static_cast<size_t>(copies)).find("\\Ship0\\"), std::string_view::npos);
+}
+
 std::string randomBytes(size_t size, unsigned seed)
 {
     std::mt19937 random(seed);
