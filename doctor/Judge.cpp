@@ -197,6 +197,7 @@ public:
     std::vector<std::vector<size_t>> users;  // per copy: the add-ons that load it
     std::vector<Lack> lack;               // per add-on
     std::vector<std::vector<size_t>> wavesOfCopy;  // per trace copy
+    std::vector<std::vector<size_t>> requestsOfWave;
     std::vector<Finding> findings;
 
     bool isFree(Kind kind, size_t index) const { return !claimed_[static_cast<int>(kind)][index]; }
@@ -232,7 +233,8 @@ public:
     {
         if (wave >= e.waves.size() || !claim(finding, Kind::Wave, wave))
             return false;
-        claimIf(finding, Kind::Request, [&](size_t i) { return e.requests[i].wave == wave; });
+        for (const size_t request : requestsOfWave[wave])
+            claim(finding, Kind::Request, request);
         finding.subjects.push_back(e.waves[wave].addOn);
         return true;
     }
@@ -445,7 +447,11 @@ void Judgement::findCopies()
 void Judgement::findAddOns()
 {
     wavesOfCopy.assign(e.traceCopies.size(), {});
-    for (const Request& request : e.requests) {
+    requestsOfWave.assign(e.waves.size(), {});
+    for (size_t i = 0; i < e.requests.size(); ++i) {
+        const Request& request = e.requests[i];
+        if (request.wave < e.waves.size())
+            requestsOfWave[request.wave].push_back(i);
         if (request.copy < e.traceCopies.size() && request.wave < e.waves.size())
             wavesOfCopy[request.copy].push_back(request.wave);
     }
