@@ -228,10 +228,11 @@ struct TraceGathering {
     TraceReader reader;
     bool started = false;  // its header was seen
     FormatShare share;
-    // Requests of one copy with the same line are one, with a count; so are
-    // the paths one copy gave the engine.
+    // Requests of one copy with the same line are one, with a count. A path
+    // given to the engine is one sound file for every copy of the same
+    // library, run after run; for a copy whose name is not known, its own.
     std::map<std::pair<size_t, std::string>, size_t> requestOf;
-    std::map<std::pair<std::string, size_t>, size_t> waveOf;
+    std::map<std::pair<std::string, std::string>, size_t> waveOf;
     std::vector<std::pair<size_t, size_t>> pending;  // (request, copy): waves to attach
 };
 
@@ -249,7 +250,9 @@ void addTraceEvent(TraceGathering& t, const TraceEvent& event)
         return;
     const size_t index = placed.first->second;
     const std::string passed(event.detail);
-    const auto wave = t.waveOf.emplace(std::make_pair(passed, event.copy), e.waves.size());
+    const std::string_view library = t.reader.Library(event.copy);
+    const std::string whose = library.empty() ? "#" + std::to_string(event.copy) : std::string(library);
+    const auto wave = t.waveOf.emplace(std::make_pair(passed, whose), e.waves.size());
     if (wave.second) {
         e.waves.emplace_back();
         e.waves.back().passed = passed;
@@ -332,11 +335,19 @@ void timeTraceCopies(const TraceGathering& t, const std::string& newest)
         if (request.copy >= t.base && request.copy < e.traceCopies.size())
             request.when = e.traceCopies[request.copy].when;
     }
+    // A sound file loaded in several runs is now when any of them is, not
+    // known when one of them is not, and else earlier.
+    std::vector<bool> dated(e.waves.size(), false);
     for (const auto& [request, copy] : t.pending) {
         const TraceCopy& traceCopy = e.traceCopies[t.base + copy];
-        Wave& wave = e.waves[e.requests[request].wave];
+        const size_t w = e.requests[request].wave;
+        Wave& wave = e.waves[w];
         wave.addOn = AddOnOf(traceCopy.library, traceCopy.codePage);
-        wave.when = traceCopy.when;
+        if (!dated[w] || traceCopy.when == When::Now || wave.when == When::Now)
+            wave.when = dated[w] ? When::Now : traceCopy.when;
+        else if (traceCopy.when == When::Unknown)
+            wave.when = When::Unknown;
+        dated[w] = true;
     }
 }
 

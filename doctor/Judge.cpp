@@ -546,11 +546,20 @@ void ruleEngineMissing(Judgement& j, const Row& row, Finding& f)
         j.claim(f, Kind::Folder, 0);  // the folder holds none
 }
 
-// A log or trace alone: what the simulator had loaded is all there is.
+// A log or trace alone: what the simulator had loaded is all there is, and
+// an earlier run's failure is fixed when a connection of the newest run went
+// through.
+bool stillHolds(const Judgement& j, const Piece& piece)
+{
+    return !j.connectedNow || piece.when != When::Earlier;
+}
+
 void ruleEngineNotLoaded(Judgement& j, const Row&, Finding& f)
 {
     if (j.alone)
-        j.claimFailures(f, [](const Piece& piece) { return piece.cause == Failure::NotLoaded; });
+        j.claimFailures(f, [&](const Piece& piece) {
+            return piece.cause == Failure::NotLoaded && stillHolds(j, piece);
+        });
 }
 
 // The engine the simulator would load cannot serve it (arg: the state), and
@@ -576,7 +585,8 @@ void ruleEngineTooOld(Judgement& j, const Row& row, Finding& f)
     const bool launched = j.e.launch.launched;
     j.claimFailures(f, [&](const Piece& piece) {
         const bool now = launched && piece.when == When::Now;
-        return piece.cause == Failure::EntriesMissing && (!fixed || now);
+        const bool holds = j.alone ? stillHolds(j, piece) : !fixed || now;
+        return piece.cause == Failure::EntriesMissing && holds;
     });
     if (!f.evidence.empty() && !j.alone && j.worst == EngineState::TooOld) {
         f.subjects.push_back(j.e.engines[j.worstEngine].path);

@@ -256,7 +256,8 @@ std::string requestLine(const Evidence& e, const Request& request)
     // The options stand for an add-on of no name.
     const std::string source =
         library.empty() ? std::string("the request given")
-                        : "the record of the run" + std::string(whenWords(request.when)) + ": " +
+                        : std::string(request.when == When::Earlier ? "the record of earlier runs"
+                                                                    : "the record of the run") + ": " +
                               (addOn.empty() ? std::string("an add-on") : Shown(addOn, 120));
     return source + " " + requestWords(request);
 }

@@ -435,6 +435,29 @@ const Row kRows[] = {
      },
      {{Cause::EngineNotLoaded, Severity::Problem, 1}},
      1},
+    // A trace alone: earlier runs' failures are fixed when the newest run
+    // connected, and stay a Problem when it did not.
+    {"trace_alone_earlier_failures_newest_connected",
+     [] {
+         Evidence e;
+         connectFailed(e, traceCopy(e, "ShipA", When::Earlier), Refusal::EngineNotLoaded, When::Earlier);
+         connectFailed(e, traceCopy(e, "ShipB", When::Earlier), Refusal::EntriesMissing, When::Earlier);
+         request(e, traceCopy(e, "ShipA", When::Now), Operation::Connect, 4, Refusal::None, When::Now);
+         return e;
+     },
+     {{Cause::Resolved, Severity::Note, 4}},
+     0,
+     {"Note: Earlier runs", "the record of earlier runs: ShipA"}},
+    {"trace_alone_earlier_failures_newest_failed",
+     [] {
+         Evidence e;
+         connectFailed(e, traceCopy(e, "ShipA", When::Earlier), Refusal::EngineNotLoaded, When::Earlier);
+         connectFailed(e, traceCopy(e, "ShipB", When::Earlier), Refusal::EntriesMissing, When::Earlier);
+         connectFailed(e, traceCopy(e, "ShipA", When::Now), Refusal::EngineNotLoaded, When::Now);
+         return e;
+     },
+     {{Cause::EngineNotLoaded, Severity::Problem, 4}, {Cause::EngineTooOld, Severity::Problem, 2}},
+     1},
     {"big_log_tail_err02",
      [] {
          Evidence e;

@@ -275,7 +275,8 @@ TEST(ReadTextLines, ANewestRunLongerThanTheTailKeepsItsHeader)
 }
 
 // A player's trace after many runs of many add-ons: the newest run, at its
-// end, is named and dated like the first, however many copies came before.
+// end, is named and dated like the first, however many copies came before;
+// a sound file loaded run after run is one file, of the newest run.
 TEST(Gather, TheNewestRunOfALongTraceKeepsItsNamesAndDate)
 {
     std::string text;
@@ -288,7 +289,8 @@ TEST(Gather, TheNewestRunOfALongTraceKeepsItsNamesAndDate)
                     "DynamicKelvara process: codepage=1252 bits=64 pid=" + std::to_string(run) +
                     " started=2026-01-" + (run < 10 ? "0" : "") + std::to_string(run) +
                     "T00:00:00Z program=\"C:\\Sim\\sim.exe\" folder=\"C:\\Sim\"\n" + t +
-                    "LoadVesselWave(4, 1, \"r" + std::to_string(run) + ".wav\", 1) -> 70001 path \"x.wav\"\n";
+                    "LoadVesselWave(4, 1, \"engine.wav\", 1) -> 70001 path \"Ship" + std::to_string(ship) +
+                    "\\engine.wav\"\n";
         }
     }
     const TempFile file(text, "DynamicKelvara_Trace.txt");
@@ -301,6 +303,11 @@ TEST(Gather, TheNewestRunOfALongTraceKeepsItsNamesAndDate)
     EXPECT_EQ(newest.startTime, "2026-01-20T00:00:00Z");
     EXPECT_EQ(newest.when, doctor::When::Now);
     EXPECT_EQ(e.traceCopies[e.requests.front().copy].when, doctor::When::Earlier);
+    ASSERT_EQ(e.waves.size(), 30u);
+    const doctor::Wave& wave = e.waves[e.requests.back().wave];
+    EXPECT_EQ(wave.passed, "Ship29\\engine.wav");
+    EXPECT_EQ(wave.loads, 20u);
+    EXPECT_EQ(wave.when, doctor::When::Now);
 }
 
 // The names kept stay within their budget, the oldest forgotten first; a
