@@ -56,6 +56,8 @@ struct Simulator {
     int bits = 0;               // 0 when not known
     std::string folder;         // the program's folder: where the engine is looked for
     std::string currentFolder;  // where the log and the waves are looked for
+    bool currentFolderGone = false;  // the one a trace names is not here: moved, or another
+                                     // computer's; the waves under it are not looked at
     bool folderLooksLikeSimulator = true;  // a program, a Modules folder, a log or a trace
     bool folderWritable = true;            // a file can be made in currentFolder
     unsigned codePage = 0;      // the simulator's ANSI code page; 0 when not known

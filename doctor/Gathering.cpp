@@ -337,6 +337,8 @@ void lookAt(Wave& wave, const Simulator& simulator)
         wave.name = NameTrouble::TooLong;
         return;
     }
+    if (!absolute && simulator.currentFolderGone)
+        return;  // unchecked
     const std::string file = absolute ? (IsFile(decoded) ? decoded : std::string())
                                       : FindSimulatorFile(folder, decoded);
     if (!file.empty()) {
@@ -360,6 +362,8 @@ void finishEvidence(Evidence& e)
                 engine.namedByTrace = true;
         }
     }
+    const std::string& current = e.simulator.currentFolder;
+    e.simulator.currentFolderGone = !e.waves.empty() && !current.empty() && !IsFolder(current);
     for (Wave& wave : e.waves)
         lookAt(wave, e.simulator);
 }

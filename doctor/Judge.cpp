@@ -778,6 +778,18 @@ void ruleFileElsewhere(Judgement& j, const Row&, Finding& f)
     }
 }
 
+// The simulator's folder a trace names is not here (moved, or another
+// computer's trace): the sound files under it were not looked at.
+void ruleCurrentFolderGone(Judgement& j, const Row&, Finding& f)
+{
+    if (!j.e.simulator.currentFolderGone)
+        return;
+    j.claimIf(f, Kind::Wave, [&](size_t i) {
+        return j.e.waves[i].shape == WaveShape::Unchecked && j.e.waves[i].name == NameTrouble::None;
+    });
+    f.subjects.push_back(j.e.simulator.currentFolder);
+}
+
 // The sound files of one shape (arg), of every add-on: one finding. A file
 // that looks right is the engine's when it answered 0 to every load of it.
 void ruleWaves(Judgement& j, const Row& row, Finding& f)
@@ -1085,6 +1097,11 @@ constexpr Row kCauses[] = {
     {Cause::FileElsewhere, Severity::Problem, ruleFileElsewhere, 0,
      {"Files the simulator needs are not where it looks for them, but were found nearby.",
       "Do the moves shown above, then start the simulator again."}},
+    {Cause::CurrentFolderGone, Severity::Warning, ruleCurrentFolderGone, 0,
+     {"The record names {paths} as the simulator's folder, which is not on this computer, so "
+      "the sound files it names were not checked.",
+      "If the simulator has moved, start it once from its new place, then check again. A record "
+      "from another computer is best checked on that computer."}},
     {Cause::WavesMissing, Severity::Problem, ruleWaves, ARG(WaveShape::Missing),
      {"{Files} {are} missing: {those} never {play}.", kReinstallAddOn}},
     {Cause::NotAWave, Severity::Problem, ruleWaves, ARG(WaveShape::NotAWave),

@@ -49,6 +49,7 @@ enum class Cause : unsigned char {
     NamePassesUtf8,
     NameTooLong,
     FileElsewhere,         // a sound file or an add-on's folder under another name or place
+    CurrentFolderGone,     // the simulator's folder a trace names is not on this computer
     WavesMissing,
     NotAWave,
     WaveDamaged,

@@ -436,15 +436,19 @@ Report::Finding reportFinding(const Evidence& e, const Finding& finding)
 std::string wavesLine(const Evidence& e, const std::vector<Finding>& findings)
 {
     std::vector<bool> claimed(e.waves.size(), false);
+    size_t unchecked = 0;
     for (const Finding& finding : findings) {
         for (const EvidenceRef& ref : finding.evidence) {
             if (ref.kind == EvidenceRef::Kind::Wave && finding.cause != Cause::Resolved)
                 claimed[ref.index] = true;
+            unchecked += ref.kind == EvidenceRef::Kind::Wave && finding.cause == Cause::CurrentFolderGone;
         }
     }
-    const size_t fine = static_cast<size_t>(std::count(claimed.begin(), claimed.end(), false));
+    const std::string fine =
+        std::to_string(std::count(claimed.begin(), claimed.end(), false)) + (unchecked == 0 ? " of them" : "");
     return wrapped("  Sound files:", plural(e.waves.size(), "file", "files") + " named, " +
-                                         std::to_string(fine) + " of them fine",
+                                         (unchecked == 0 ? "" : std::to_string(unchecked) + " of them not checked, ") +
+                                         fine + " fine",
                    "    ");
 }
 

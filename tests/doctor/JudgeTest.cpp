@@ -458,6 +458,20 @@ const Row kRows[] = {
      },
      {{Cause::EngineNotLoaded, Severity::Problem, 4}, {Cause::EngineTooOld, Severity::Problem, 2}},
      1},
+    {"trace_names_a_folder_not_here",
+     [] {
+         Evidence e;
+         e.simulator.currentFolder = "C:\\Gone\\Sim";
+         e.simulator.currentFolderGone = true;
+         const size_t ship = traceCopy(e, "ShipA", When::Now);
+         request(e, ship, Operation::Connect, 4, Refusal::None, When::Now);
+         wave(e, ship, WaveShape::Unchecked);
+         wave(e, ship, WaveShape::Unchecked, NameTrouble::DoesNotDecode, "bad.wav");
+         return e;
+     },
+     {{Cause::NameDoesNotDecode, Severity::Problem, 2}, {Cause::CurrentFolderGone, Severity::Warning, 1}},
+     1,
+     {"Warning: The record names C:\\Gone\\Sim as the simulator's folder"}},
     {"big_log_tail_err02",
      [] {
          Evidence e;
