@@ -337,16 +337,16 @@ void timeTraceCopies(const TraceGathering& t, const std::string& newest)
     }
     // A sound file loaded in several runs is now when any of them is, not
     // known when one of them is not, and else earlier.
+    auto later = [](When a, When b) {
+        return a == When::Now || b == When::Now ? When::Now : std::min(a, b);
+    };
     std::vector<bool> dated(e.waves.size(), false);
     for (const auto& [request, copy] : t.pending) {
         const TraceCopy& traceCopy = e.traceCopies[t.base + copy];
         const size_t w = e.requests[request].wave;
         Wave& wave = e.waves[w];
         wave.addOn = AddOnOf(traceCopy.library, traceCopy.codePage);
-        if (!dated[w] || traceCopy.when == When::Now || wave.when == When::Now)
-            wave.when = dated[w] ? When::Now : traceCopy.when;
-        else if (traceCopy.when == When::Unknown)
-            wave.when = When::Unknown;
+        wave.when = dated[w] ? later(wave.when, traceCopy.when) : traceCopy.when;
         dated[w] = true;
     }
 }

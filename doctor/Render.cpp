@@ -444,12 +444,13 @@ std::string wavesLine(const Evidence& e, const std::vector<Finding>& findings)
             unchecked += ref.kind == EvidenceRef::Kind::Wave && finding.cause == Cause::CurrentFolderGone;
         }
     }
-    const std::string fine =
-        std::to_string(std::count(claimed.begin(), claimed.end(), false)) + (unchecked == 0 ? " of them" : "");
-    return wrapped("  Sound files:", plural(e.waves.size(), "file", "files") + " named, " +
-                                         (unchecked == 0 ? "" : std::to_string(unchecked) + " of them not checked, ") +
-                                         fine + " fine",
-                   "    ");
+    const std::string fine = std::to_string(std::count(claimed.begin(), claimed.end(), false));
+    std::string text = plural(e.waves.size(), "file", "files") + " named, ";
+    if (unchecked == 0)
+        text += fine + " of them fine";
+    else
+        text += std::to_string(unchecked) + " of them not checked, " + fine + " fine";
+    return wrapped("  Sound files:", text, "    ");
 }
 
 // The copies of the library, the first few, with the add-ons each serves.
