@@ -7,6 +7,7 @@
 
 #include "Evidence.h"
 #include "Launch.h"
+#include "Scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -355,7 +356,7 @@ TEST(Launch, BatchCommandLines)
 
 TEST(Launch, AFreeTraceNameBesideTheUsualOne)
 {
-    const std::string folder = ::testing::TempDir();
+    const std::string folder = ScratchPath("");
     const std::string trace = folder + "FreeName_Trace.txt";
     std::ofstream(trace) << "held";
     std::ofstream(folder + "FreeName_Trace.2.txt") << "taken";

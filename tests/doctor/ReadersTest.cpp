@@ -11,6 +11,7 @@
 #include "ProgramFile.h"
 #include "Text.h"
 #include "TextFile.h"
+#include "Scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -137,13 +138,13 @@ TEST(LineStream, ReadsEveryShapeInEveryEncoding)
     }
 }
 
-// A file in the working folder, removed at the end.
+// A file of the test's own, removed at the end.
 class TempFile {
 public:
     explicit TempFile(const std::string& bytes, const char* name = "file.txt")
     {
         static int made = 0;
-        path_ = "readers-test-" + std::to_string(++made) + "-" + name;
+        path_ = ScratchPath("readers-test-" + std::to_string(++made) + "-" + name);
         std::FILE* file = std::fopen(path_.c_str(), "wb");
         std::fwrite(bytes.data(), 1, bytes.size(), file);
         std::fclose(file);

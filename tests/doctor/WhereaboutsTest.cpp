@@ -5,6 +5,7 @@
 #include "AddOnImports.h"
 #include "FileChecks.h"
 #include "Whereabouts.h"
+#include "Scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +77,7 @@ TEST(AddOnImports, WhoseLibraryAnImportIs)
 
 TEST(AddOnImports, LookedForInTheProgramsAndTheAddOnsFolders)
 {
-    const std::string root = ::testing::TempDir() + "imports-search";
+    const std::string root = ScratchPath("imports-search");
     const std::string program = doctor::PathUnder(root, "program");
     const std::string addOn = doctor::PathUnder(root, "addon");
     std::filesystem::create_directories(program);
@@ -92,6 +93,7 @@ TEST(AddOnImports, LookedForInTheProgramsAndTheAddOnsFolders)
     EXPECT_EQ(missing[0].kind, doctor::ImportKind::OwnLibrary);
     EXPECT_EQ(missing[1].name, "MSVCP140D.dll");
     EXPECT_EQ(missing[1].kind, doctor::ImportKind::DebugRuntime);
+    std::filesystem::remove_all(root);
 }
 
 // A simulator's folder as players leave it: where each missing file went is
@@ -100,7 +102,7 @@ TEST(AddOnImports, LookedForInTheProgramsAndTheAddOnsFolders)
 TEST(Whereabouts, WhereMissingFilesWent)
 {
     namespace fs = std::filesystem;
-    const std::string root = ::testing::TempDir() + "whereabouts-sim";
+    const std::string root = ScratchPath("whereabouts-sim");
     fs::remove_all(root);
     const std::string ship = doctor::PathUnder(root, "Sound/_CustomVesselsSounds/MyShip");
     fs::create_directories(ship);
@@ -159,7 +161,7 @@ TEST(Whereabouts, TheEngineUnderAnotherNameOrFolder)
     if (engine.empty())
         GTEST_SKIP() << "no Windows engine built here";
     namespace fs = std::filesystem;
-    const std::string root = ::testing::TempDir() + "whereabouts-engine";
+    const std::string root = ScratchPath("whereabouts-engine");
     fs::remove_all(root);
     const std::string modules = doctor::PathUnder(root, "Modules");
     fs::create_directories(doctor::PathUnder(modules, "Kelvara"));
@@ -189,7 +191,7 @@ TEST(Whereabouts, TheEngineUnderAnotherNameOrFolder)
 TEST(AddOnImports, AddOnsThatWindowsCannotStart)
 {
     namespace fs = std::filesystem;
-    const std::string root = ::testing::TempDir() + "imports-sim";
+    const std::string root = ScratchPath("imports-sim");
     fs::remove_all(root);
     fs::create_directories(doctor::PathUnder(root, "Modules/Ship"));
     doctor::Evidence e;
