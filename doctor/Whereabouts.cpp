@@ -17,6 +17,8 @@ namespace {
 using connector::kEngineFileName;
 // Past this many missing sound files the rest are not looked for.
 constexpr size_t kWavesLookedFor = 1000;
+// Past this many looks one folder down, for all of them, no more are taken.
+constexpr size_t kDeeperLooks = 20000;
 
 std::string withoutSpaces(std::string text)
 {
@@ -127,29 +129,43 @@ void findAddOnsTooDeep(Evidence& e)
     }
 }
 
-// The wave's whole path one folder down: under a folder of the root.
-void findWaveTooDeep(Evidence& e, size_t index, const std::string& root,
-                     const std::vector<std::string>& parts)
+// The rest of the wave's path, parts[i] on, one folder down from `folder`
+// where it was expected: an add-on unpacked one folder too deep, at the
+// simulator's folder (Sim\MyShip\Sound\...) or further in
+// (...\MyShip\MyShip\engine.wav). The move brings parts[i] up.
+bool findWaveTooDeep(Evidence& e, size_t index, const std::string& folder,
+                     const std::vector<std::string>& parts, size_t i, size_t& looks)
 {
-    std::string relative;
-    for (const std::string& part : parts)
-        relative += (relative.empty() ? "" : "\\") + part;
-    for (const FolderEntry& entry : sortedEntries(root)) {
-        if (!entry.folder || Lower(entry.name) == Lower(parts[0]))
+    std::string rest;
+    for (size_t j = i; j < parts.size(); ++j)
+        rest += (rest.empty() ? "" : "\\") + parts[j];
+    for (const FolderEntry& entry : sortedEntries(folder)) {
+        if (!entry.folder || Lower(entry.name) == Lower(parts[i]))
             continue;
-        const std::string deeper = PathUnder(root, entry.name);
-        const std::string found = FindSimulatorFile(deeper, relative);
+        if (++looks > kDeeperLooks)
+            return false;
+        const std::string deeper = PathUnder(folder, entry.name);
+        const std::string found = FindSimulatorFile(deeper, rest);
         if (!found.empty()) {
-            add(e, WhereKind::AddOnTooDeep, e.waves[index].path, found, PathUnder(deeper, parts[0]),
-                PathUnder(root, parts[0]), index);
-            return;
+            add(e, WhereKind::AddOnTooDeep, e.waves[index].path, found, PathUnder(deeper, parts[i]),
+                PathUnder(folder, parts[i]), index);
+            return true;
         }
     }
+    return false;
+}
+
+// Looked for one folder down where the walk stopped, then from the top.
+void findWaveDeeper(Evidence& e, size_t index, const std::string& root, const std::string& folder,
+                    const std::vector<std::string>& parts, size_t i, size_t& looks)
+{
+    if (!findWaveTooDeep(e, index, folder, parts, i, looks) && i > 0)
+        findWaveTooDeep(e, index, root, parts, 0, looks);
 }
 
 // The wave under a name a little off, in `folder`, its folder: when one
 // file alone fits.
-void findNearMiss(Evidence& e, size_t index, const std::string& folder, const std::string& name)
+bool findNearMiss(Evidence& e, size_t index, const std::string& folder, const std::string& name)
 {
     const FolderEntry* match = nullptr;
     const std::vector<FolderEntry> entries = sortedEntries(folder);
@@ -157,18 +173,19 @@ void findNearMiss(Evidence& e, size_t index, const std::string& folder, const st
         if (entry.folder || !IsNearMiss(entry.name, name))
             continue;
         if (match != nullptr)
-            return;  // two candidates: not sure which
+            return true;  // two candidates: not sure which
         match = &entry;
     }
-    if (match != nullptr) {
-        const std::string found = PathUnder(folder, match->name);
-        add(e, WhereKind::NearMissName, e.waves[index].path, found, found, PathUnder(folder, name), index);
-    }
+    if (match == nullptr)
+        return false;
+    const std::string found = PathUnder(folder, match->name);
+    add(e, WhereKind::NearMissName, e.waves[index].path, found, found, PathUnder(folder, name), index);
+    return true;
 }
 
 // A missing sound file: its folders as Windows opens them (a name ending in
-// a space is not), the whole of it one folder down, or its name a little off.
-void findWave(Evidence& e, size_t index)
+// a space is not), its name a little off, or the rest of it one folder down.
+void findWave(Evidence& e, size_t index, size_t& looks)
 {
     const Wave& wave = e.waves[index];
     const std::string& root = e.simulator.currentFolder;
@@ -189,7 +206,7 @@ void findWave(Evidence& e, size_t index)
                 spaced = &entry;
         }
         if (exact == nullptr && spaced == nullptr) {
-            findWaveTooDeep(e, index, root, parts);
+            findWaveDeeper(e, index, root, folder, parts, i, looks);
             return;
         }
         if (exact == nullptr) {
@@ -204,8 +221,8 @@ void findWave(Evidence& e, size_t index)
         }
         folder = PathUnder(folder, exact->name);
     }
-    if (!parts.empty())
-        findNearMiss(e, index, folder, parts.back());
+    if (!parts.empty() && !findNearMiss(e, index, folder, parts.back()))
+        findWaveDeeper(e, index, root, folder, parts, parts.size() - 1, looks);
 }
 
 }  // namespace
@@ -233,11 +250,12 @@ void FindWhereabouts(Evidence& e)
         findAddOnsTooDeep(e);
     }
     size_t looked = 0;
+    size_t looks = 0;
     for (size_t i = 0; i < e.waves.size() && looked < kWavesLookedFor; ++i) {
         if (e.waves[i].shape != WaveShape::Missing)
             continue;
         ++looked;
-        findWave(e, i);
+        findWave(e, i, looks);
     }
 }
 

@@ -109,10 +109,16 @@ TEST(Whereabouts, WhereMissingFilesWent)
     fs::create_directories(doctor::PathUnder(root, "Modules"));
     fs::create_directories(doctor::PathUnder(root, "MyShip/Sound/_CustomVesselsSounds/Deep"));
     fs::create_directories(doctor::PathUnder(root, "Sound/_CustomVesselsSounds/Spaced "));
+    // Unpacked into a folder of the vessel's name inside its own, and into
+    // a folder of the archive's name beside the others.
+    fs::create_directories(doctor::PathUnder(root, "Sound/_CustomVesselsSounds/Twice/Twice"));
+    fs::create_directories(doctor::PathUnder(root, "Sound/_CustomVesselsSounds/Ship-v2/Boxed"));
     for (const char* file : {"Sound/_CustomVesselsSounds/MyShip/engine.wav.wav",
                              "Sound/_CustomVesselsSounds/MyShip/rcs.ogg",
                              "MyShip/Sound/_CustomVesselsSounds/Deep/hum.wav",
-                             "Sound/_CustomVesselsSounds/Spaced /beep.wav"})
+                             "Sound/_CustomVesselsSounds/Spaced /beep.wav",
+                             "Sound/_CustomVesselsSounds/Twice/Twice/main.wav",
+                             "Sound/_CustomVesselsSounds/Ship-v2/Boxed/main.wav"})
         std::ofstream(doctor::PathUnder(root, file)) << "RIFF";
     doctor::Evidence e;
     e.folderChecked = true;
@@ -122,7 +128,9 @@ TEST(Whereabouts, WhereMissingFilesWent)
                              "Sound\\_CustomVesselsSounds\\MyShip\\rcs.wav",
                              "Sound\\_CustomVesselsSounds\\Deep\\hum.wav",
                              "Sound\\_CustomVesselsSounds\\Spaced\\beep.wav",
-                             "Sound\\_CustomVesselsSounds\\MyShip\\gone.wav"}) {
+                             "Sound\\_CustomVesselsSounds\\MyShip\\gone.wav",
+                             "Sound\\_CustomVesselsSounds\\Twice\\main.wav",
+                             "Sound\\_CustomVesselsSounds\\Boxed\\main.wav"}) {
         doctor::Wave wave;
         wave.passed = wave.shown = name;
         wave.path = doctor::PathUnder(root, name);
@@ -133,9 +141,9 @@ TEST(Whereabouts, WhereMissingFilesWent)
 #if defined(_WIN32)
     // Windows drops the space at the end of a name it is given: the folder
     // "Spaced " cannot be made here (the situations make it under Wine).
-    ASSERT_EQ(e.whereabouts.size(), 3u);
+    ASSERT_EQ(e.whereabouts.size(), 5u);
 #else
-    ASSERT_EQ(e.whereabouts.size(), 4u);
+    ASSERT_EQ(e.whereabouts.size(), 6u);
 #endif
     using doctor::WhereKind;
     EXPECT_EQ(e.whereabouts[0].kind, WhereKind::NearMissName);
@@ -146,10 +154,18 @@ TEST(Whereabouts, WhereMissingFilesWent)
     EXPECT_EQ(e.whereabouts[2].kind, WhereKind::AddOnTooDeep);
     EXPECT_EQ(e.whereabouts[2].from, doctor::PathUnder(root, "MyShip/Sound"));
     EXPECT_EQ(e.whereabouts[2].to, doctor::PathUnder(root, "Sound"));
+    const size_t next = e.whereabouts.size() - 2;
 #if !defined(_WIN32)
     EXPECT_EQ(e.whereabouts[3].kind, WhereKind::FolderEndsInSpace);
     EXPECT_EQ(e.whereabouts[3].to, doctor::PathUnder(root, "Sound/_CustomVesselsSounds/Spaced"));
 #endif
+    const std::string vessels = doctor::PathUnder(root, "Sound/_CustomVesselsSounds");
+    EXPECT_EQ(e.whereabouts[next].kind, WhereKind::AddOnTooDeep);
+    EXPECT_EQ(e.whereabouts[next].from, doctor::PathUnder(vessels, "Twice/Twice/main.wav"));
+    EXPECT_EQ(e.whereabouts[next].to, doctor::PathUnder(vessels, "Twice/main.wav"));
+    EXPECT_EQ(e.whereabouts[next + 1].kind, WhereKind::AddOnTooDeep);
+    EXPECT_EQ(e.whereabouts[next + 1].from, doctor::PathUnder(vessels, "Ship-v2/Boxed"));
+    EXPECT_EQ(e.whereabouts[next + 1].to, doctor::PathUnder(vessels, "Boxed"));
     fs::remove_all(root);
 }
 
