@@ -395,6 +395,7 @@ set(row_expect "")
 #   engine_extension_doubled      Modules\Kelvara.dll.dll
 #   engine_in_a_subfolder         Modules\Kelvara\Kelvara.dll (unpacked with its folder)
 #   addon_one_folder_too_deep     Sim\MyShip\Sound\_CustomVesselsSounds\MyShip\...
+#   vessel_folder_in_its_own      ...\_CustomVesselsSounds\MyShip\MyShip\engine.wav
 #   wave_extension_doubled        engine.wav.wav for engine.wav
 #   wave_other_extension          engine.ogg for engine.wav (an OGG sound)
 #   wave_name_with_a_space        "engine .wav" for engine.wav
@@ -487,6 +488,17 @@ loads(lines engine.wav)
 file(WRITE "${folder}/DynamicKelvara_Trace.txt" "${trace_head}${lines}")
 set(row_expect "MyShip")
 row(addon_one_folder_too_deep "${folder}" 1 "1 problem found" "${folder}")
+set(row_expect "")
+
+set(folder "${WORK}/vessel-in-its-own")
+simulator("${folder}")
+set(deep "${folder}/Sound/_CustomVesselsSounds/MyShip/MyShip")
+file(MAKE_DIRECTORY "${deep}")
+configure_file("${WAVE}" "${deep}/engine.wav" COPYONLY)
+loads(lines engine.wav)
+file(WRITE "${folder}/DynamicKelvara_Trace.txt" "${trace_head}${lines}")
+set(row_expect "engine.wav` to")
+row(vessel_folder_in_its_own "${folder}" 1 "1 problem found" "${folder}")
 set(row_expect "")
 
 foreach(case "extension_doubled|engine.wav.wav" "other_extension|engine.ogg"
