@@ -8,6 +8,9 @@
 #
 #   copy_report        Copy report puts the report file's text on the clipboard,
 #                      with Windows line ends
+#   save_report        Save report... saves, in the file chosen in its dialog,
+#                      the report file's bytes; Open folder opens a window of
+#                      the checked folder
 #   report_now         launch mode waits for the simulator, says so and offers
 #                      Report now, which gives the report while it still runs
 #   check_again        Check again gives the same findings
@@ -120,6 +123,21 @@ if(CASE STREQUAL "copy_report")
     string(FIND "${copied}" "0d 0a " crlf)
     if(crlf EQUAL -1)
         string(APPEND failures "the clipboard's text has no Windows line ends\n")
+    endif()
+
+elseif(CASE STREQUAL "save_report")
+    simulator("${problems}" WAVES engine.wav LOADS engine.wav rcs.wav)
+    drive(output wait=done "save=${WORK}/saved report.txt" click=122 shown=problems close
+        -- "${DOCTOR}" --window "${problems}")
+    if(NOT EXISTS "${WORK}/saved report.txt")
+        string(APPEND failures "Save report... wrote nothing\n")
+    else()
+        hex_of(expected "${problems}/${report}")
+        hex_of(saved "${WORK}/saved report.txt")
+        if(NOT saved STREQUAL expected)
+            file(READ "${WORK}/saved report.txt" text)
+            string(APPEND failures "the saved file is not the report file; it holds:\n${text}\n")
+        endif()
     endif()
 
 elseif(CASE STREQUAL "report_now")

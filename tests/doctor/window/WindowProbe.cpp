@@ -33,6 +33,10 @@
 //         again           presses Check again and waits until the check is
 //                         done once more, having seen it start again
 //         clipboard=FILE  writes the clipboard's text (UTF-8) into FILE
+//         shown=TEXT      waits until a window of another program has TEXT in
+//                         its title, then closes that window
+//         save=FILE       presses Save report..., types FILE into the save
+//                         dialog and saves; waits until FILE is there
 //         picture=FILE    the window, drawn by PrintWindow, as a BMP
 //         layout          prints the DPI; fails unless every control
 //                         shown lies inside the client area
@@ -276,6 +280,7 @@ void writeFile(const std::wstring& path, const std::string& bytes)
 struct Search {
     DWORD process;
     HWND found;
+    const wchar_t* className = kClass;
 };
 
 BOOL CALLBACK oneWindow(HWND window, LPARAM parameter)
@@ -284,7 +289,8 @@ BOOL CALLBACK oneWindow(HWND window, LPARAM parameter)
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
     wchar_t name[64] = L"";
-    if (owner == search.process && GetClassNameW(window, name, 64) > 0 && std::wcscmp(name, kClass) == 0) {
+    if (owner == search.process && IsWindowVisible(window) && GetClassNameW(window, name, 64) > 0 &&
+        std::wcscmp(name, search.className) == 0) {
         search.found = window;
         return FALSE;
     }
@@ -507,6 +513,79 @@ void press(HWND window, int id)
     PostMessageW(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(control));
 }
 
+// Save report..., and in the dialog that opens, `file` typed and saved.
+void save(const Child& child, HWND window, const std::wstring& file)
+{
+    wchar_t full[MAX_PATH] = L"";
+    GetFullPathNameW(file.c_str(), MAX_PATH, full, nullptr);
+    DeleteFileW(full);
+    press(window, kSave);
+    Search search{child.id, nullptr, L"#32770"};
+    const ULONGLONG until = GetTickCount64() + 20000;
+    while (!search.found && GetTickCount64() < until) {
+        Sleep(50);
+        EnumWindows(oneWindow, reinterpret_cast<LPARAM>(&search));
+    }
+    if (!search.found)
+        fail("Save report... opened no dialog within 20 s");
+    // The file name's box: the combo box of an Explorer-style dialog, else
+    // the edit box of an old one.
+    HWND name = GetDlgItem(search.found, 0x47C);
+    if (!name)
+        name = GetDlgItem(search.found, 0x480);
+    if (!name)
+        fail("the save dialog has no box for the file's name");
+    SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(full));
+    PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(search.found, IDOK)));
+    while (GetFileAttributesW(full) == INVALID_FILE_ATTRIBUTES || IsWindow(search.found)) {
+        if (GetTickCount64() > until + 20000)
+            fail("Save report... saved no " + utf8(full) + " within 20 s of Save");
+        Sleep(50);
+    }
+    say("saved " + utf8(fileName(full)));
+}
+
+struct Titled {
+    std::wstring text;
+    DWORD besides;  // a process whose windows are not looked at
+    HWND found;
+    std::wstring seen;  // every title, for the failure's message
+};
+
+BOOL CALLBACK titled(HWND window, LPARAM parameter)
+{
+    Titled& search = *reinterpret_cast<Titled*>(parameter);
+    wchar_t title[512] = L"";
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == search.besides || !IsWindowVisible(window) || GetWindowTextW(window, title, 512) == 0)
+        return TRUE;
+    search.seen += std::wstring(L"\n  ") + title;
+    if (std::wstring(title).find(search.text) == std::wstring::npos)
+        return TRUE;
+    search.found = window;
+    return FALSE;
+}
+
+// A window of another program whose title holds `text`, within 30 s.
+void shown(const Child& child, const std::wstring& text)
+{
+    Titled search{text, child.id, nullptr, L""};
+    const ULONGLONG until = GetTickCount64() + 30000;
+    while (GetTickCount64() < until) {
+        search.seen.clear();
+        EnumWindows(titled, reinterpret_cast<LPARAM>(&search));
+        if (search.found) {
+            say("a window shows " + utf8(text));
+            PostMessageW(search.found, WM_CLOSE, 0, 0);
+            return;
+        }
+        Sleep(100);
+    }
+    fail("no window's title holds " + utf8(text) + "; the titles shown:" + utf8(search.seen));
+}
+
 // The clipboard's text, once it has changed since `before` (a sequence
 // number of the clipboard's).
 std::string clipboardText(DWORD before)
@@ -727,6 +806,10 @@ int drive(const std::vector<std::wstring>& actions, const std::vector<std::wstri
                 fail("Check again: the check did not start again");
             window = await(child, done, "done again");
             say("checked again");
+        } else if (verb == L"shown") {
+            shown(child, value);
+        } else if (verb == L"save") {
+            save(child, window, value);
         } else if (verb == L"clipboard") {
             writeFile(value, clipboardText(clipboard));
         } else if (verb == L"picture") {
