@@ -243,6 +243,7 @@ std::string elsewhereLine(const Whereabouts& found)
         return "rename the folder " + from + " to " + to + ", without the space or dot at its end";
     case WhereKind::EngineInSubfolder:
     case WhereKind::AddOnTooDeep:
+    case WhereKind::AddOnMisplaced:
         break;
     }
     return "move " + from + " to " + to;

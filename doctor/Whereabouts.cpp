@@ -129,38 +129,67 @@ void findAddOnsTooDeep(Evidence& e)
     }
 }
 
-// The rest of the wave's path, parts[i] on, one folder down from `folder`
-// where it was expected: an add-on unpacked one folder too deep, at the
-// simulator's folder (Sim\MyShip\Sound\...) or further in
-// (...\MyShip\MyShip\engine.wav). The move brings parts[i] up.
-bool findWaveTooDeep(Evidence& e, size_t index, const std::string& folder,
-                     const std::vector<std::string>& parts, size_t i, size_t& looks)
+// parts[j] on (j < parts.size()) joined.
+std::string restOf(const std::vector<std::string>& parts, size_t j)
 {
     std::string rest;
-    for (size_t j = i; j < parts.size(); ++j)
+    for (; j < parts.size(); ++j)
         rest += (rest.empty() ? "" : "\\") + parts[j];
+    return rest;
+}
+
+// The rest of the wave's path, parts[j] on, under `where`: then the move
+// takes parts[j] from there into `into`.
+bool foundUnder(Evidence& e, size_t index, WhereKind kind, const std::string& where,
+                const std::vector<std::string>& parts, size_t j, const std::string& into)
+{
+    const std::string found = FindSimulatorFile(where, restOf(parts, j));
+    if (found.empty())
+        return false;
+    add(e, kind, e.waves[index].path, found, PathUnder(where, parts[j]), PathUnder(into, parts[j]), index);
+    return true;
+}
+
+// One folder down from `folder`, where parts[i] was expected: an add-on
+// unpacked one folder too deep, at the simulator's folder
+// (Sim\MyShip\Sound\...) or further in (...\MyShip\MyShip\engine.wav).
+bool findTooDeep(Evidence& e, size_t index, const std::string& folder,
+                 const std::vector<std::string>& parts, size_t i, size_t& looks)
+{
     for (const FolderEntry& entry : sortedEntries(folder)) {
         if (!entry.folder || Lower(entry.name) == Lower(parts[i]))
             continue;
         if (++looks > kDeeperLooks)
             return false;
-        const std::string deeper = PathUnder(folder, entry.name);
-        const std::string found = FindSimulatorFile(deeper, rest);
-        if (!found.empty()) {
-            add(e, WhereKind::AddOnTooDeep, e.waves[index].path, found, PathUnder(deeper, parts[i]),
-                PathUnder(folder, parts[i]), index);
+        if (foundUnder(e, index, WhereKind::AddOnTooDeep, PathUnder(folder, entry.name), parts, i, folder))
             return true;
-        }
     }
     return false;
 }
 
-// Looked for one folder down where the walk stopped, then from the top.
-void findWaveDeeper(Evidence& e, size_t index, const std::string& root, const std::string& folder,
-                    const std::vector<std::string>& parts, size_t i, size_t& looks)
+// Where the rest of a missing wave's path went, from the folder where the
+// walk stopped (levels.back(), where parts[i] is not): one folder down; when
+// parts[i] is a folder, the rest without it (engine.wav straight in
+// Sound\_CustomVesselsSounds) or parts[i] in a folder further up
+// (Sound\MyShip\engine.wav);
+// and last, the whole path one folder down from the top. A file's name alone
+// is not looked for further up: the simulator's own files have names like it.
+void findMisplaced(Evidence& e, size_t index, const std::vector<std::string>& levels,
+                   const std::vector<std::string>& parts, size_t i, size_t& looks)
 {
-    if (!findWaveTooDeep(e, index, folder, parts, i, looks) && i > 0)
-        findWaveTooDeep(e, index, root, parts, 0, looks);
+    const std::string& folder = levels.back();
+    if (findTooDeep(e, index, folder, parts, i, looks))
+        return;
+    const bool isFolder = i + 1 < parts.size();
+    if (isFolder &&
+        foundUnder(e, index, WhereKind::AddOnMisplaced, folder, parts, i + 1, PathUnder(folder, parts[i])))
+        return;
+    for (size_t k = levels.size() - 1; isFolder && k-- > 0;) {
+        if (foundUnder(e, index, WhereKind::AddOnMisplaced, levels[k], parts, i, folder))
+            return;
+    }
+    if (i > 0)
+        findTooDeep(e, index, levels.front(), parts, 0, looks);
 }
 
 // The wave under a name a little off, in `folder`, its folder: when one
@@ -184,7 +213,7 @@ bool findNearMiss(Evidence& e, size_t index, const std::string& folder, const st
 }
 
 // A missing sound file: its folders as Windows opens them (a name ending in
-// a space is not), its name a little off, or the rest of it one folder down.
+// a space is not), its name a little off, or the rest of it elsewhere.
 void findWave(Evidence& e, size_t index, size_t& looks)
 {
     const Wave& wave = e.waves[index];
@@ -192,8 +221,9 @@ void findWave(Evidence& e, size_t index, size_t& looks)
     if (root.empty() || wave.shown.empty() || !IsUnder(wave.path, root))
         return;
     const std::vector<std::string> parts = partsOf(wave.path.substr(root.size() + 1));
-    std::string folder = root;
+    std::vector<std::string> levels{root};  // the folders walked through
     for (size_t i = 0; i + 1 < parts.size(); ++i) {
+        const std::string& folder = levels.back();
         const FolderEntry* exact = nullptr;
         const FolderEntry* spaced = nullptr;
         std::vector<FolderEntry> entries;
@@ -206,7 +236,7 @@ void findWave(Evidence& e, size_t index, size_t& looks)
                 spaced = &entry;
         }
         if (exact == nullptr && spaced == nullptr) {
-            findWaveDeeper(e, index, root, folder, parts, i, looks);
+            findMisplaced(e, index, levels, parts, i, looks);
             return;
         }
         if (exact == nullptr) {
@@ -219,10 +249,10 @@ void findWave(Evidence& e, size_t index, size_t& looks)
                 PathUnder(folder, trimmed(spaced->name)), index);
             return;
         }
-        folder = PathUnder(folder, exact->name);
+        levels.push_back(PathUnder(folder, exact->name));
     }
-    if (!parts.empty() && !findNearMiss(e, index, folder, parts.back()))
-        findWaveDeeper(e, index, root, folder, parts, parts.size() - 1, looks);
+    if (!parts.empty() && !findNearMiss(e, index, levels.back(), parts.back()))
+        findMisplaced(e, index, levels, parts, parts.size() - 1, looks);
 }
 
 }  // namespace

@@ -396,6 +396,7 @@ set(row_expect "")
 #   engine_in_a_subfolder         Modules\Kelvara\Kelvara.dll (unpacked with its folder)
 #   addon_one_folder_too_deep     Sim\MyShip\Sound\_CustomVesselsSounds\MyShip\...
 #   vessel_folder_in_its_own      ...\_CustomVesselsSounds\MyShip\MyShip\engine.wav
+#   vessel_folder_in_sound        Sound\MyShip\engine.wav, not under _CustomVesselsSounds
 #   wave_extension_doubled        engine.wav.wav for engine.wav
 #   wave_other_extension          engine.ogg for engine.wav (an OGG sound)
 #   wave_name_with_a_space        "engine .wav" for engine.wav
@@ -499,6 +500,17 @@ loads(lines engine.wav)
 file(WRITE "${folder}/DynamicKelvara_Trace.txt" "${trace_head}${lines}")
 set(row_expect "engine.wav` to")
 row(vessel_folder_in_its_own "${folder}" 1 "1 problem found" "${folder}")
+set(row_expect "")
+
+set(folder "${WORK}/vessel-in-sound")
+simulator("${folder}")
+file(REMOVE_RECURSE "${folder}/Sound/_CustomVesselsSounds/MyShip")
+file(MAKE_DIRECTORY "${folder}/Sound/MyShip")
+configure_file("${WAVE}" "${folder}/Sound/MyShip/engine.wav" COPYONLY)
+loads(lines engine.wav)
+file(WRITE "${folder}/DynamicKelvara_Trace.txt" "${trace_head}${lines}")
+set(row_expect "MyShip` to")
+row(vessel_folder_in_sound "${folder}" 1 "1 problem found" "${folder}")
 set(row_expect "")
 
 foreach(case "extension_doubled|engine.wav.wav" "other_extension|engine.ogg"

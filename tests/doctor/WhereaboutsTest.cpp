@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -98,74 +100,83 @@ TEST(AddOnImports, LookedForInTheProgramsAndTheAddOnsFolders)
 
 // A simulator's folder as players leave it: where each missing file went is
 // found, with the one move that mends it, and nothing is said of a file
-// that is nowhere.
+// that is nowhere, or of a file only whose name is like one of the
+// simulator's own files higher up.
 TEST(Whereabouts, WhereMissingFilesWent)
 {
     namespace fs = std::filesystem;
+    using doctor::WhereKind;
     const std::string root = ScratchPath("whereabouts-sim");
     fs::remove_all(root);
-    const std::string ship = doctor::PathUnder(root, "Sound/_CustomVesselsSounds/MyShip");
-    fs::create_directories(ship);
+    struct Case {
+        const char* lies;    // the file as the player left it ("": none)
+        const char* asked;   // the name the add-on asks for, under Sound\_CustomVesselsSounds
+        WhereKind kind;
+        const char* from;    // the move ("": none expected)
+        const char* to;
+    };
+    const Case cases[] = {
+        {"Sound/_CustomVesselsSounds/MyShip/engine.wav.wav", "MyShip\\engine.wav", WhereKind::NearMissName,
+         "Sound/_CustomVesselsSounds/MyShip/engine.wav.wav", "Sound/_CustomVesselsSounds/MyShip/engine.wav"},
+        {"Sound/_CustomVesselsSounds/MyShip/rcs.ogg", "MyShip\\rcs.wav", WhereKind::NearMissName,
+         "Sound/_CustomVesselsSounds/MyShip/rcs.ogg", "Sound/_CustomVesselsSounds/MyShip/rcs.wav"},
+        {"", "MyShip\\gone.wav", WhereKind::NearMissName, "", ""},
+        // One folder too deep: at the top, in a folder of the vessel's name
+        // inside its own, in a folder of the archive's name.
+        {"Deep/Sound/_CustomVesselsSounds/Deep/hum.wav", "Deep\\hum.wav", WhereKind::AddOnTooDeep,
+         "Deep/Sound", "Sound"},
+        {"Sound/_CustomVesselsSounds/Twice/Twice/main.wav", "Twice\\main.wav", WhereKind::AddOnTooDeep,
+         "Sound/_CustomVesselsSounds/Twice/Twice/main.wav", "Sound/_CustomVesselsSounds/Twice/main.wav"},
+        {"Sound/_CustomVesselsSounds/Ship-v2/Boxed/main.wav", "Boxed\\main.wav", WhereKind::AddOnTooDeep,
+         "Sound/_CustomVesselsSounds/Ship-v2/Boxed", "Sound/_CustomVesselsSounds/Boxed"},
+        // Higher up: the vessel's folder in Sound, the files without it.
+        {"Sound/High/hum.wav", "High\\hum.wav", WhereKind::AddOnMisplaced, "Sound/High",
+         "Sound/_CustomVesselsSounds/High"},
+        {"Sound/_CustomVesselsSounds/loose.wav", "Loose\\loose.wav", WhereKind::AddOnMisplaced,
+         "Sound/_CustomVesselsSounds/loose.wav", "Sound/_CustomVesselsSounds/Loose/loose.wav"},
+        // The simulator's own file of that name: not the add-on's.
+        {"Sound/click.wav", "MyShip\\click.wav", WhereKind::NearMissName, "", ""},
+#if !defined(_WIN32)
+        // Windows drops the space at the end of a name it is given: the
+        // folder "Spaced " cannot be made here (the situations make it under Wine).
+        {"Sound/_CustomVesselsSounds/Spaced /beep.wav", "Spaced\\beep.wav", WhereKind::FolderEndsInSpace,
+         "Sound/_CustomVesselsSounds/Spaced ", "Sound/_CustomVesselsSounds/Spaced"},
+#endif
+    };
     fs::create_directories(doctor::PathUnder(root, "Modules"));
-    fs::create_directories(doctor::PathUnder(root, "MyShip/Sound/_CustomVesselsSounds/Deep"));
-    fs::create_directories(doctor::PathUnder(root, "Sound/_CustomVesselsSounds/Spaced "));
-    // Unpacked into a folder of the vessel's name inside its own, and into
-    // a folder of the archive's name beside the others.
-    fs::create_directories(doctor::PathUnder(root, "Sound/_CustomVesselsSounds/Twice/Twice"));
-    fs::create_directories(doctor::PathUnder(root, "Sound/_CustomVesselsSounds/Ship-v2/Boxed"));
-    for (const char* file : {"Sound/_CustomVesselsSounds/MyShip/engine.wav.wav",
-                             "Sound/_CustomVesselsSounds/MyShip/rcs.ogg",
-                             "MyShip/Sound/_CustomVesselsSounds/Deep/hum.wav",
-                             "Sound/_CustomVesselsSounds/Spaced /beep.wav",
-                             "Sound/_CustomVesselsSounds/Twice/Twice/main.wav",
-                             "Sound/_CustomVesselsSounds/Ship-v2/Boxed/main.wav"})
-        std::ofstream(doctor::PathUnder(root, file)) << "RIFF";
+    fs::create_directories(doctor::PathUnder(root, "Sound/_CustomVesselsSounds/MyShip"));
     doctor::Evidence e;
     e.folderChecked = true;
     e.simulator.folder = root;
     e.simulator.currentFolder = root;
-    for (const char* name : {"Sound\\_CustomVesselsSounds\\MyShip\\engine.wav",
-                             "Sound\\_CustomVesselsSounds\\MyShip\\rcs.wav",
-                             "Sound\\_CustomVesselsSounds\\Deep\\hum.wav",
-                             "Sound\\_CustomVesselsSounds\\Spaced\\beep.wav",
-                             "Sound\\_CustomVesselsSounds\\MyShip\\gone.wav",
-                             "Sound\\_CustomVesselsSounds\\Twice\\main.wav",
-                             "Sound\\_CustomVesselsSounds\\Boxed\\main.wav"}) {
+    for (const Case& c : cases) {
+        if (c.lies[0] != '\0') {
+            const std::string file = doctor::PathUnder(root, c.lies);
+            fs::create_directories(file.substr(0, file.find_last_of("/\\")));
+            std::ofstream(file) << "RIFF";
+        }
         doctor::Wave wave;
-        wave.passed = wave.shown = name;
-        wave.path = doctor::PathUnder(root, name);
+        wave.passed = wave.shown = std::string("Sound\\_CustomVesselsSounds\\") + c.asked;
+        wave.path = doctor::PathUnder(root, wave.passed);
         wave.shape = doctor::WaveShape::Missing;
         e.waves.push_back(wave);
     }
     doctor::FindWhereabouts(e);
-#if defined(_WIN32)
-    // Windows drops the space at the end of a name it is given: the folder
-    // "Spaced " cannot be made here (the situations make it under Wine).
-    ASSERT_EQ(e.whereabouts.size(), 5u);
-#else
-    ASSERT_EQ(e.whereabouts.size(), 6u);
-#endif
-    using doctor::WhereKind;
-    EXPECT_EQ(e.whereabouts[0].kind, WhereKind::NearMissName);
-    EXPECT_EQ(e.whereabouts[0].from, doctor::PathUnder(ship, "engine.wav.wav"));
-    EXPECT_EQ(e.whereabouts[0].to, doctor::PathUnder(ship, "engine.wav"));
-    EXPECT_EQ(e.whereabouts[1].kind, WhereKind::NearMissName);
-    EXPECT_EQ(e.whereabouts[1].wave, 1u);
-    EXPECT_EQ(e.whereabouts[2].kind, WhereKind::AddOnTooDeep);
-    EXPECT_EQ(e.whereabouts[2].from, doctor::PathUnder(root, "MyShip/Sound"));
-    EXPECT_EQ(e.whereabouts[2].to, doctor::PathUnder(root, "Sound"));
-    const size_t next = e.whereabouts.size() - 2;
-#if !defined(_WIN32)
-    EXPECT_EQ(e.whereabouts[3].kind, WhereKind::FolderEndsInSpace);
-    EXPECT_EQ(e.whereabouts[3].to, doctor::PathUnder(root, "Sound/_CustomVesselsSounds/Spaced"));
-#endif
-    const std::string vessels = doctor::PathUnder(root, "Sound/_CustomVesselsSounds");
-    EXPECT_EQ(e.whereabouts[next].kind, WhereKind::AddOnTooDeep);
-    EXPECT_EQ(e.whereabouts[next].from, doctor::PathUnder(vessels, "Twice/Twice/main.wav"));
-    EXPECT_EQ(e.whereabouts[next].to, doctor::PathUnder(vessels, "Twice/main.wav"));
-    EXPECT_EQ(e.whereabouts[next + 1].kind, WhereKind::AddOnTooDeep);
-    EXPECT_EQ(e.whereabouts[next + 1].from, doctor::PathUnder(vessels, "Ship-v2/Boxed"));
-    EXPECT_EQ(e.whereabouts[next + 1].to, doctor::PathUnder(vessels, "Boxed"));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        std::vector<doctor::Whereabouts> found;
+        for (const doctor::Whereabouts& where : e.whereabouts)
+            if (where.wave == i)
+                found.push_back(where);
+        if (c.from[0] == '\0') {
+            EXPECT_TRUE(found.empty()) << c.asked << ": " << found[0].from;
+            continue;
+        }
+        ASSERT_EQ(found.size(), 1u) << c.asked;
+        EXPECT_EQ(found[0].kind, c.kind) << c.asked;
+        EXPECT_EQ(found[0].from, doctor::PathUnder(root, c.from)) << c.asked;
+        EXPECT_EQ(found[0].to, doctor::PathUnder(root, c.to)) << c.asked;
+    }
     fs::remove_all(root);
 }
 
