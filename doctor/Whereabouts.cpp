@@ -7,6 +7,7 @@
 #include "ProgramFile.h"
 #include "Text.h"
 #include "Texts.h"
+#include "WaveFile.h"
 
 #include <algorithm>
 
@@ -192,14 +193,30 @@ void findMisplaced(Evidence& e, size_t index, const std::vector<std::string>& le
         findTooDeep(e, index, levels.front(), parts, 0, looks);
 }
 
+// Whether the file at `path` is a wave file, whole or damaged: under a
+// wave's name, a file of another format (an OGG sound, a shortcut) still
+// does not play, so renaming it mends nothing. Not known when unreadable.
+bool holdsWave(const std::string& path)
+{
+    std::vector<unsigned char> data;
+    std::uint64_t size = 0;
+    std::string error;
+    if (!ReadFileStart(path, 64 * 1024, data, size, error))
+        return true;
+    const WaveInspection wave = InspectWave(data.data(), data.size(), size);
+    return wave.otherFormat == nullptr && !wave.notAWave;
+}
+
 // The wave under a name a little off, in `folder`, its folder: when one
-// file alone fits.
+// wave file alone fits.
 bool findNearMiss(Evidence& e, size_t index, const std::string& folder, const std::string& name)
 {
     const FolderEntry* match = nullptr;
     const std::vector<FolderEntry> entries = sortedEntries(folder);
     for (const FolderEntry& entry : entries) {
         if (entry.folder || !IsNearMiss(entry.name, name))
+            continue;
+        if (!holdsWave(PathUnder(folder, entry.name)))
             continue;
         if (match != nullptr)
             return true;  // two candidates: not sure which

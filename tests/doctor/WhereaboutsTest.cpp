@@ -114,6 +114,7 @@ TEST(Whereabouts, WhereMissingFilesWent)
         WhereKind kind;
         const char* from;    // the move ("": none expected)
         const char* to;
+        std::string bytes = std::string("RIFF\4\0\0\0WAVE", 12);
     };
     const Case cases[] = {
         {"Sound/_CustomVesselsSounds/MyShip/engine.wav.wav", "MyShip\\engine.wav", WhereKind::NearMissName,
@@ -121,6 +122,9 @@ TEST(Whereabouts, WhereMissingFilesWent)
         {"Sound/_CustomVesselsSounds/MyShip/rcs.ogg", "MyShip\\rcs.wav", WhereKind::NearMissName,
          "Sound/_CustomVesselsSounds/MyShip/rcs.ogg", "Sound/_CustomVesselsSounds/MyShip/rcs.wav"},
         {"", "MyShip\\gone.wav", WhereKind::NearMissName, "", ""},
+        // An OGG sound under another extension: renamed, it still would not play.
+        {"Sound/_CustomVesselsSounds/MyShip/song.ogg", "MyShip\\song.wav", WhereKind::NearMissName, "", "",
+         "OggS\2\0\0"},
         // One folder too deep: at the top, in a folder of the vessel's name
         // inside its own, in a folder of the archive's name.
         {"Deep/Sound/_CustomVesselsSounds/Deep/hum.wav", "Deep\\hum.wav", WhereKind::AddOnTooDeep,
@@ -153,7 +157,7 @@ TEST(Whereabouts, WhereMissingFilesWent)
         if (c.lies[0] != '\0') {
             const std::string file = doctor::PathUnder(root, c.lies);
             fs::create_directories(file.substr(0, file.find_last_of("/\\")));
-            std::ofstream(file) << "RIFF";
+            std::ofstream(file, std::ios::binary) << c.bytes;
         }
         doctor::Wave wave;
         wave.passed = wave.shown = std::string("Sound\\_CustomVesselsSounds\\") + c.asked;
