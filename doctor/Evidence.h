@@ -180,6 +180,7 @@ enum class WhereKind : unsigned char {
     EngineInSubfolder,  // Kelvara.dll in another folder (a subfolder of Modules)
     AddOnTooDeep,       // an add-on unpacked one folder too deep (Sim\MyShip\Sound\...)
     AddOnMisplaced,     // a vessel's folder or files higher up (Sound\MyShip, files without their folder)
+    FilesOneFolderDown, // a vessel's files in a folder inside its own (MyShip\MyShip\engine.wav)
     NearMissName,       // a wave under a name that differs a little (case, extension, a space)
     FolderEndsInSpace,  // a folder on the way whose name ends in a space or a dot
 };

@@ -162,8 +162,17 @@ bool findTooDeep(Evidence& e, size_t index, const std::string& folder,
             continue;
         if (++looks > kDeeperLooks)
             return false;
-        if (foundUnder(e, index, WhereKind::AddOnTooDeep, PathUnder(folder, entry.name), parts, i, folder))
+        const std::string deeper = PathUnder(folder, entry.name);
+        if (i + 1 == parts.size()) {
+            // A file: the files of that folder come up, in one move for all.
+            const std::string found = FindSimulatorFile(deeper, parts[i]);
+            if (!found.empty()) {
+                add(e, WhereKind::FilesOneFolderDown, e.waves[index].path, found, deeper, folder, index);
+                return true;
+            }
+        } else if (foundUnder(e, index, WhereKind::AddOnTooDeep, deeper, parts, i, folder)) {
             return true;
+        }
     }
     return false;
 }

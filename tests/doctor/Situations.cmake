@@ -498,7 +498,7 @@ file(MAKE_DIRECTORY "${deep}")
 configure_file("${WAVE}" "${deep}/engine.wav" COPYONLY)
 loads(lines engine.wav)
 file(WRITE "${folder}/DynamicKelvara_Trace.txt" "${trace_head}${lines}")
-set(row_expect "engine.wav` to")
+set(row_expect "MyShip` up into")
 row(vessel_folder_in_its_own "${folder}" 1 "1 problem found" "${folder}")
 set(row_expect "")
 

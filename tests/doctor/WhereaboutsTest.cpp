@@ -129,8 +129,8 @@ TEST(Whereabouts, WhereMissingFilesWent)
         // inside its own, in a folder of the archive's name.
         {"Deep/Sound/_CustomVesselsSounds/Deep/hum.wav", "Deep\\hum.wav", WhereKind::AddOnTooDeep,
          "Deep/Sound", "Sound"},
-        {"Sound/_CustomVesselsSounds/Twice/Twice/main.wav", "Twice\\main.wav", WhereKind::AddOnTooDeep,
-         "Sound/_CustomVesselsSounds/Twice/Twice/main.wav", "Sound/_CustomVesselsSounds/Twice/main.wav"},
+        {"Sound/_CustomVesselsSounds/Twice/Twice/main.wav", "Twice\\main.wav", WhereKind::FilesOneFolderDown,
+         "Sound/_CustomVesselsSounds/Twice/Twice", "Sound/_CustomVesselsSounds/Twice"},
         {"Sound/_CustomVesselsSounds/Ship-v2/Boxed/main.wav", "Boxed\\main.wav", WhereKind::AddOnTooDeep,
          "Sound/_CustomVesselsSounds/Ship-v2/Boxed", "Sound/_CustomVesselsSounds/Boxed"},
         // Higher up: the vessel's folder in Sound, the files without it.
