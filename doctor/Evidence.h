@@ -182,6 +182,7 @@ enum class WhereKind : unsigned char {
     AddOnMisplaced,     // a vessel's folder or files higher up (Sound\MyShip, files without their folder)
     FilesOneFolderDown, // a vessel's files in a folder inside its own (MyShip\MyShip\engine.wav)
     NearMissName,       // a wave under a name that differs a little (case, extension, a space)
+    ExtensionAdded,     // a wave under its name with an extension added (engine.wav.wav)
     FolderEndsInSpace,  // a folder on the way whose name ends in a space or a dot
 };
 

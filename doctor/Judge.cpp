@@ -768,6 +768,16 @@ void rulePassesUtf8(Judgement& j, const Row&, Finding& f)
     }
 }
 
+// Sound files under their names with an extension added, which Explorer
+// shows as the name asked for while it hides extensions.
+void ruleExtensionHidden(Judgement& j, const Row&, Finding& f)
+{
+    for (size_t i = 0; i < j.e.whereabouts.size(); ++i) {
+        if (j.e.whereabouts[i].kind == WhereKind::ExtensionAdded && j.claim(f, Kind::Elsewhere, i))
+            j.claimWave(f, j.e.whereabouts[i].wave);
+    }
+}
+
 // Sound files and add-on folders found under another name or place.
 void ruleFileElsewhere(Judgement& j, const Row&, Finding& f)
 {
@@ -1094,6 +1104,12 @@ constexpr Row kCauses[] = {
      {"{Files} {are} named with a path too long for the sound engine (over 259 characters with "
       "the folder): it cannot open {them}.",
       kTellAuthor}},
+    {Cause::ExtensionHidden, Severity::Problem, ruleExtensionHidden, 0,
+     {"{Files} {have} an extension too many (such as engine.wav.wav), which Windows Explorer does "
+      "not show while it hides extensions: {it} {look} right there, but the simulator does not "
+      "find {them}.",
+      "In Explorer, switch on View > Show > File name extensions, then do the renames shown "
+      "above."}},
     {Cause::FileElsewhere, Severity::Problem, ruleFileElsewhere, 0,
      {"Files the simulator needs are not where it looks for them, but were found nearby.",
       "Do the moves shown above, then start the simulator again."}},

@@ -48,6 +48,7 @@ enum class Cause : unsigned char {
     NameDoesNotDecode,
     NamePassesUtf8,
     NameTooLong,
+    ExtensionHidden,       // sound files with an extension too many, which Explorer hides
     FileElsewhere,         // a sound file or an add-on's folder under another name or place
     CurrentFolderGone,     // the simulator's folder a trace names is not on this computer
     WavesMissing,

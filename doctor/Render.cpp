@@ -238,6 +238,7 @@ std::string elsewhereLine(const Whereabouts& found)
     switch (found.kind) {
     case WhereKind::EngineRenamed:
     case WhereKind::NearMissName:
+    case WhereKind::ExtensionAdded:
         return "rename " + from + " to " + to;
     case WhereKind::FolderEndsInSpace:
         return "rename the folder " + from + " to " + to + ", without the space or dot at its end";

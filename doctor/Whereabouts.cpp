@@ -234,7 +234,9 @@ bool findNearMiss(Evidence& e, size_t index, const std::string& folder, const st
     if (match == nullptr)
         return false;
     const std::string found = PathUnder(folder, match->name);
-    add(e, WhereKind::NearMissName, e.waves[index].path, found, found, PathUnder(folder, name), index);
+    const bool added = StartsWith(Lower(match->name), Lower(name) + ".");
+    add(e, added ? WhereKind::ExtensionAdded : WhereKind::NearMissName, e.waves[index].path, found, found,
+        PathUnder(folder, name), index);
     return true;
 }
 

@@ -701,6 +701,27 @@ const Row kRows[] = {
      1,
      {"move `C:\\Sim\\MyShip\\Sound` to `C:\\Sim\\Sound`", "rcs.wav.wav` to `"},
      "is missing"},
+    // An extension added while Explorer hides extensions: its own words, and
+    // the other near misses stay files found elsewhere.
+    {"extension_hidden",
+     [] {
+         Evidence e = folder();
+         engine(e);
+         const size_t ship = traceCopy(e, "MyShip");
+         for (const char* name : {"engine.wav", "rcs.wav", "hum.wav"}) {
+             const size_t w = wave(e, ship, WaveShape::Missing, NameTrouble::None, name);
+             const std::string path = e.waves[w].path;
+             const bool added = name[0] != 'h';
+             e.whereabouts.push_back({added ? WhereKind::ExtensionAdded : WhereKind::NearMissName, path,
+                                      path + (added ? ".wav" : "e"), path + (added ? ".wav" : "e"), path, w});
+         }
+         return e;
+     },
+     {{Cause::ExtensionHidden, Severity::Problem, 6}, {Cause::FileElsewhere, Severity::Problem, 3}},
+     1,
+     {"2 of the sound files of the add-on MyShip have an extension too many", "File name extensions",
+      "engine.wav.wav` to `", "hum.wave` to `"},
+     "is missing"},
     // Not in the library's format: "could not be read", never entries or "no run".
     {"unreadable_log_and_trace",
      [] {

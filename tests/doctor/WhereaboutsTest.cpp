@@ -117,7 +117,7 @@ TEST(Whereabouts, WhereMissingFilesWent)
         std::string bytes = std::string("RIFF\4\0\0\0WAVE", 12);
     };
     const Case cases[] = {
-        {"Sound/_CustomVesselsSounds/MyShip/engine.wav.wav", "MyShip\\engine.wav", WhereKind::NearMissName,
+        {"Sound/_CustomVesselsSounds/MyShip/engine.wav.wav", "MyShip\\engine.wav", WhereKind::ExtensionAdded,
          "Sound/_CustomVesselsSounds/MyShip/engine.wav.wav", "Sound/_CustomVesselsSounds/MyShip/engine.wav"},
         {"Sound/_CustomVesselsSounds/MyShip/rcs.ogg", "MyShip\\rcs.wav", WhereKind::NearMissName,
          "Sound/_CustomVesselsSounds/MyShip/rcs.ogg", "Sound/_CustomVesselsSounds/MyShip/rcs.wav"},
