@@ -992,7 +992,9 @@ constexpr Row kCauses[] = {
     {Cause::EngineElsewhere, Severity::Problem, ruleEngineMissing, 0,
      {"The sound engine Kelvara is not where the simulator looks for it, but it was found "
       "nearby: no vessel has sound from DynamicKelvara until it is in its place.",
-      "Do the move shown above, then start the simulator again."}},
+      "Do the move shown above, then start the simulator again. While Explorer hides "
+      "extensions, it shows Kelvara.dll.dll as Kelvara.dll: switch on View > Show > File name "
+      "extensions to see the names as they are."}},
     {Cause::EngineMissing, Severity::Problem, ruleEngineMissing, 0,
      {"The sound engine Kelvara is not installed: no vessel has sound from DynamicKelvara.",
       kInstallEngine}},
