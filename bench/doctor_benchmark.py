@@ -9,7 +9,9 @@ and reports its peak memory for each:
   - a 64 MB trace in which every line is the header of a copy of its own;
   - a 64 MB trace of one line;
   - a 300 MB trace whose newest run, at its end, loads a missing wave: the
-    report must name that wave.
+    report must name that wave;
+  - 3,000 missing sound files among 2,000 vessels' folders, half of them
+    asked for in a folder of 30,000 files, each looked for where it went.
 
     python3 doctor_benchmark.py DOCTOR [WORK-FOLDER] [EMULATOR...]
 
@@ -164,6 +166,26 @@ def make_long_trace(path, size=300 * MIB):
         trace.write(run("b", "2026-12-01T10:00:00Z", "gone.wav"))
 
 
+def make_crowded_sounds(folder):
+    """2,000 vessels' sound folders, one of 30,000 files, and a trace that
+    asks for 3,000 files that are in none of them."""
+    vessels = os.path.join(folder, "Sound", "_CustomVesselsSounds")
+    big = os.path.join(vessels, "Big")
+    os.makedirs(big, exist_ok=True)
+    for vessel in range(2000):
+        os.makedirs(os.path.join(vessels, f"V{vessel}"), exist_ok=True)
+    for file in range(30_000):
+        open(os.path.join(big, f"f{file}.dat"), "wb").close()
+    lines = ["[1] DynamicKelvara trace: C:\\Sim\\Modules\\Big\\DynamicKelvara.dll (release)\n",
+             "[1] ConnectToKelvaraDLL(vessel) -> 4 engine found, all entries bound\n"]
+    for wave in range(1500):
+        for where, name in (("Big", f"m{wave}.wav"), (f"Gone{wave % 3}", f"n{wave}.wav")):
+            lines.append(f"[1] LoadVesselWave(4, 1, \"{name}\", 1) -> 70001 "
+                         f"path \"Sound\\_CustomVesselsSounds\\{where}\\{name}\"\n")
+    with open(os.path.join(folder, "DynamicKelvara_Trace.txt"), "w", newline="\n") as trace:
+        trace.writelines(lines)
+
+
 TIME = "/usr/bin/time"
 
 
@@ -233,6 +255,10 @@ def main():
     long_trace = made(os.path.join(sim_folder(work, "long"), "DynamicKelvara_Trace.txt"),
                       make_long_trace)
 
+    crowded = sim_folder(work, "crowded")
+    if not os.path.exists(os.path.join(crowded, "DynamicKelvara_Trace.txt")):
+        make_crowded_sounds(crowded)
+
     def mb(path):
         return f"{os.path.getsize(path) / 1e6:.0f} MB"
 
@@ -244,6 +270,7 @@ def main():
         (f"trace, a header per line ({mb(headers)})", [doctor, headers], None),
         (f"trace of one line ({mb(one_line)})", [doctor, one_line], None),
         (f"trace, newest run at end ({mb(long_trace)})", [doctor, long_trace], b"gone.wav"),
+        ("3,000 sound files missing, 32,000 entries", [doctor, crowded], None),
     ]
     print(f"{'input':<42} {'time':>8} {'peak memory':>12} {'exit':>5}")
     for name, command, expected in cases:

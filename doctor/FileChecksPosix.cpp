@@ -97,14 +97,21 @@ std::string FindSimulatorFile(const std::string& folder, const std::string& rela
             path = exact;
             continue;
         }
-        std::vector<FolderEntry> entries;
-        ListFolder(path, entries);
-        const auto match = std::find_if(entries.begin(), entries.end(), [&](const auto& entry) {
-            return strcasecmp(entry.name.c_str(), part.c_str()) == 0;
-        });
-        if (match == entries.end())
+        // Names only: what each entry is matters only for the one that matches.
+        DIR* listing = opendir(path.c_str());
+        std::string match;
+        while (listing != nullptr && match.empty()) {
+            const dirent* entry = readdir(listing);
+            if (entry == nullptr)
+                break;
+            if (strcasecmp(entry->d_name, part.c_str()) == 0)
+                match = entry->d_name;
+        }
+        if (listing != nullptr)
+            closedir(listing);
+        if (match.empty())
             return {};
-        path = PathUnder(path, match->name);
+        path = PathUnder(path, match);
     }
     return IsFile(path) ? path : std::string();
 }

@@ -10,6 +10,7 @@
 #include "WaveFile.h"
 
 #include <algorithm>
+#include <map>
 
 namespace doctor {
 
@@ -18,8 +19,12 @@ namespace {
 using connector::kEngineFileName;
 // Past this many missing sound files the rest are not looked for.
 constexpr size_t kWavesLookedFor = 1000;
-// Past this many looks one folder down, for all of them, no more are taken.
+// For all of them together: past this many looks one folder down, or this
+// many names compared, no more are taken; past this many entries, a
+// folder's list is not kept for the next file.
 constexpr size_t kDeeperLooks = 20000;
+constexpr size_t kNamesCompared = 4000000;
+constexpr size_t kEntriesKept = 1000000;
 
 std::string withoutSpaces(std::string text)
 {
@@ -130,6 +135,47 @@ void findAddOnsTooDeep(Evidence& e)
     }
 }
 
+// The search for the missing sound files: each folder is listed once, and
+// what the search spends counts against the budgets above, so that a folder
+// of many thousands of files and many missing files costs seconds at most.
+struct Search {
+    explicit Search(Evidence& evidence) : e(evidence) {}
+
+    Evidence& e;
+    size_t looks = 0;
+    size_t compared = 0;
+    size_t kept = 0;
+    std::map<std::string, std::vector<FolderEntry>> listed;
+    std::vector<FolderEntry> unkept;
+
+    // The entries of `folder` by name, the same order on every system; null
+    // when it cannot be listed, or when the names to compare are spent.
+    const std::vector<FolderEntry>* entries(const std::string& folder)
+    {
+        auto known = listed.find(folder);
+        if (known == listed.end()) {
+            std::vector<FolderEntry> found;
+            if (!ListFolder(folder, found))
+                return nullptr;
+            std::sort(found.begin(), found.end(),
+                      [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+            if (kept + found.size() > kEntriesKept) {
+                unkept = std::move(found);
+                return spend(unkept.size()) ? &unkept : nullptr;
+            }
+            kept += found.size();
+            known = listed.emplace(folder, std::move(found)).first;
+        }
+        return spend(known->second.size()) ? &known->second : nullptr;
+    }
+
+    bool spend(size_t names)
+    {
+        compared += names;
+        return compared <= kNamesCompared;
+    }
+};
+
 // parts[j] on (j < parts.size()) joined.
 std::string restOf(const std::vector<std::string>& parts, size_t j)
 {
@@ -141,36 +187,38 @@ std::string restOf(const std::vector<std::string>& parts, size_t j)
 
 // The rest of the wave's path, parts[j] on, under `where`: then the move
 // takes parts[j] from there into `into`.
-bool foundUnder(Evidence& e, size_t index, WhereKind kind, const std::string& where,
+bool foundUnder(Search& s, size_t index, WhereKind kind, const std::string& where,
                 const std::vector<std::string>& parts, size_t j, const std::string& into)
 {
     const std::string found = FindSimulatorFile(where, restOf(parts, j));
     if (found.empty())
         return false;
-    add(e, kind, e.waves[index].path, found, PathUnder(where, parts[j]), PathUnder(into, parts[j]), index);
+    add(s.e, kind, s.e.waves[index].path, found, PathUnder(where, parts[j]), PathUnder(into, parts[j]), index);
     return true;
 }
 
 // One folder down from `folder`, where parts[i] was expected: an add-on
 // unpacked one folder too deep, at the simulator's folder
 // (Sim\MyShip\Sound\...) or further in (...\MyShip\MyShip\engine.wav).
-bool findTooDeep(Evidence& e, size_t index, const std::string& folder,
-                 const std::vector<std::string>& parts, size_t i, size_t& looks)
+bool findTooDeep(Search& s, size_t index, const std::string& folder, const std::vector<std::string>& parts,
+                 size_t i)
 {
-    for (const FolderEntry& entry : sortedEntries(folder)) {
+    const std::vector<FolderEntry>* entries = s.entries(folder);
+    for (size_t n = 0; entries != nullptr && n < entries->size(); ++n) {
+        const FolderEntry& entry = (*entries)[n];
         if (!entry.folder || Lower(entry.name) == Lower(parts[i]))
             continue;
-        if (++looks > kDeeperLooks)
+        if (++s.looks > kDeeperLooks)
             return false;
         const std::string deeper = PathUnder(folder, entry.name);
         if (i + 1 == parts.size()) {
             // A file: the files of that folder come up, in one move for all.
             const std::string found = FindSimulatorFile(deeper, parts[i]);
             if (!found.empty()) {
-                add(e, WhereKind::FilesOneFolderDown, e.waves[index].path, found, deeper, folder, index);
+                add(s.e, WhereKind::FilesOneFolderDown, s.e.waves[index].path, found, deeper, folder, index);
                 return true;
             }
-        } else if (foundUnder(e, index, WhereKind::AddOnTooDeep, deeper, parts, i, folder)) {
+        } else if (foundUnder(s, index, WhereKind::AddOnTooDeep, deeper, parts, i, folder)) {
             return true;
         }
     }
@@ -181,25 +229,25 @@ bool findTooDeep(Evidence& e, size_t index, const std::string& folder,
 // walk stopped (levels.back(), where parts[i] is not): one folder down; when
 // parts[i] is a folder, the rest without it (engine.wav straight in
 // Sound\_CustomVesselsSounds) or parts[i] in a folder further up
-// (Sound\MyShip\engine.wav);
-// and last, the whole path one folder down from the top. A file's name alone
-// is not looked for further up: the simulator's own files have names like it.
-void findMisplaced(Evidence& e, size_t index, const std::vector<std::string>& levels,
-                   const std::vector<std::string>& parts, size_t i, size_t& looks)
+// (Sound\MyShip\engine.wav); and last, the whole path one folder down from
+// the top. A file's name alone is not looked for further up: the
+// simulator's own files have names like it.
+void findMisplaced(Search& s, size_t index, const std::vector<std::string>& levels,
+                   const std::vector<std::string>& parts, size_t i)
 {
     const std::string& folder = levels.back();
-    if (findTooDeep(e, index, folder, parts, i, looks))
+    if (findTooDeep(s, index, folder, parts, i))
         return;
     const bool isFolder = i + 1 < parts.size();
     if (isFolder &&
-        foundUnder(e, index, WhereKind::AddOnMisplaced, folder, parts, i + 1, PathUnder(folder, parts[i])))
+        foundUnder(s, index, WhereKind::AddOnMisplaced, folder, parts, i + 1, PathUnder(folder, parts[i])))
         return;
     for (size_t k = levels.size() - 1; isFolder && k-- > 0;) {
-        if (foundUnder(e, index, WhereKind::AddOnMisplaced, levels[k], parts, i, folder))
+        if (foundUnder(s, index, WhereKind::AddOnMisplaced, levels[k], parts, i, folder))
             return;
     }
     if (i > 0)
-        findTooDeep(e, index, levels.front(), parts, 0, looks);
+        findTooDeep(s, index, levels.front(), parts, 0);
 }
 
 // Whether the file at `path` is a wave file, whole or damaged: under a
@@ -217,15 +265,14 @@ bool holdsWave(const std::string& path)
 }
 
 // The wave under a name a little off, in `folder`, its folder: when one
-// wave file alone fits.
-bool findNearMiss(Evidence& e, size_t index, const std::string& folder, const std::string& name)
+// wave file alone fits. False when none does.
+bool findNearMiss(Search& s, size_t index, const std::string& folder, const std::string& name)
 {
+    const std::vector<FolderEntry>* entries = s.entries(folder);
     const FolderEntry* match = nullptr;
-    const std::vector<FolderEntry> entries = sortedEntries(folder);
-    for (const FolderEntry& entry : entries) {
-        if (entry.folder || !IsNearMiss(entry.name, name))
-            continue;
-        if (!holdsWave(PathUnder(folder, entry.name)))
+    for (size_t n = 0; entries != nullptr && n < entries->size(); ++n) {
+        const FolderEntry& entry = (*entries)[n];
+        if (entry.folder || !IsNearMiss(entry.name, name) || !holdsWave(PathUnder(folder, entry.name)))
             continue;
         if (match != nullptr)
             return true;  // two candidates: not sure which
@@ -235,17 +282,17 @@ bool findNearMiss(Evidence& e, size_t index, const std::string& folder, const st
         return false;
     const std::string found = PathUnder(folder, match->name);
     const bool added = StartsWith(Lower(match->name), Lower(name) + ".");
-    add(e, added ? WhereKind::ExtensionAdded : WhereKind::NearMissName, e.waves[index].path, found, found,
+    add(s.e, added ? WhereKind::ExtensionAdded : WhereKind::NearMissName, s.e.waves[index].path, found, found,
         PathUnder(folder, name), index);
     return true;
 }
 
 // A missing sound file: its folders as Windows opens them (a name ending in
 // a space is not), its name a little off, or the rest of it elsewhere.
-void findWave(Evidence& e, size_t index, size_t& looks)
+void findWave(Search& s, size_t index)
 {
-    const Wave& wave = e.waves[index];
-    const std::string& root = e.simulator.currentFolder;
+    const Wave& wave = s.e.waves[index];
+    const std::string& root = s.e.simulator.currentFolder;
     if (root.empty() || wave.shown.empty() || !IsUnder(wave.path, root))
         return;
     const std::vector<std::string> parts = partsOf(wave.path.substr(root.size() + 1));
@@ -254,17 +301,17 @@ void findWave(Evidence& e, size_t index, size_t& looks)
         const std::string& folder = levels.back();
         const FolderEntry* exact = nullptr;
         const FolderEntry* spaced = nullptr;
-        std::vector<FolderEntry> entries;
-        if (!ListFolder(folder, entries))
+        const std::vector<FolderEntry>* entries = s.entries(folder);
+        if (entries == nullptr)
             return;
-        for (const FolderEntry& entry : entries) {
+        for (const FolderEntry& entry : *entries) {
             if (entry.folder && Lower(entry.name) == Lower(parts[i]))
                 exact = &entry;
             else if (entry.folder && Lower(trimmed(entry.name)) == Lower(trimmed(parts[i])))
                 spaced = &entry;
         }
         if (exact == nullptr && spaced == nullptr) {
-            findMisplaced(e, index, levels, parts, i, looks);
+            findMisplaced(s, index, levels, parts, i);
             return;
         }
         if (exact == nullptr) {
@@ -273,14 +320,14 @@ void findWave(Evidence& e, size_t index, size_t& looks)
                 relative += (j == 0 ? "" : "\\") + (j == i ? spaced->name : parts[j]);
             const std::string from = PathUnder(folder, spaced->name);
             const std::string found = FindSimulatorFile(root, relative);
-            add(e, WhereKind::FolderEndsInSpace, wave.path, found.empty() ? from : found, from,
+            add(s.e, WhereKind::FolderEndsInSpace, wave.path, found.empty() ? from : found, from,
                 PathUnder(folder, trimmed(spaced->name)), index);
             return;
         }
         levels.push_back(PathUnder(folder, exact->name));
     }
-    if (!parts.empty() && !findNearMiss(e, index, levels.back(), parts.back()))
-        findMisplaced(e, index, levels, parts, parts.size() - 1, looks);
+    if (!parts.empty() && !findNearMiss(s, index, levels.back(), parts.back()))
+        findMisplaced(s, index, levels, parts, parts.size() - 1);
 }
 
 }  // namespace
@@ -307,13 +354,13 @@ void FindWhereabouts(Evidence& e)
         findEngine(e);
         findAddOnsTooDeep(e);
     }
+    Search search(e);
     size_t looked = 0;
-    size_t looks = 0;
     for (size_t i = 0; i < e.waves.size() && looked < kWavesLookedFor; ++i) {
         if (e.waves[i].shape != WaveShape::Missing)
             continue;
         ++looked;
-        findWave(e, i, looks);
+        findWave(search, i);
     }
 }
 
