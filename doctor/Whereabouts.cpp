@@ -147,6 +147,9 @@ struct Search {
     size_t kept = 0;
     std::map<std::string, std::vector<FolderEntry>> listed;
     std::vector<FolderEntry> unkept;
+    // By a folder and the name of a folder missing in it: the folder one
+    // down that holds it, or "" for none.
+    std::map<std::string, std::string> deeper;
 
     // The entries of `folder` by name, the same order on every system; null
     // when it cannot be listed, or when the names to compare are spent.
@@ -200,9 +203,17 @@ bool foundUnder(Search& s, size_t index, WhereKind kind, const std::string& wher
 // One folder down from `folder`, where parts[i] was expected: an add-on
 // unpacked one folder too deep, at the simulator's folder
 // (Sim\MyShip\Sound\...) or further in (...\MyShip\MyShip\engine.wav).
+// Which folder holds a missing folder is looked for once, for every file
+// under it.
 bool findTooDeep(Search& s, size_t index, const std::string& folder, const std::vector<std::string>& parts,
                  size_t i)
 {
+    const bool file = i + 1 == parts.size();
+    const std::string key = folder + '\n' + Lower(parts[i]);
+    const auto known = s.deeper.find(key);
+    if (!file && known != s.deeper.end())
+        return !known->second.empty() &&
+               foundUnder(s, index, WhereKind::AddOnTooDeep, known->second, parts, i, folder);
     const std::vector<FolderEntry>* entries = s.entries(folder);
     for (size_t n = 0; entries != nullptr && n < entries->size(); ++n) {
         const FolderEntry& entry = (*entries)[n];
@@ -211,17 +222,19 @@ bool findTooDeep(Search& s, size_t index, const std::string& folder, const std::
         if (++s.looks > kDeeperLooks)
             return false;
         const std::string deeper = PathUnder(folder, entry.name);
-        if (i + 1 == parts.size()) {
-            // A file: the files of that folder come up, in one move for all.
-            const std::string found = FindSimulatorFile(deeper, parts[i]);
-            if (!found.empty()) {
-                add(s.e, WhereKind::FilesOneFolderDown, s.e.waves[index].path, found, deeper, folder, index);
-                return true;
-            }
-        } else if (foundUnder(s, index, WhereKind::AddOnTooDeep, deeper, parts, i, folder)) {
+        if (!file && IsFolder(PathUnder(deeper, parts[i]))) {
+            s.deeper[key] = deeper;
+            return foundUnder(s, index, WhereKind::AddOnTooDeep, deeper, parts, i, folder);
+        }
+        // A file: the files of that folder come up, in one move for all.
+        const std::string found = file ? FindSimulatorFile(deeper, parts[i]) : std::string();
+        if (!found.empty()) {
+            add(s.e, WhereKind::FilesOneFolderDown, s.e.waves[index].path, found, deeper, folder, index);
             return true;
         }
     }
+    if (!file)
+        s.deeper[key] = "";
     return false;
 }
 

@@ -184,6 +184,37 @@ TEST(Whereabouts, WhereMissingFilesWent)
     fs::remove_all(root);
 }
 
+// Many vessels' folders and many files of a vessel whose folder is nowhere:
+// the folder is looked for once, so what is looked for after it is still
+// found.
+TEST(Whereabouts, AFolderMissingForManyFilesIsLookedForOnce)
+{
+    namespace fs = std::filesystem;
+    const std::string root = ScratchPath("whereabouts-many");
+    fs::remove_all(root);
+    const std::string vessels = doctor::PathUnder(root, "Sound/_CustomVesselsSounds");
+    for (int v = 0; v < 300; ++v)
+        fs::create_directories(doctor::PathUnder(vessels, "V" + std::to_string(v)));
+    fs::create_directories(doctor::PathUnder(vessels, "Twice/Twice"));
+    std::ofstream(doctor::PathUnder(vessels, "Twice/Twice/main.wav"), std::ios::binary)
+        << std::string("RIFF\4\0\0\0WAVE", 12);
+    doctor::Evidence e;
+    e.simulator.currentFolder = root;
+    for (int w = 0; w <= 100; ++w) {
+        doctor::Wave wave;
+        wave.passed = wave.shown = w < 100 ? "Sound\\_CustomVesselsSounds\\Gone\\w" + std::to_string(w) + ".wav"
+                                           : std::string("Sound\\_CustomVesselsSounds\\Twice\\main.wav");
+        wave.path = doctor::PathUnder(root, wave.passed);
+        wave.shape = doctor::WaveShape::Missing;
+        e.waves.push_back(wave);
+    }
+    doctor::FindWhereabouts(e);
+    ASSERT_EQ(e.whereabouts.size(), 1u);
+    EXPECT_EQ(e.whereabouts[0].wave, 100u);
+    EXPECT_EQ(e.whereabouts[0].kind, doctor::WhereKind::FilesOneFolderDown);
+    fs::remove_all(root);
+}
+
 // The engine saved by a browser under another name, or unpacked into a
 // folder of its own in Modules: found by its exports, with the move.
 TEST(Whereabouts, TheEngineUnderAnotherNameOrFolder)
