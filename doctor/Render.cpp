@@ -23,8 +23,13 @@ constexpr size_t kWidth = 79;
 // A finding names this many files or add-ons, then how many more there are
 // (the report file gives them all in its technical part).
 constexpr size_t kNamesShown = 8;
-// The lines of evidence under one finding.
+// The lines of evidence under one finding: this many at most, and fewer
+// printed lines when there are many findings, so that the findings of any
+// report stay within about two screens: kEvidenceLines under all of them
+// together, each finding keeping room for at least kFewestLines.
 constexpr size_t kLinesShown = 8;
+constexpr size_t kEvidenceLines = 48;
+constexpr size_t kFewestLines = 4;
 
 size_t columns(const std::string& text)
 {
@@ -344,7 +349,7 @@ struct Lines {
     }
 };
 
-std::vector<std::string> evidenceLines(const Evidence& e, const Finding& finding)
+std::vector<std::string> evidenceLines(const Evidence& e, const Finding& finding, size_t room)
 {
     Lines found;
     for (const EvidenceRef& ref : finding.evidence)
@@ -356,13 +361,22 @@ std::vector<std::string> evidenceLines(const Evidence& e, const Finding& finding
         lines.push_back(listed(found.names));
     std::vector<std::string> blocks;
     std::set<std::string> said;
-    size_t shown = 0;
+    size_t printed = 0;
+    size_t more = 0;
     for (const std::string& line : lines) {
-        if (said.insert(line).second && ++shown <= kLinesShown)
-            blocks.push_back(wrapped("    -", line, "      "));
+        if (!said.insert(line).second)
+            continue;
+        const std::string block = wrapped("    -", line, "      ");
+        const size_t height = static_cast<size_t>(std::count(block.begin(), block.end(), '\n'));
+        if (more == 0 && blocks.size() < kLinesShown && (blocks.empty() || printed + height <= room)) {
+            blocks.push_back(block);
+            printed += height;
+        } else {
+            ++more;
+        }
     }
-    if (shown > kLinesShown)
-        blocks.push_back(wrapped("    -", "and " + std::to_string(shown - kLinesShown) + " more like these", "      "));
+    if (more > 0)
+        blocks.push_back(wrapped("    -", "and " + std::to_string(more) + " more like these", "      "));
     return blocks;
 }
 
@@ -425,14 +439,14 @@ std::string filled(const Evidence& e, const Finding& finding, std::string text)
     return text;
 }
 
-Report::Finding reportFinding(const Evidence& e, const Finding& finding)
+Report::Finding reportFinding(const Evidence& e, const Finding& finding, size_t room)
 {
     const Words& words = WordsOf(finding);
     const char* severity = finding.severity == Severity::Problem   ? "Problem"
                            : finding.severity == Severity::Warning ? "Warning"
                                                                    : "Note";
     return {finding.severity, wrapped(std::string("  ") + severity + ":", filled(e, finding, words.what), "    "),
-            evidenceLines(e, finding), wrapped("    Next step:", filled(e, finding, words.next), "    ")};
+            evidenceLines(e, finding, room), wrapped("    Next step:", filled(e, finding, words.next), "    ")};
 }
 
 // The sound files named, and how many are fine: claimed by no finding
@@ -589,6 +603,8 @@ std::vector<Report::Technical> technical(const Evidence& e, const std::vector<Fi
                 line = Shown(e.unread[ref.index].path, 300) + ": " + Shown(e.unread[ref.index].detail, 300);
             else if (ref.kind == EvidenceRef::Kind::File)
                 line = fileDetail(e.files[ref.index]);
+            else if (ref.kind == EvidenceRef::Kind::Elsewhere)
+                line = elsewhereLine(e.whereabouts[ref.index]);
             if (!line.empty() && said.size() < 200 && said.insert(line).second)
                 text("  " + line + "\n");
             if (ref.kind == EvidenceRef::Kind::Wave)
@@ -695,10 +711,12 @@ Report RenderReport(const std::vector<HeadLine>& head, const Evidence& evidence,
     Report report;
     report.head = headText(head, evidence.launch);
     size_t warnings = 0;
+    const size_t room = std::clamp(kEvidenceLines / std::max<size_t>(findings.size(), 1), kFewestLines,
+                                   2 * kLinesShown);
     for (const Severity severity : {Severity::Problem, Severity::Warning, Severity::Note}) {
         for (const Finding& finding : findings) {
             if (finding.severity == severity)
-                report.findings.push_back(reportFinding(evidence, finding));
+                report.findings.push_back(reportFinding(evidence, finding, room));
         }
     }
     for (const Finding& finding : findings) {

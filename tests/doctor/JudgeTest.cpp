@@ -835,6 +835,39 @@ TEST(Report, FileGivesTheWholeListTheWindowShortens)
     EXPECT_EQ(file.substr(0, technical).find("Ship29 (w29.wav)"), std::string::npos);
 }
 
+// Many causes at once, each with many pieces of long evidence: the
+// findings stay within about two screens, and the report file still gives
+// every move that mends a file.
+TEST(Report, ManyFindingsStayWithinTwoScreens)
+{
+    Evidence e = folder();
+    engine(e);
+    const std::string deep = "C:\\Games\\The Simulator 2026 Edition\\Sound\\_CustomVesselsSounds\\";
+    for (int i = 0; i < 30; ++i) {
+        const std::string ship = "Ship" + std::to_string(i);
+        const size_t copy = traceCopy(e, ship);
+        for (const WaveShape shape :
+             {WaveShape::Missing, WaveShape::NotAWave, WaveShape::Damaged, WaveShape::MayNotPlay})
+            wave(e, copy, shape, NameTrouble::None, ship + std::to_string(static_cast<int>(shape)) + ".wav");
+        for (const WhereKind kind : {WhereKind::ExtensionAdded, WhereKind::FilesOneFolderDown}) {
+            const size_t w = wave(e, copy, WaveShape::Missing, NameTrouble::None,
+                                  ship + "-" + std::to_string(static_cast<int>(kind)) + ".wav");
+            const std::string path = deep + ship + "\\" + e.waves[w].passed;
+            e.whereabouts.push_back({kind, path, path + ".wav", path + ".wav", path, w});
+        }
+        request(e, copy, Operation::Other, 0, Refusal::WaveNumber);
+        request(e, copy, Operation::Connect, -1, Refusal::NullVessel);
+        request(e, copy, Operation::SetDirectory, 0, Refusal::DirectoryPrefix);
+    }
+    const std::vector<Finding> findings = Judge(e);
+    ASSERT_GE(findings.size(), 7u);
+    const std::string file = ReportText(RenderReport({}, e, findings, ""), true);
+    const std::string found = file.substr(0, file.find("\nWhat was looked at"));
+    EXPECT_LE(std::count(found.begin(), found.end(), '\n'), 100) << found;
+    for (const Whereabouts& where : e.whereabouts)
+        EXPECT_NE(file.find(where.from), std::string::npos) << where.from;
+}
+
 TEST(AddOnOf, NamesTheFolderUnderModules)
 {
     // Shift-JIS: the second byte of this character is a backslash's.
