@@ -59,16 +59,30 @@ std::vector<std::string> partsOf(const std::string& relative)
     return parts;
 }
 
-// The entries of `folder` by name, the same order on every system; empty
-// when it cannot be listed.
+// Entries by name, the same order on every system.
+void sortByName(std::vector<FolderEntry>& entries)
+{
+    std::sort(entries.begin(), entries.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+}
+
+// The entries of `folder` by name; empty when it cannot be listed.
 std::vector<FolderEntry> sortedEntries(const std::string& folder)
 {
     std::vector<FolderEntry> entries;
     if (!ListFolder(folder, entries))
         entries.clear();
-    std::sort(entries.begin(), entries.end(),
-              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+    sortByName(entries);
     return entries;
+}
+
+// "engine.wav.wav", "engine.wav.txt" for "engine.wav": an extension added
+// while Explorer hid extensions.
+bool extensionAdded(const std::string& candidate, const std::string& wanted)
+{
+    const std::string c = Lower(candidate);
+    const std::string w = Lower(wanted);
+    return !w.empty() && c.size() > w.size() + 1 && c.compare(0, w.size() + 1, w + ".") == 0;
 }
 
 // Whether the library at `path` exports any of the engine's entries.
@@ -160,8 +174,7 @@ struct Search {
             std::vector<FolderEntry> found;
             if (!ListFolder(folder, found))
                 return nullptr;
-            std::sort(found.begin(), found.end(),
-                      [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+            sortByName(found);
             if (kept + found.size() > kEntriesKept) {
                 unkept = std::move(found);
                 return spend(unkept.size()) ? &unkept : nullptr;
@@ -294,9 +307,8 @@ bool findNearMiss(Search& s, size_t index, const std::string& folder, const std:
     if (match == nullptr)
         return false;
     const std::string found = PathUnder(folder, match->name);
-    const bool added = StartsWith(Lower(match->name), Lower(name) + ".");
-    add(s.e, added ? WhereKind::ExtensionAdded : WhereKind::NearMissName, s.e.waves[index].path, found, found,
-        PathUnder(folder, name), index);
+    add(s.e, extensionAdded(match->name, name) ? WhereKind::ExtensionAdded : WhereKind::NearMissName,
+        s.e.waves[index].path, found, found, PathUnder(folder, name), index);
     return true;
 }
 
@@ -351,8 +363,7 @@ bool IsNearMiss(const std::string& candidate, const std::string& wanted)
     const std::string w = Lower(wanted);
     if (c == w || c.empty() || w.empty())
         return false;
-    // "engine.wav.wav", "engine.wav.txt": an extension added while hidden.
-    if (c.size() > w.size() + 1 && c.compare(0, w.size() + 1, w + ".") == 0)
+    if (extensionAdded(candidate, wanted))
         return true;
     // "engine" for "engine.wav", and "engine.ogg" or "engine.wave" for it.
     if (c == stemOf(w) || (stemOf(c) == stemOf(w) && stemOf(c) != c))
