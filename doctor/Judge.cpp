@@ -17,7 +17,6 @@
 #include "Text.h"
 
 #include <algorithm>
-#include <cstring>
 #include <initializer_list>
 
 namespace doctor {
@@ -51,18 +50,6 @@ template <typename T>
 bool oneOf(T value, std::initializer_list<T> values)
 {
     return std::find(values.begin(), values.end(), value) != values.end();
-}
-
-std::string lower(std::string text)
-{
-    for (char& c : text)
-        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    return text;
-}
-
-bool startsWith(const std::string& text, const char* start)
-{
-    return text.compare(0, std::strlen(start), start) == 0;
 }
 
 std::string folderOf(const std::string& path)
@@ -139,10 +126,10 @@ Lack lackOf(const MissingImport& import)
         import.kind != ImportKind::OwnLibrary ? import.kind : ImportKindOf(import.name);
     if (kind != ImportKind::OwnLibrary)
         return kind == ImportKind::DebugRuntime ? Lack::DebugRuntime : Lack::MinGWRuntime;
-    const std::string name = lower(import.name);
+    const std::string name = Lower(import.name);
     const std::string stem = name.substr(0, name.rfind('.'));
     for (const char* vs : {"msvcr", "msvcp", "vcruntime", "concrt", "vcomp", "ucrtbase", "mfc"}) {
-        if (startsWith(name, vs))
+        if (StartsWith(name, vs))
             return stem.back() == 'd' ? Lack::DebugRuntime : Lack::Runtime;
     }
     return Lack::Library;
@@ -1234,12 +1221,12 @@ std::string AddOnOf(const std::string& libraryPath, unsigned codePage)
     const std::vector<std::string> parts = partsOf(path, page, ansi);
     // The folder under Modules, else the file's own name (a private copy's).
     for (size_t i = 0; i + 2 < parts.size(); ++i) {
-        if (lower(parts[i]) == "modules")
+        if (Lower(parts[i]) == "modules")
             return parts[i + 1];
     }
     // A copy under the library's own name in the program folder serves
     // add-ons its path does not name.
-    if (parts.empty() || startsWith(lower(parts.back()), "dynamickelvara"))
+    if (parts.empty() || StartsWith(Lower(parts.back()), "dynamickelvara"))
         return std::string();
     return parts.back();
 }
@@ -1257,7 +1244,7 @@ std::vector<size_t> CopiesOfAddOns(const Evidence& e)
             const bool beside =
                 copy.place == Place::AddOnFolder && folderOf(addOn.path) == folderOf(copy.path);
             const bool imports = addOn.classic && copy.privateName &&
-                                 lower(addOn.importName) == lower(copy.fileName);
+                                 Lower(addOn.importName) == Lower(copy.fileName);
             // Of two that would do, the first by path: never the order found.
             if (((beside && !addOn.classic) || imports) &&
                 (loads[a] == kNone || copy.path < e.copies[loads[a]].path))
