@@ -63,6 +63,26 @@ std::string folderPart(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
+// A copy of the library under `name`, found elsewhere, that a copy into
+// the program's folder would give a classic add-on of `bits` lacking it.
+void offerCopy(Evidence& e, const std::string& name, int bits)
+{
+    const std::string to = PathUnder(e.simulator.folder, name);
+    const LibraryCopy* found = nullptr;
+    for (const LibraryCopy& copy : e.copies) {
+        const bool fits = copy.image.shape == ImageShape::Library &&
+                          (bits == 0 || copy.image.bits == 0 || copy.image.bits == bits);
+        if (fits && Lower(copy.fileName) == Lower(name) && (found == nullptr || copy.path < found->path))
+            found = &copy;
+    }
+    for (const Whereabouts& known : e.whereabouts) {
+        if (known.to == to)
+            return;
+    }
+    if (found != nullptr)
+        e.whereabouts.push_back({WhereKind::LibraryElsewhere, to, found->path, found->path, to, kNone});
+}
+
 }  // namespace
 
 bool IsSystemLibrary(const std::string& name)
@@ -109,9 +129,12 @@ std::vector<MissingImport> MissingImportsOf(const std::vector<std::string>& impo
 {
     std::vector<MissingImport> missing;
     for (const std::string& name : imports) {
-        // DynamicKelvara itself: where each add-on's copy is, is judged apart.
-        if (StartsWith(Lower(name), "dynamickelvara") || IsSystemLibrary(name))
+        if (IsSystemLibrary(name))
             continue;
+        // DynamicKelvara itself is missing only when no copy of that name is
+        // anywhere the loader looks: a copy that is there, whatever its
+        // bitness or shape, is judged with the copies.
+        const bool library = StartsWith(Lower(name), "dynamickelvara");
         bool found = false;
         std::string otherBitness;
         // A run-time only developers have is never the system's, wherever
@@ -124,7 +147,7 @@ std::vector<MissingImport> MissingImportsOf(const std::vector<std::string>& impo
             if (path.empty())
                 continue;
             const int its = bitsOf(path);
-            if (its == 0 || bits == 0 || its == bits) {
+            if (library || its == 0 || bits == 0 || its == bits) {
                 found = true;
                 break;
             }
@@ -159,6 +182,10 @@ void FindMissingImports(Evidence& e)
         for (const std::string& system : SystemFolders(bits))
             folders.push_back(system);
         addOn.missingImports = MissingImportsOf(image.imports, bits, folders, own);
+        for (const MissingImport& import : addOn.missingImports) {
+            if (StartsWith(Lower(import.name), "dynamickelvara") && !programFolder.empty())
+                offerCopy(e, import.name, bits);
+        }
     }
 }
 

@@ -184,6 +184,7 @@ enum class WhereKind : unsigned char {
     NearMissName,       // a wave under a name that differs a little (case, extension, a space)
     ExtensionAdded,     // a wave under its name with an extension added (engine.wav.wav)
     FolderEndsInSpace,  // a folder on the way whose name ends in a space or a dot
+    LibraryElsewhere,   // the copy a classic add-on imports, not where the loader looks
 };
 
 struct Whereabouts {

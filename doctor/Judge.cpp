@@ -37,7 +37,7 @@ enum class CopyState : unsigned char { Fine, Unread, Broken, OtherBitness };
 // Why an add-on cannot start, in the order of the table's rows: its own
 // bitness, then what it lacks first.
 enum class Lack : unsigned char {
-    None, OwnBitness, DebugRuntime, Runtime, MinGWRuntime, Library, OtherBitness
+    None, OwnBitness, DebugRuntime, Runtime, MinGWRuntime, TheLibrary, Library, OtherBitness
 };
 
 struct Piece {
@@ -122,6 +122,8 @@ Lack lackOf(const MissingImport& import)
         return Lack::None;
     if (!import.otherBitnessAt.empty())
         return Lack::OtherBitness;
+    if (StartsWith(Lower(import.name), "dynamickelvara"))
+        return Lack::TheLibrary;
     const ImportKind kind =
         import.kind != ImportKind::OwnLibrary ? import.kind : ImportKindOf(import.name);
     if (kind != ImportKind::OwnLibrary)
@@ -649,6 +651,29 @@ void ruleAddOnCannotStart(Judgement& j, const Row& row, Finding& f)
         j.claimSilentLaunch(f);
 }
 
+// A classic add-on's copy of the library found elsewhere: the add-ons
+// that lack a copy of that name first, with the one copy that mends them.
+void ruleLibraryElsewhere(Judgement& j, const Row&, Finding& f)
+{
+    const std::vector<Whereabouts>& whereabouts = j.e.whereabouts;
+    auto offered = [&](const MissingImport& import) {
+        return std::any_of(whereabouts.begin(), whereabouts.end(), [&](const Whereabouts& found) {
+            return found.kind == WhereKind::LibraryElsewhere &&
+                   Lower(found.to.substr(found.to.find_last_of("/\\") + 1)) == Lower(import.name);
+        });
+    };
+    for (size_t a = 0; a < j.e.addOns.size(); ++a) {
+        const std::vector<MissingImport>& missing = j.e.addOns[a].missingImports;
+        if (j.lack[a] == Lack::TheLibrary && std::any_of(missing.begin(), missing.end(), offered))
+            j.claimAddOn(f, a);
+    }
+    if (f.evidence.empty())
+        return;
+    j.claimIf(f, Kind::Elsewhere,
+              [&](size_t i) { return whereabouts[i].kind == WhereKind::LibraryElsewhere; });
+    j.claimSilentLaunch(f);
+}
+
 void ruleNoAddOnUsedLibrary(Judgement& j, const Row&, Finding& f)
 {
     j.claimSilentLaunch(f);
@@ -1039,6 +1064,17 @@ constexpr Row kCauses[] = {
      {"{who} cannot start: {it} need{s} the run-time of the compiler it was built with "
       "(MinGW), which its author did not ship.",
       "Ask the add-on's author to link that run-time in, or to ship it; attach this report."}},
+    {Cause::AddOnLacksDynamicKelvara, Severity::Problem, ruleLibraryElsewhere, 0,
+     {"{who} cannot start: {it} need{s} DynamicKelvara.dll in the simulator's folder, beside the "
+      "simulator's program, and it is not there, but a copy was found elsewhere.",
+      "Do the copy shown above, then start the simulator again."}},
+    {Cause::AddOnLacksDynamicKelvara, Severity::Problem, ruleAddOnCannotStart,
+     ARG(Lack::TheLibrary),
+     {"{who} cannot start: {it} need{s} DynamicKelvara.dll in the simulator's folder, beside the "
+      "simulator's program, and it is not there.",
+      "Reinstall the add-on with all its files: its DynamicKelvara.dll goes into the simulator's "
+      "folder, beside the simulator's program (not into Modules). Then start the simulator "
+      "again."}},
     {Cause::AddOnLacksLibrary, Severity::Problem, ruleAddOnCannotStart, ARG(Lack::Library),
      {"{who} cannot start: {it} need{s} a library that is nowhere Windows looks for it.",
       kReinstallAddOn}},
@@ -1258,9 +1294,15 @@ const char* LibraryKindWords(const MissingImport& import)
 {
     // By Lack: an add-on's own bitness is no import's.
     static const char* const kWords[] = {
-        "a library of its own",           "a library of its own", "the Visual Studio debug run-time",
-        "the Visual C++ run-time",        "the MinGW run-time",   "a library of its own",
-        "there, but of the other bitness"};
+        "a library of its own",
+        "a library of its own",
+        "the Visual Studio debug run-time",
+        "the Visual C++ run-time",
+        "the MinGW run-time",
+        "in the simulator's folder",
+        "a library of its own",
+        "there, but of the other bitness",
+    };
     return kWords[static_cast<int>(lackOf(import))];
 }
 

@@ -41,6 +41,7 @@ enum class Cause : unsigned char {
     AddOnNeedsDebugRuntime,
     AddOnNeedsRuntime,
     AddOnNeedsMinGWRuntime,
+    AddOnLacksDynamicKelvara,  // a classic add-on, and no copy of the name it imports
     AddOnLacksLibrary,
     AddOnImportOtherBitness,
     NullVessel,

@@ -249,6 +249,8 @@ std::string elsewhereLine(const Whereabouts& found)
         return "rename the folder " + from + " to " + to + ", without the space or dot at its end";
     case WhereKind::FilesOneFolderDown:
         return "move the files in " + from + " up into " + to;
+    case WhereKind::LibraryElsewhere:
+        return "copy " + from + " to " + to;
     case WhereKind::EngineInSubfolder:
     case WhereKind::AddOnTooDeep:
     case WhereKind::AddOnMisplaced:

@@ -651,6 +651,8 @@ const Row kRows[] = {
                                              {"VCRUNTIME140D.dll", ImportKind::DebugRuntime, ""}};
          addOn(e, "MinGW").missingImports = {{"libgcc_s_seh-1.dll", ImportKind::MinGwRuntime, ""}};
          addOn(e, "Own").missingImports = {{"ShipPhysics.dll", ImportKind::OwnLibrary, ""}};
+         // A classic add-on without the copy it imports by name.
+         addOn(e, "Classic").missingImports = {{"DynamicKelvara.dll", ImportKind::OwnLibrary, ""}};
          addOn(e, "Old", 32);
          addOn(e, "Mixed").missingImports = {
              {"ShipPhysics.dll", ImportKind::OwnLibrary, "C:\\Sim\\ShipPhysics.dll"}};
@@ -662,13 +664,16 @@ const Row kRows[] = {
      {{Cause::AddOnOtherBitness, Severity::Problem, 1},
       {Cause::AddOnNeedsDebugRuntime, Severity::Problem, 1},
       {Cause::AddOnNeedsMinGWRuntime, Severity::Problem, 1},
+      {Cause::AddOnLacksDynamicKelvara, Severity::Problem, 1},
       {Cause::AddOnLacksLibrary, Severity::Problem, 1},
       {Cause::AddOnImportOtherBitness, Severity::Problem, 1}},
      1,
      {"The add-on Debug.dll cannot start: it needs the Visual Studio debug run-time, which only "
       "developers have.",
       "Ask the add-on's author for a release build", "The add-on Old.dll is 32-bit",
-      "Own.dll needs ShipPhysics.dll (a library of its own)"},
+      "Own.dll needs ShipPhysics.dll (a library of its own)",
+      "The add-on Classic.dll cannot start: it needs DynamicKelvara.dll in the simulator's folder",
+      "its DynamicKelvara.dll goes into the simulator's folder"},
      "Fine.dll"},
     // Found elsewhere: the one move that mends it, sure because it was found.
     {"engine_under_another_name",
@@ -701,6 +706,26 @@ const Row kRows[] = {
      1,
      {"move `C:\\Sim\\MyShip\\Sound` to `C:\\Sim\\Sound`", "rcs.wav.wav` to `"},
      "is missing"},
+    // A classic add-on's DynamicKelvara.dll unpacked into Modules: the one
+    // copy that mends it; another lacking a name found nowhere is told to
+    // reinstall, and the copy elsewhere is no file elsewhere of its own.
+    {"library_found_elsewhere",
+     [] {
+         Evidence e = folder();
+         engine(e);
+         const std::string copy = "C:\\Sim\\Modules\\DynamicKelvara.dll";
+         addOn(e, "Classic").missingImports = {{"DynamicKelvara.dll", ImportKind::OwnLibrary, ""}};
+         addOn(e, "Debug").missingImports = {{"DynamicKelvaraD.dll", ImportKind::OwnLibrary, ""}};
+         e.whereabouts.push_back({WhereKind::LibraryElsewhere, "C:\\Sim\\DynamicKelvara.dll", copy,
+                                  copy, "C:\\Sim\\DynamicKelvara.dll", kNone});
+         return e;
+     },
+     {{Cause::AddOnLacksDynamicKelvara, Severity::Problem, 2},
+      {Cause::AddOnLacksDynamicKelvara, Severity::Problem, 1}},
+     1,
+     {"copy `C:\\Sim\\Modules\\DynamicKelvara.dll` to `C:\\Sim\\DynamicKelvara.dll`",
+      "Do the copy shown above", "The add-on Debug.dll cannot start"},
+     "Files the simulator needs"},
     // An extension added while Explorer hides extensions: its own words, and
     // the other near misses stay files found elsewhere.
     {"extension_hidden",

@@ -31,6 +31,10 @@
 #   batch_argument_with_ampersand  a .bat handed "Tom&Jerry": it gets it whole
 #   addon_needs_debug_runtime, addon_needs_mingw_runtime, addon_needs_own_library
 #                         an add-on in Modules that Windows cannot start
+#   addon_needs_dynamickelvara  a classic add-on, and no DynamicKelvara.dll in
+#                         the simulator's folder: it cannot start either
+#   addon_library_in_modules  the same, with DynamicKelvara.dll unpacked into
+#                         Modules: the one copy that mends it
 #   addon_of_other_bitness  an add-on of the other bitness in Modules
 #   addon_dropped         the add-on that needs the debug run-time, dropped
 #   virtual_store_newer   a log in the program folder and a newer one in the
@@ -229,7 +233,8 @@ endif()
 # doctor's bitness, the rest of it sound.
 if(ADDONS)
     foreach(case "debug_runtime|DebugShip.dll|debug" "mingw_runtime|MingwShip.dll|libstdc++-6.dll"
-            "own_library|OwnShip.dll|ShipCore.dll")
+            "own_library|OwnShip.dll|ShipCore.dll"
+            "dynamickelvara|ClassicShip.dll|ClassicShip.dll needs DynamicKelvara.dll")
         string(REPLACE "|" ";" case "${case}")
         list(GET case 0 case_name)
         list(GET case 1 addon)
@@ -241,6 +246,10 @@ if(ADDONS)
         player_row(addon_needs_${case_name} "${folder}" 1 "1 problem found" TEXT "${words}"
             ARGS "${folder}")
     endforeach()
+    set(folder "${WORK}/addon-dynamickelvara")
+    configure_file("${LIBRARY}" "${folder}/Modules/DynamicKelvara.dll" COPYONLY)
+    player_row(addon_library_in_modules "${folder}" 1 "1 problem found"
+        TEXT "Do the copy shown above" ARGS "${folder}")
     set(folder "${WORK}/addon-debug_runtime")
     player_row(addon_dropped "${folder}" 1 "1 problem found" NO_ROUTES TEXT "debug"
         ARGS "${folder}/Modules/Ship/DebugShip.dll")

@@ -86,15 +86,19 @@ TEST(AddOnImports, LookedForInTheProgramsAndTheAddOnsFolders)
     std::filesystem::create_directories(addOn);
     std::ofstream(doctor::PathUnder(program, "Shared.dll")) << "not read for its bitness";
     std::ofstream(doctor::PathUnder(addOn, "Beside.dll")) << "not read for its bitness";
+    // A classic add-on's copy of the library counts wherever the loader
+    // finds it; with none of the name it imports, it is missing too.
+    std::ofstream(doctor::PathUnder(program, "DynamicKelvara.dll")) << "judged with the copies";
     const std::vector<doctor::MissingImport> missing = doctor::MissingImportsOf(
         {"KERNEL32.dll", "Shared.dll", "beside.DLL", "Elsewhere.dll", "MSVCP140D.dll",
-         "DynamicKelvara.dll"},
+         "DynamicKelvara.dll", "DynamicKelvaraD.dll"},
         32, {program, addOn}, 2);
-    ASSERT_EQ(missing.size(), 2u);
+    ASSERT_EQ(missing.size(), 3u);
     EXPECT_EQ(missing[0].name, "Elsewhere.dll");
     EXPECT_EQ(missing[0].kind, doctor::ImportKind::OwnLibrary);
     EXPECT_EQ(missing[1].name, "MSVCP140D.dll");
     EXPECT_EQ(missing[1].kind, doctor::ImportKind::DebugRuntime);
+    EXPECT_EQ(missing[2].name, "DynamicKelvaraD.dll");
     std::filesystem::remove_all(root);
 }
 

@@ -160,7 +160,7 @@ Evidence evidenceFrom(FuzzedDataProvider& in)
     }
     for (size_t i = 0, n = in.ConsumeIntegralInRange<size_t>(0, 2); i < n; ++i) {
         doctor::Whereabouts found;
-        found.kind = pick(in, doctor::WhereKind::FolderEndsInSpace);
+        found.kind = pick(in, doctor::WhereKind::LibraryElsewhere);
         found.looked = found.to = "looked" + std::to_string(i);
         found.found = found.from = "found" + std::to_string(i);
         found.wave = index(in, e.waves.size());
