@@ -57,7 +57,6 @@ std::vector<LogPart> logParts(std::uint64_t size, TextEncoding encoding, Evidenc
     TextRead& text = e.logText;
     text.read = true;
     text.size = size;
-    text.headEnd = 0;
     text.tailStart = from;
     if (from != 0)
         text.cuts.push_back({TextRead::Limit::Bytes, from, tail});
