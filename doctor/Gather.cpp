@@ -3,14 +3,12 @@
 
 #include "Gather.h"
 
-#include "Connector.h"
 #include "FileChecks.h"
 #include "LogFile.h"
 #include "Progress.h"
 #include "Text.h"
 #include "TextFile.h"
 #include "Texts.h"
-#include "Trace.h"
 #include "TraceFile.h"
 
 #include <algorithm>

@@ -7,7 +7,6 @@
 
 #include "AddOnImports.h"
 #include "Connector.h"
-#include "ConnectorLog.h"
 #include "EngineEntries.h"
 #include "FileChecks.h"
 #include "Launch.h"
