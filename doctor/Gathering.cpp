@@ -136,7 +136,8 @@ void walkLibrary(Walk& found, const std::string& relative, const std::string& fu
 {
     Evidence& e = found.evidence;
     const std::string name = Lower(namePart(full));
-    const bool sharedObject = NameEndsWith(name, ".so") && name.find("kelvara") != std::string::npos;
+    const bool sharedObject =
+        NameEndsWith(name, ".so") && name.find("kelvara") != std::string::npos;
     if (!NameEndsWith(name, ".dll") && !sharedObject)
         return;
     const bool namedEngine = name == Lower(kEngineFileName);
