@@ -138,7 +138,6 @@ enum class ReadState : unsigned char {
     Locked,       // there, but another program holds it or no permission
     NotFound,
     IsFolder,     // a folder has its name
-    CutAtLimit,   // read in part: what lies past a reader's limit was skipped
     NotInFormat,  // bytes that are not what its name says (not a trace)
 };
 
@@ -167,7 +166,6 @@ struct DroppedThing {
 // When a program-folder file and its VirtualStore twin both exist, the newer
 // is the one the simulator wrote last: that one is read.
 struct VirtualStoreChoice {
-    unsigned char what = 0;       // Unread::What of the file (Log or Trace)
     std::string read;             // the file read
     std::string other;            // its older twin, not read
     bool readIsVirtualStore = false;
@@ -231,7 +229,6 @@ struct LogFacts {
     std::string path;
     bool present = false;           // a file was read (see its record in Evidence::files)
     std::uint64_t size = 0;
-    std::uint64_t bytesNotRead = 0; // older text before the tail read
     enum class Encoding : unsigned char { Bytes, Utf8Bom, Utf16Le, Utf16Be } encoding =
         Encoding::Bytes;            // not Bytes: re-saved by an editor, read as Unicode
     bool crOnly = false;            // its lines end in CR alone
@@ -337,7 +334,7 @@ struct Wave {
 
 // What could not be read, and why.
 struct Unread {
-    enum class What : unsigned char { Folder, Log, Trace, Engine, Copy, Wave, AddOn, Program };
+    enum class What : unsigned char { Folder, Log, Trace, Engine, Copy, Program };
     enum class Why : unsigned char {
         IsFolder,      // a folder where a file is expected
         Denied,        // no permission, or locked by another program

@@ -3,13 +3,12 @@
 
 #include "Gather.h"
 
-#include "Connector.h"
 #include "FileChecks.h"
 #include "LogFile.h"
 #include "Progress.h"
+#include "Text.h"
 #include "TextFile.h"
 #include "Texts.h"
-#include "Trace.h"
 #include "TraceFile.h"
 
 #include <algorithm>
@@ -22,11 +21,6 @@ namespace {
 
 // The newest part of a log that is read: tens of thousands of entries.
 constexpr std::uint64_t kLogTail = 1024u * 1024u;
-
-bool startsWith(std::string_view text, std::string_view start)
-{
-    return text.substr(0, start.size()) == start;
-}
 
 bool endsWith(std::string_view text, std::string_view end)
 {
@@ -61,7 +55,6 @@ std::vector<LogPart> logParts(std::uint64_t size, TextEncoding encoding, Evidenc
     TextRead& text = e.logText;
     text.read = true;
     text.size = size;
-    text.headEnd = 0;
     text.tailStart = from;
     if (from != 0)
         text.cuts.push_back({TextRead::Limit::Bytes, from, tail});
@@ -132,8 +125,6 @@ FileRead GatherLog(const std::string& path, Evidence& e)
         }
     }
     std::fclose(file);
-    if (record.state == ReadState::Read && e.logText.tailStart > 0)
-        record.state = ReadState::CutAtLimit;
     // Mostly not a log (random bytes, another file under its name): it could
     // not be read, and none of it counts as entries.
     if (share.lines != 0 && share.MostlyForeign()) {
@@ -186,7 +177,7 @@ Refusal refusalOf(std::string_view reason)
     for (const Known& known : kKnown) {
         const std::string_view before = known.reason.before;
         const std::string_view after = known.reason.after;
-        if (startsWith(reason, before) &&
+        if (StartsWith(reason, before) &&
             (known.reason.value != connector::TraceValue::None || reason.size() == before.size()) &&
             reason.size() >= before.size() + after.size() && endsWith(reason, after))
             return known.refusal;
@@ -213,7 +204,7 @@ Request requestOf(const TraceEvent& event, size_t copy)
     if (event.outcome == TraceOutcome::Refused)
         request.refusal = refusalOf(rest);
     else
-        request.engineWithout3d = startsWith(rest, connector::kTraceMissing);
+        request.engineWithout3d = StartsWith(rest, connector::kTraceMissing);
     return request;
 }
 
@@ -379,11 +370,9 @@ std::vector<unsigned long> TraceHostPids(const std::string& path)
     ReadTextLines(path, kTraceBudget, [&](std::string_view line) {
         const size_t at = line.find(keyword);
         ProcessFields fields;
-        if (at == std::string_view::npos)
-            return true;
-        if (!ReadProcessFields(line.substr(at + keyword.size()), fields))
-            return true;
-        if (fields.pid != 0 && std::find(pids.begin(), pids.end(), fields.pid) == pids.end())
+        if (at != std::string_view::npos &&
+            ReadProcessFields(line.substr(at + keyword.size()), fields) && fields.pid != 0 &&
+            std::find(pids.begin(), pids.end(), fields.pid) == pids.end())
             pids.push_back(fields.pid);
         return true;
     }, facts, error);

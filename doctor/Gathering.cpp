@@ -7,7 +7,6 @@
 
 #include "AddOnImports.h"
 #include "Connector.h"
-#include "ConnectorLog.h"
 #include "EngineEntries.h"
 #include "FileChecks.h"
 #include "Launch.h"
@@ -22,7 +21,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 
 namespace doctor {
 
@@ -38,24 +36,6 @@ constexpr const char kCopyPrefix[] = "dynamickelvara";
 constexpr int kDepth = 8;
 constexpr std::uint64_t kWaveReadLimit = 1024u * 1024u;
 constexpr size_t kMaxAnsiPath = 259;
-
-std::string lower(std::string text)
-{
-    for (char& c : text)
-        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    return text;
-}
-
-bool startsWith(const std::string& text, const char* start)
-{
-    return lower(text).compare(0, std::strlen(start), start) == 0;
-}
-
-bool endsWith(const std::string& text, const char* end)
-{
-    const size_t length = std::strlen(end);
-    return text.size() >= length && lower(text.substr(text.size() - length)) == end;
-}
 
 // The characters of UTF-8 `text`, as the system counts a path's length.
 size_t characters(const std::string& text)
@@ -111,7 +91,7 @@ AddOn addOnOf(const std::string& path, const ProgramImage& image)
     addOn.name = namePart(path);
     addOn.bits = image.bits;
     for (const std::string& import : image.imports) {
-        if (startsWith(import, kCopyPrefix)) {
+        if (StartsWith(Lower(import), kCopyPrefix)) {
             addOn.classic = true;
             addOn.importName = import;
         }
@@ -128,7 +108,7 @@ LibraryCopy copyOf(const std::string& path, const ProgramImage& image, Place pla
     copy.place = place;
     // Under a name of its own (DynamicKelvara_<AddOn>.dll, say): no other
     // add-on binds to it by name.
-    const std::string name = lower(copy.fileName);
+    const std::string name = Lower(copy.fileName);
     copy.privateName = name != "dynamickelvara.dll" && name != "dynamickelvarad.dll";
     return copy;
 }
@@ -155,23 +135,24 @@ void walkProgram(Walk& found, const std::string& full)
 void walkLibrary(Walk& found, const std::string& relative, const std::string& full, int depth)
 {
     Evidence& e = found.evidence;
-    const std::string name = lower(namePart(full));
-    const bool sharedObject = endsWith(name, ".so") && name.find("kelvara") != std::string::npos;
-    if (!endsWith(name, ".dll") && !sharedObject)
+    const std::string name = Lower(namePart(full));
+    const bool sharedObject =
+        NameEndsWith(name, ".so") && name.find("kelvara") != std::string::npos;
+    if (!NameEndsWith(name, ".dll") && !sharedObject)
         return;
-    const bool namedEngine = name == lower(kEngineFileName);
-    const bool namedCopy = startsWith(name, kCopyPrefix);
+    const bool namedEngine = name == Lower(kEngineFileName);
+    const bool namedCopy = StartsWith(name, kCopyPrefix);
     if (!namedEngine && !namedCopy && depth < kDepth - 3 && !relative.empty() &&
-        !startsWith(relative, "modules"))
+        !StartsWith(Lower(relative), "modules"))
         return;  // deep outside Modules: no add-on lives there
-    const Unread::What what = namedEngine ? Unread::What::Engine : Unread::What::Copy;
-    const ProgramImage image = readImage(full, e, what);
+    const ProgramImage image =
+        readImage(full, e, namedEngine ? Unread::What::Engine : Unread::What::Copy);
     if (namedEngine && !image.exportsInstance) {
         Engine engine;
         engine.path = full;
         engine.image = image;
         engine.place = relative.empty()                 ? Place::ProgramFolder
-                       : lower(relative) == "modules" ? Place::Modules
+                       : Lower(relative) == "modules" ? Place::Modules
                                                         : Place::Elsewhere;
         e.engines.push_back(engine);
     } else if (namedCopy || (image.exportsInstance && image.productDynamicKelvara)) {
@@ -202,14 +183,13 @@ void walk(Walk& found, const std::string& relative, int depth)
                 e.links.push_back(why);
             continue;
         }
-        const std::string name = lower(entry.name);
-        if (entry.folder && relative.empty() && name == "modules")
+        if (entry.folder && relative.empty() && Lower(entry.name) == "modules")
             e.simulator.folderLooksLikeSimulator = true;
         if (entry.folder && depth > 0)
             walk(found, path, depth - 1);
         else if (entry.folder)
             e.unread.push_back({Unread::What::Folder, Unread::Why::TooDeep, full, ""});
-        else if (relative.empty() && endsWith(name, ".exe"))
+        else if (relative.empty() && NameEndsWith(entry.name, ".exe"))
             walkProgram(found, full);
         else
             walkLibrary(found, relative, full, depth);
@@ -229,10 +209,9 @@ void gatherFolder(const std::string& folder, Evidence& e)
     walk(found, "", kDepth);
     // The simulator's bitness, when its programs agree on it.
     const std::vector<int>& bits = found.programBits;
-    const auto differs = std::adjacent_find(bits.begin(), bits.end(), std::not_equal_to<int>());
-    const bool agree = differs == bits.end();
-    if (!bits.empty() && e.simulator.bits == 0)
-        e.simulator.bits = agree ? bits[0] : 0;
+    const auto same = [&bits](int b) { return b == bits[0]; };
+    if (!bits.empty() && e.simulator.bits == 0 && std::all_of(bits.begin(), bits.end(), same))
+        e.simulator.bits = bits[0];
     if (!e.engines.empty() || IsFile(PathUnder(folder, connector::kLogFileName)) ||
         IsFile(PathUnder(folder, kTraceFileName)))
         e.simulator.folderLooksLikeSimulator = true;
@@ -242,7 +221,7 @@ void gatherFolder(const std::string& folder, Evidence& e)
 void gatherAddOn(const std::string& path, Evidence& e)
 {
     for (AddOn& addOn : e.addOns) {
-        if (lower(addOn.path) == lower(path)) {
+        if (Lower(addOn.path) == Lower(path)) {
             addOn.dropped = true;
             return;
         }
@@ -270,8 +249,8 @@ std::string findTraceIn(const std::string& folder)
     std::vector<FolderEntry> entries;
     listSorted(folder, entries);
     for (const FolderEntry& entry : entries) {
-        if (entry.folder || entry.link || lower(entry.name) == lower(kReportFileName) ||
-            lower(entry.name) == lower(connector::kLogFileName))
+        if (entry.folder || entry.link || Lower(entry.name) == Lower(kReportFileName) ||
+            Lower(entry.name) == Lower(connector::kLogFileName))
             continue;
         const std::string path = PathUnder(folder, entry.name);
         std::vector<unsigned char> data;
@@ -358,7 +337,7 @@ void finishEvidence(Evidence& e)
     // The engine file the library found, when the trace's lines say.
     for (const Request& request : e.requests) {
         for (Engine& engine : e.engines) {
-            if (!request.engineFile.empty() && lower(engine.path) == lower(request.engineFile))
+            if (!request.engineFile.empty() && Lower(engine.path) == Lower(request.engineFile))
                 engine.namedByTrace = true;
         }
     }
@@ -366,18 +345,6 @@ void finishEvidence(Evidence& e)
     e.simulator.currentFolderGone = !e.waves.empty() && !current.empty() && !IsFolder(current);
     for (Wave& wave : e.waves)
         lookAt(wave, e.simulator);
-}
-
-// What BindEngine would write to the log.
-std::vector<std::string>& boundLines()
-{
-    static std::vector<std::string> lines;
-    return lines;
-}
-
-void collectBound(const char* message)
-{
-    boundLines().push_back(message);
 }
 
 bool gatherLibrary(const std::string& path, Evidence& e, std::string& error)
@@ -398,9 +365,11 @@ bool gatherLibrary(const std::string& path, Evidence& e, std::string& error)
     // What a connection would write and answer, by the connector's own binding.
     found.givenAlone = true;
     connector::EngineEntryTable table{};
-    boundLines().clear();
-    found.connects = connector::BindEngine(table, ModuleOf(exports), collectBound);
-    found.connectionLog = boundLines();
+    static std::vector<std::string> written;  // what BindEngine would write to the log
+    written.clear();
+    found.connects = connector::BindEngine(table, ModuleOf(exports),
+                                           [](const char* line) { written.push_back(line); });
+    found.connectionLog = written;
     e.engines.push_back(found);
     return true;
 }
@@ -475,7 +444,7 @@ void gatherWave(const std::string& path, Evidence& e)
 // without a manifest writes under Program Files), the one the simulator
 // wrote: the twin when only it is there; of two, the newer, and the choice
 // is recorded.
-std::string twinToRead(const std::string& path, Unread::What what, Evidence& e)
+std::string twinToRead(const std::string& path, Evidence& e)
 {
     const std::string twin = VirtualStoreTwin(path);
     if (twin.empty())
@@ -488,21 +457,24 @@ std::string twinToRead(const std::string& path, Unread::What what, Evidence& e)
     if (!IsFile(path) || !IsFile(twin) || !ModifiedTime(path, own) || !ModifiedTime(twin, twins))
         return path;
     const bool twinNewer = twins > own;
-    e.virtualStoreChoices.push_back({static_cast<unsigned char>(what), twinNewer ? twin : path,
-                                     twinNewer ? path : twin, twinNewer});
+    e.virtualStoreChoices.push_back({twinNewer ? twin : path, twinNewer ? path : twin, twinNewer});
     e.virtualStoreUsed = e.virtualStoreUsed || twinNewer;
     return e.virtualStoreChoices.back().read;
 }
 
-// A log or trace is read once, whichever routes name it: one record per file.
-template <typename Reader>
-void readOnce(Unread::What what, const std::string& path, Reader&& reader, Evidence& e)
+// Reads each log or trace of `paths` (or its twin) once, whichever routes
+// name it: one record per file.
+void readEach(Unread::What what, const std::vector<std::string>& paths,
+              FileRead (*reader)(const std::string&, Evidence&), Evidence& e)
 {
-    for (const FileRead& known : e.files) {
-        if (known.path == path && known.what == static_cast<unsigned char>(what))
-            return;
+    for (const std::string& given : paths) {
+        const std::string path = twinToRead(given, e);
+        const auto known = [&](const FileRead& file) {
+            return file.path == path && file.what == static_cast<unsigned char>(what);
+        };
+        if (std::none_of(e.files.begin(), e.files.end(), known))
+            e.files.push_back(reader(path, e));
     }
-    e.files.push_back(reader(path, e));
 }
 
 // The traces given, else the one in the simulator's folder: by its name,
@@ -521,9 +493,7 @@ std::vector<std::string> gatherTraces(const Inputs& in, Evidence& e)
         else
             traces.push_back(found);
     }
-    for (const std::string& trace : traces) {
-        readOnce(Unread::What::Trace, twinToRead(trace, Unread::What::Trace, e), GatherTrace, e);
-    }
+    readEach(Unread::What::Trace, traces, GatherTrace, e);
     if (e.simulator.codePage != 0 && !CodePageKnown(e.simulator.codePage)) {
         e.simulator.codePageUnknown = e.simulator.codePage;
         e.simulator.codePage = 0;
@@ -548,9 +518,7 @@ void gatherLogs(const Inputs& in, const std::string& folder, Evidence& e)
         }
         logs.push_back(log);
     }
-    for (const std::string& log : logs) {
-        readOnce(Unread::What::Log, twinToRead(log, Unread::What::Log, e), GatherLog, e);
-    }
+    readEach(Unread::What::Log, logs, GatherLog, e);
 }
 
 // Files given alone; false, with `error`, for a library that is none.

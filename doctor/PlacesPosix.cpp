@@ -11,12 +11,8 @@
 
 namespace doctor {
 
-bool ReadShortcut(const std::string&, std::string& target, std::string& arguments,
-                  std::string& startFolder, std::string& error)
+bool ReadShortcut(const std::string&, std::string&, std::string&, std::string&, std::string& error)
 {
-    target.clear();
-    arguments.clear();
-    startFolder.clear();
     error = "shortcuts are read on Windows only";
     return false;
 }
