@@ -543,8 +543,13 @@ bool gatherGivenAlone(const Inputs& in, Evidence& e, std::string& error)
 
 bool LooksLikeSimulatorFolder(const std::string& folder)
 {
+    // The engine in Modules makes the folder above the simulator's.
+    const size_t end = folder.find_last_not_of("/\\");
+    const size_t start = folder.find_last_of("/\\", end) + 1;
+    const bool modules =
+        end != std::string::npos && Lower(folder.substr(start, end + 1 - start)) == "modules";
     return IsFolder(PathUnder(folder, "Modules")) ||
-           IsFile(PathUnder(folder, connector::kEngineFileName));
+           (!modules && IsFile(PathUnder(folder, connector::kEngineFileName)));
 }
 
 std::string SimulatorFolderAround(const std::string& path)

@@ -290,20 +290,20 @@ bool report(Checking& c, bool folderFromTrace = false)
 }
 
 // A double-click: the current folder is the simulator's. Unpacked into the
-// simulator's folder, the ZIP puts the doctor one folder down: then the
-// folder above is the simulator's, and the report says so.
+// simulator's folder, the ZIP puts the doctor one folder down, and players
+// put it in Modules or a vessel's sound folder: then the simulator's folder
+// around it is checked, as when that folder is dropped, and the report says so.
 bool checkHere(Checking& c)
 {
     if (!c.checkFolder("."))
         return false;
     const std::string here = doctor::AbsolutePath(".");
-    const std::string up = doctor::FolderOf(here);
+    const std::string around = doctor::SimulatorFolderAround(here);
     c.inputs.folder = here;
-    if (!doctor::LooksLikeSimulatorFolder(here) &&
+    if (!around.empty() && around != here &&
         !doctor::IsFile(doctor::PathUnder(here, connector::kLogFileName)) &&
-        !doctor::IsFile(doctor::PathUnder(here, doctor::kTraceFileName)) && up != here &&
-        doctor::LooksLikeSimulatorFolder(up)) {
-        c.inputs.folder = up;
+        !doctor::IsFile(doctor::PathUnder(here, doctor::kTraceFileName))) {
+        c.inputs.folder = around;
         c.say(doctor::Said::ParentChecked, here);
     }
     c.say(doctor::Said::SimulatorFolder, c.inputs.folder);

@@ -643,7 +643,7 @@ std::vector<Report::Technical> technical(const Evidence& e, const std::vector<Fi
 // each: the words before the path and after it, in the order of Said.
 constexpr const char* kHeadWords[][2] = {
     {"kelvara-doctor ", ""},
-    {"This folder is not the simulator's, but the one above it is: it was checked.", nullptr},
+    {"This folder lies inside the simulator's folder, which was checked.", nullptr},
     {"Simulator folder: ", ""},
     {"Dropped: ", ", inside the simulator's folder"},
     {"Sound engine: ", ""},

@@ -547,6 +547,16 @@ simulator("${folder}" NO_ENGINE)
 row(modules_dropped "${folder}" 1 "1 problem found" "${folder}/Modules")
 row(sound_folder_dropped "${folder}" 1 "1 problem found"
     "${folder}/Sound/_CustomVesselsSounds/MyShip")
+# With the engine in Modules, where it belongs, Modules is no simulator's
+# folder of its own: dropped, or the doctor double-clicked in it or in a
+# vessel's sound folder, the simulator's folder around it is checked.
+set(folder "${WORK}/modules-with-engine")
+simulator("${folder}" WAVES engine.wav)
+set(row_expect "inside the simulator's folder")
+row(modules_with_engine_dropped "${folder}" 0 "nothing found" "${folder}/Modules")
+row(double_click_in_modules "${folder}/Modules" 0 "nothing found")
+row(double_click_in_sound_folder "${folder}/Sound/_CustomVesselsSounds/MyShip" 0 "nothing found")
+set(row_expect "")
 
 set(folder "${WORK}/zip")
 file(MAKE_DIRECTORY "${folder}/MyShip")
@@ -562,7 +572,7 @@ simulator("${folder}" NO_ENGINE)
 set(unpacked_here "${folder}/kelvara-doctor-${PROJECT_VERSION}-win64")
 file(MAKE_DIRECTORY "${unpacked_here}")
 file(WRITE "${unpacked_here}/README.txt" "the players' guide\n")
-set(row_expect "the one above it is")
+set(row_expect "lies inside the simulator's folder")
 row(zip_folder_double_click "${unpacked_here}" 1 "1 problem found")
 set(row_expect "")
 if(NOT EXISTS "${folder}/kelvara-doctor-report.txt")
