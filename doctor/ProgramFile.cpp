@@ -373,12 +373,9 @@ bool readBlock(const Bytes& file, std::uint64_t resource, std::uint64_t at, std:
     }
     if (unit + 2 > block.end)
         return false;
-    block.value = aligned(unit + 2);
-    block.valueEnd = block.value + valueLength * (file.read(at + 4, 2) == 1 ? 2 : 1);
-    if (block.value > block.end)
-        block.value = block.end;
-    if (block.valueEnd > block.end)
-        block.valueEnd = block.end;
+    block.value = std::min(aligned(unit + 2), block.end);
+    block.valueEnd =
+        std::min(block.value + valueLength * (file.read(at + 4, 2) == 1 ? 2 : 1), block.end);
     block.children = aligned(block.valueEnd);
     return true;
 }
@@ -393,14 +390,11 @@ bool unitsAre(const Bytes& file, std::uint64_t at, std::uint64_t end, const char
     return at + 2 > end || file.read(at, 2) == 0;
 }
 
-// Whether, below the block at `at`, a string table holds ProductName
+// Whether, at or below `block`, a string table holds ProductName
 // "DynamicKelvara". `depth` counts the levels left to look into.
-bool productIsDynamicKelvara(const Bytes& file, std::uint64_t resource, std::uint64_t at,
-                             std::uint64_t limit, int depth)
+bool productIsDynamicKelvara(const Bytes& file, std::uint64_t resource, const VersionBlock& block,
+                             int depth)
 {
-    VersionBlock block;
-    if (depth == 0 || !readBlock(file, resource, at, limit, block))
-        return false;
     if (depth == 1)  // a string: its key and its text
         return unitsAre(file, block.key, block.value, "ProductName") &&
                unitsAre(file, block.value, block.valueEnd, "DynamicKelvara");
@@ -410,7 +404,7 @@ bool productIsDynamicKelvara(const Bytes& file, std::uint64_t resource, std::uin
         VersionBlock next;
         if (!readBlock(file, resource, child, block.end, next))
             return false;
-        if (productIsDynamicKelvara(file, resource, child, block.end, depth - 1))
+        if (productIsDynamicKelvara(file, resource, next, depth - 1))
             return true;
         child = resource + ((next.end - resource + 3) & ~std::uint64_t{3});
     }
@@ -423,21 +417,20 @@ void readVersion(const Bytes& file, const PeHeaders& pe, ProgramImage& image)
     std::uint64_t dataSize = 0;
     if (!versionResource(file, pe, data, dataSize))
         return;
-    image.productDynamicKelvara =
-        productIsDynamicKelvara(file, data, data, data + dataSize, kVersionDepth);
+    VersionBlock root;
+    image.productDynamicKelvara = readBlock(file, data, data, data + dataSize, root) &&
+                                  productIsDynamicKelvara(file, data, root, kVersionDepth);
     const std::uint64_t searched = dataSize < kFixedInfoSearch ? dataSize : kFixedInfoSearch;
     for (std::uint64_t at = data; at + 52 <= data + searched && file.has(at, 4); at += 4) {
         if (file.read(at, 4) != kFixedInfoSignature)
             continue;
         if (!file.has(at, 32))
             return;
-        const std::uint64_t major = file.read(at + 8, 4);
-        const std::uint64_t minor = file.read(at + 12, 4);
+        // The file version's four numbers: two 32-bit values, each the high 16 bits first.
+        constexpr std::uint64_t kVersionWords[] = {10, 8, 14, 12};
         image.hasVersion = true;
-        image.version[0] = static_cast<unsigned>(major >> 16);
-        image.version[1] = static_cast<unsigned>(major & 0xFFFF);
-        image.version[2] = static_cast<unsigned>(minor >> 16);
-        image.version[3] = static_cast<unsigned>(minor & 0xFFFF);
+        for (int i = 0; i < 4; ++i)
+            image.version[i] = static_cast<unsigned>(file.read(at + kVersionWords[i], 2));
         image.debugBuild = (file.read(at + 28, 4) & file.read(at + 24, 4) & kDebugFlag) != 0;
         return;
     }
@@ -459,7 +452,7 @@ void readPeImage(const Bytes& file, std::uint64_t fileSize, ProgramImage& image,
     image.bits = pe.bits();
     // The loader maps the headers and every section's bytes: a file that
     // ends before them is cut short.
-    bool cutShort = pe.optional + pe.optionalSize > fileSize || pe.sections + pe.sectionCount * 40 > fileSize;
+    bool cutShort = pe.sections + pe.sectionCount * 40 > fileSize;
     for (std::uint64_t i = 0; i < pe.sectionCount && !cutShort; ++i) {
         const std::uint64_t entry = pe.sections + i * 40;
         cutShort = file.read(entry + 20, 4) + file.read(entry + 16, 4) > fileSize;
@@ -470,11 +463,9 @@ void readPeImage(const Bytes& file, std::uint64_t fileSize, ProgramImage& image,
     }
     // Only what was read can be damaged: tables past `size` are not judged.
     const bool whole = file.size() >= fileSize;
-    if (!peExportNames(file, pe, names) || !peImports(file, pe, image.imports)) {
-        if (whole) {
-            image.shape = ImageShape::Damaged;
-            return;
-        }
+    if ((!peExportNames(file, pe, names) || !peImports(file, pe, image.imports)) && whole) {
+        image.shape = ImageShape::Damaged;
+        return;
     }
     image.shape = (pe.characteristics & kDllFlag) != 0 ? ImageShape::Library : ImageShape::Program;
     readVersion(file, pe, image);

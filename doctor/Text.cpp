@@ -32,16 +32,13 @@ size_t markLength(const unsigned char* data, size_t size, TextEncoding encoding)
 // in two or a lead surrogate whose partner may follow.
 size_t decodeUtf16(const unsigned char* data, size_t size, bool little, bool final, std::string& out)
 {
-    auto unit = [&](size_t i) {
-        return little ? Little(data + i, 2) : static_cast<std::uint32_t>((data[i] << 8) | data[i + 1]);
-    };
     size_t at = 0;
     for (; at + 1 < size; at += 2) {
-        std::uint32_t c = unit(at);
+        std::uint32_t c = Utf16Unit(data + at, little);
         if (c >= 0xD800 && c < 0xDC00) {
             if (at + 3 >= size && !final)
                 break;
-            const std::uint32_t next = at + 3 < size ? unit(at + 2) : 0;
+            const std::uint32_t next = at + 3 < size ? Utf16Unit(data + at + 2, little) : 0;
             if (next >= 0xDC00 && next < 0xE000) {
                 c = 0x10000 + ((c - 0xD800) << 10) + (next - 0xDC00);
                 at += 2;
@@ -84,7 +81,7 @@ std::string TextAs(const unsigned char* data, size_t size, TextEncoding encoding
     const size_t mark = markLength(data, size, encoding);
     data += mark;
     size -= mark;
-    if (encoding == TextEncoding::Bytes || encoding == TextEncoding::Utf8Bom)
+    if (!IsUtf16(encoding))
         return std::string(reinterpret_cast<const char*>(data), size);
     std::string text;
     text.reserve(size / 2);
@@ -127,13 +124,13 @@ bool LineStream::fill()
         markChecked_ = true;
         from = markLength(data, bytes.size(), encoding_);
     }
-    if (encoding_ == TextEncoding::Bytes || encoding_ == TextEncoding::Utf8Bom) {
-        text_.append(bytes, from, std::string::npos);
+    if (!IsUtf16(encoding_)) {
+        text_.append(bytes, from);
         return got != 0;
     }
     from += decodeUtf16(data + from, bytes.size() - from, encoding_ == TextEncoding::Utf16Le,
                         ended_, text_);
-    carry_.assign(bytes, from, std::string::npos);
+    carry_.assign(bytes, from);
     return got != 0;
 }
 
@@ -179,7 +176,7 @@ bool LineStream::Next(std::string_view& line)
                 at_ = text_.size();
                 return false;
             }
-            line_.assign(text_, at_, std::string::npos);
+            line_.assign(text_, at_);
             at_ = text_.size();
             line = line_;
             lastEnded_ = false;

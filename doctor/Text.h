@@ -7,6 +7,7 @@
 #ifndef DOCTOR_TEXT_H
 #define DOCTOR_TEXT_H
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -33,9 +34,7 @@ inline bool StartsWith(std::string_view text, std::string_view start)
 // "\r\n" or a lone "\r"); `start` moves past it. Call while start < text.size().
 inline std::string_view NextLine(std::string_view text, size_t& start)
 {
-    size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string_view::npos)
-        end = text.size();
+    const size_t end = std::min(text.find_first_of("\r\n", start), text.size());
     const std::string_view line = text.substr(start, end - start);
     start = end;
     if (start < text.size() && text[start] == '\r')
@@ -46,6 +45,17 @@ inline std::string_view NextLine(std::string_view text, size_t& start)
 }
 
 enum class TextEncoding : unsigned char { Bytes, Utf8Bom, Utf16Le, Utf16Be };
+
+inline bool IsUtf16(TextEncoding encoding)
+{
+    return encoding == TextEncoding::Utf16Le || encoding == TextEncoding::Utf16Be;
+}
+
+// The UTF-16 unit at `bytes`, least significant byte first when `little`.
+inline std::uint32_t Utf16Unit(const unsigned char* bytes, bool little)
+{
+    return little ? Little(bytes, 2) : static_cast<std::uint32_t>((bytes[0] << 8) | bytes[1]);
+}
 
 // How data[0, size) is encoded: by its byte-order mark, or for UTF-16
 // without one, by its NUL bytes on one side of ASCII characters.

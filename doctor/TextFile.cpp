@@ -12,11 +12,6 @@ namespace doctor {
 
 namespace {
 
-bool isUtf16(TextEncoding encoding)
-{
-    return encoding == TextEncoding::Utf16Le || encoding == TextEncoding::Utf16Be;
-}
-
 // The bytes [at, end) of an open file, read a chunk at a time.
 struct Part {
     std::FILE* file;
@@ -93,7 +88,7 @@ bool readHead(Reading& r, std::uint64_t head, std::uint64_t tail, bool whole)
 // those between the head's end and the tail, within the tail's bytes.
 void readOpeners(Reading& r, std::uint64_t headEnd, std::uint64_t tail, std::uint64_t size)
 {
-    const std::uint64_t width = isUtf16(r.encoding) ? 2 : 1;
+    const std::uint64_t width = IsUtf16(r.encoding) ? 2 : 1;
     std::uint64_t from = size > r.budget.tailBytes ? size - r.budget.tailBytes : 0;
     from = from > headEnd ? from : headEnd;
     // From a unit before, so that a line starting there is not taken for the
@@ -122,17 +117,11 @@ std::uint64_t tailStart(std::FILE* file, std::uint64_t size, TextEncoding encodi
                         const TextBudget& budget)
 {
     // UTF-16 units start at even offsets; an odd last byte is no unit.
-    const size_t width = isUtf16(encoding) ? 2 : 1;
+    const size_t width = IsUtf16(encoding) ? 2 : 1;
     const std::uint64_t textEnd = size & ~std::uint64_t{width - 1};
     std::uint64_t floor = size > budget.tailBytes ? size - budget.tailBytes : 0;
     floor = (floor + width - 1) & ~std::uint64_t{width - 1};
     std::vector<unsigned char> chunk(LineStream::kChunk);
-    const bool little = encoding == TextEncoding::Utf16Le;
-    auto unitAt = [&](size_t i) -> unsigned {
-        return width == 1 ? chunk[i]
-               : little   ? Little(&chunk[i], 2)
-                          : static_cast<unsigned>((chunk[i] << 8) | chunk[i + 1]);
-    };
     std::uint64_t ends = 0;
     unsigned next = 0;  // the unit after the one looked at
     for (std::uint64_t end = textEnd; end > floor;) {
@@ -143,7 +132,8 @@ std::uint64_t tailStart(std::FILE* file, std::uint64_t size, TextEncoding encodi
         for (size_t i = length; i >= width;) {
             i -= width;
             // "\n", or a lone "\r", not the one at the very end of the text.
-            const unsigned unit = unitAt(i);
+            const unsigned unit =
+                width == 1 ? chunk[i] : Utf16Unit(&chunk[i], encoding == TextEncoding::Utf16Le);
             if ((unit == '\n' || (unit == '\r' && next != '\n')) && start + i + width < textEnd &&
                 ++ends >= budget.tailLines)
                 return start + i;
@@ -168,7 +158,7 @@ bool ReadTextLines(const std::string& path, const TextBudget& budget,
     unsigned char start[256] = {};
     Reading r{file, EncodingOf(start, std::fread(start, 1, sizeof start, file)), budget, each};
     std::uint64_t tail = tailStart(file, size, r.encoding, budget);
-    if (isUtf16(r.encoding))
+    if (IsUtf16(r.encoding))
         tail &= ~std::uint64_t{1};
     // The head: at most its budget, ended where the tail starts.
     const std::uint64_t head = tail == 0 ? size : tail < budget.headBytes ? tail : budget.headBytes;

@@ -7,6 +7,7 @@
 #include "Text.h"
 #include "Trace.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -221,18 +222,16 @@ void TraceReader::keep(std::string& field, std::string_view text)
 
 void TraceReader::bind(std::string_view tag, std::uint32_t copy)
 {
-    if (tag.empty()) {
-        untagged_ = true;
+    if (tag.empty())
         untaggedCopy_ = copy;
-    } else {
+    else
         copyOfTag_[tagNumber(tag)] = copy;
-    }
 }
 
 size_t TraceReader::copyFor(std::string_view tag)
 {
-    if (tag.empty() && untagged_)
-        return untaggedCopy_;
+    if (tag.empty() && untaggedCopy_)
+        return *untaggedCopy_;
     if (!tag.empty()) {
         const auto found = copyOfTag_.find(tagNumber(tag));
         if (found != copyOfTag_.end())
@@ -246,12 +245,12 @@ size_t TraceReader::copyFor(std::string_view tag)
 
 void TraceReader::readHeader(std::string_view tag, std::string_view text)
 {
-    const std::string_view stoppedAfter = kStoppedBefore.substr(kHeader.size());
-    if (StartsWith(text, stoppedAfter) &&
-        text.size() > stoppedAfter.size() + kStoppedAfter.size() &&
-        text.substr(text.size() - kStoppedAfter.size()) == kStoppedAfter &&
-        isInteger(text.substr(stoppedAfter.size(),
-                              text.size() - stoppedAfter.size() - kStoppedAfter.size()))) {
+    // "stopped after <count> lines": the copy's last line.
+    const std::string_view stopped = kStoppedBefore.substr(kHeader.size());
+    const std::string_view rest = StartsWith(text, stopped) ? text.substr(stopped.size()) : "";
+    if (rest.size() > kStoppedAfter.size() &&
+        rest.substr(rest.size() - kStoppedAfter.size()) == kStoppedAfter &&
+        isInteger(rest.substr(0, rest.size() - kStoppedAfter.size()))) {
         copies_[copyFor(tag)].stopped = true;
         return;
     }
@@ -285,8 +284,7 @@ bool ReadProcessFields(std::string_view text, ProcessFields& fields)
 {
     bool any = false;
     while (!text.empty()) {
-        while (!text.empty() && text[0] == ' ')
-            text.remove_prefix(1);
+        text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
         const size_t equals = text.find('=');
         if (equals == std::string_view::npos || equals == 0)
             return any;
@@ -300,9 +298,9 @@ bool ReadProcessFields(std::string_view text, ProcessFields& fields)
             value = std::string(text.substr(1, length - 2));
             text.remove_prefix(length);
         } else {
-            const size_t end = text.find(' ');
+            const size_t end = std::min(text.find(' '), text.size());
             value = std::string(text.substr(0, end));
-            text.remove_prefix(end == std::string_view::npos ? text.size() : end);
+            text.remove_prefix(end);
         }
         any = true;
         if (value == connector::kTraceUnknown)
@@ -377,9 +375,7 @@ std::string ReasonRule(std::string_view reason)
     std::string rule;
     size_t start = 0;
     while (start <= reason.size()) {
-        size_t end = reason.find(' ', start);
-        if (end == std::string_view::npos)
-            end = reason.size();
+        const size_t end = std::min(reason.find(' ', start), reason.size());
         const std::string_view word = reason.substr(start, end - start);
         const bool offending = isInteger(word) && reason.substr(end, 4) == " is ";
         if (start != 0)

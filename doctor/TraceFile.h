@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -91,8 +92,7 @@ private:
     size_t oldestNamed_ = 0;
     std::unordered_map<std::uint64_t, std::uint32_t> copyOfTag_;
     std::unordered_map<std::uint64_t, std::uint32_t> copyOfLibrary_;
-    bool untagged_ = false;  // lines without a tag have a copy
-    std::uint32_t untaggedCopy_ = 0;
+    std::optional<std::uint32_t> untaggedCopy_;  // the copy of lines without a tag, once known
 };
 
 // The fields of a process line's text (after its keyword): unknown keys are
