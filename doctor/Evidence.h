@@ -47,6 +47,7 @@ struct ProgramImage {
     unsigned engineEntries = 0;          // bit n - 1: the engine's entry n is exported
     std::vector<std::string> imports;    // the libraries it imports, as its table names them
     std::uint64_t exportNames = 0;       // the names its export table lists (few are kept)
+    bool carriesLoader = false;          // a Windows DLL holding DynamicKelvara's loader
 };
 
 // The simulator: the process that loaded the library, or the program the
@@ -201,6 +202,7 @@ struct AddOn {
     int bits = 0;
     bool classic = false;       // imports DynamicKelvara.dll: gets the program folder's copy
     std::string importName;     // the copy's name it imports; empty for a loader add-on
+    bool loader = false;        // carries the loader: loads its own copy while it runs
     std::vector<MissingImport> missingImports;  // imports the loader would not find
     bool dropped = false;       // given alone, not found in the simulator's folder
 };

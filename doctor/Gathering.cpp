@@ -96,6 +96,7 @@ AddOn addOnOf(const std::string& path, const ProgramImage& image)
             addOn.importName = import;
         }
     }
+    addOn.loader = !addOn.classic && image.carriesLoader;
     return addOn;
 }
 

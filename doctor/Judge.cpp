@@ -674,6 +674,24 @@ void ruleLibraryElsewhere(Judgement& j, const Row&, Finding& f)
     j.claimSilentLaunch(f);
 }
 
+// Loader add-ons that start but find no copy of the library where their
+// loader looks: beside them (or below, for a name with a folder) or in the
+// program's folder. Only a folder walked shows that there is none.
+void ruleLoaderWithoutCopy(Judgement& j, const Row&, Finding& f)
+{
+    const std::vector<LibraryCopy>& copies = j.e.copies;
+    for (size_t a = 0; j.e.folderChecked && a < j.e.addOns.size(); ++a) {
+        const AddOn& addOn = j.e.addOns[a];
+        const bool found = std::any_of(copies.begin(), copies.end(), [&](const LibraryCopy& copy) {
+            return copy.place == Place::ProgramFolder || IsUnder(copy.path, folderOf(addOn.path));
+        });
+        if (addOn.loader && !found && j.lack[a] == Lack::None)
+            j.claimAddOn(f, a);
+    }
+    if (!f.evidence.empty())
+        j.claimSilentLaunch(f);
+}
+
 void ruleNoAddOnUsedLibrary(Judgement& j, const Row&, Finding& f)
 {
     j.claimSilentLaunch(f);
@@ -1081,6 +1099,12 @@ constexpr Row kCauses[] = {
     {Cause::AddOnImportOtherBitness, Severity::Problem, ruleAddOnCannotStart, ARG(Lack::OtherBitness),
      {"{who} cannot start: a library {it} need{s} is there, but of the other bitness.",
       kReinstallAddOn}},
+    {Cause::AddOnWithoutCopy, Severity::Problem, ruleLoaderWithoutCopy, 0,
+     {"{who} find{s} no copy of DynamicKelvara: there is none beside {them}, and none in the "
+      "simulator's folder, so {their} vessels are silent.",
+      "Reinstall the add-on with all its files: its copy of DynamicKelvara (such as "
+      "DynamicKelvara_MyShip.dll for MyShip.dll) goes beside its DLL in Modules. If your "
+      "antivirus removed it, restore it from the antivirus's quarantine."}},
     {Cause::CopyOtherBitness, Severity::Problem, ruleCopies, ARG(CopyState::OtherBitness),
      {"{who} bring{s} a {bits} copy of DynamicKelvara into this {sim} simulator, which cannot "
       "load it: {their} vessels are silent.",

@@ -44,6 +44,7 @@ enum class Cause : unsigned char {
     AddOnLacksDynamicKelvara,  // a classic add-on, and no copy of the name it imports
     AddOnLacksLibrary,
     AddOnImportOtherBitness,
+    AddOnWithoutCopy,      // a loader add-on with no copy where its loader looks
     NullVessel,
     DirectoryRefused,
     NameDoesNotDecode,

@@ -520,6 +520,15 @@ bool ReadProgramImage(const unsigned char* data, size_t size, std::uint64_t file
         image.shape = ImageShape::NotAProgram;
     image.exportsInstance = kept.count("CreateInstance") != 0 && kept.count("DestroyInstance") != 0;
     image.exportNames = names.count;
+    // DynamicKelvara's loader holds, in UTF-16, the names the authors' ZIP
+    // ships the library under: an add-on's DLL that carries it loads its
+    // copy by itself while it runs, and nothing in its imports says so.
+    static constexpr char kLoaderName[] =
+        "D\0y\0n\0a\0m\0i\0c\0K\0e\0l\0v\0a\0r\0a\0D\0.\0d\0l\0l\0";
+    image.carriesLoader =
+        image.windows && image.shape == ImageShape::Library && fileSize != kHeadersOnly &&
+        std::string_view(reinterpret_cast<const char*>(data), size)
+                .find(kLoaderName, 0, sizeof kLoaderName - 1) != std::string_view::npos;
     return image.shape == ImageShape::Program || image.shape == ImageShape::Library;
 }
 

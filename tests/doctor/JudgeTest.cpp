@@ -706,6 +706,27 @@ const Row kRows[] = {
      1,
      {"move `C:\\Sim\\MyShip\\Sound` to `C:\\Sim\\Sound`", "rcs.wav.wav` to `"},
      "is missing"},
+    // Loader add-ons, which load their own copy while they run: one has its
+    // copy below its folder, one uses the program folder's, and one has
+    // none where its loader looks (a copy beside another add-on is not its).
+    {"loader_add_on_without_its_copy",
+     [] {
+         Evidence e = folder();
+         engine(e);
+         addOn(e, "Lost").loader = true;
+         addOn(e, "Kept").loader = true;
+         copy(e, "C:\\Sim\\Modules\\Kept\\lib\\DynamicKelvara_Kept.dll", Place::AddOnFolder);
+         copy(e, "C:\\Sim\\Modules\\Other\\DynamicKelvara_Lost.dll", Place::AddOnFolder);
+         Evidence shared = e;
+         shared.addOns.erase(shared.addOns.begin() + 1);
+         copy(shared, "C:\\Sim\\DynamicKelvara.dll", Place::ProgramFolder);
+         EXPECT_TRUE(Judge(shared).empty() || Judge(shared)[0].cause != Cause::AddOnWithoutCopy);
+         return e;
+     },
+     {{Cause::AddOnWithoutCopy, Severity::Problem, 1}},
+     1,
+     {"The add-on Lost.dll finds no copy of DynamicKelvara", "goes beside its DLL in Modules"},
+     "Kept.dll find"},
     // A classic add-on's DynamicKelvara.dll unpacked into Modules: the one
     // copy that mends it; another lacking a name found nowhere is told to
     // reinstall, and the copy elsewhere is no file elsewhere of its own.
