@@ -49,8 +49,7 @@ std::string wrapped(const std::string& lead, const std::string& text, const std:
     size_t start = 0;
     for (bool firstParagraph = true;; firstParagraph = false) {
         const size_t end = text.find('\n', start);
-        const std::string paragraph =
-            text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::string paragraph = text.substr(start, end - start);
         if (!firstParagraph) {
             result += "\n" + indent;
             column = indent.size();
@@ -91,7 +90,7 @@ std::string replaced(std::string text, const std::string& key, const std::string
 }
 
 
-std::string plural(size_t count, const char* one, const char* many)
+std::string plural(std::uint64_t count, const char* one, const char* many)
 {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
@@ -155,11 +154,6 @@ constexpr const char* kLogWords[] = {
 static_assert(std::size(kLogWords) == static_cast<size_t>(LogMessage::DirectoryTooLong) + 1,
               "words for each LogMessage");
 
-const char* whenWords(When when)
-{
-    return when == When::Earlier ? " of earlier runs" : "";
-}
-
 const char* unreadWhy(Unread::Why why)
 {
     return why == Unread::Why::IsFolder ? "is a folder, where a file is expected"
@@ -191,26 +185,20 @@ std::string bitsText(int bits)
     return bits == 0 ? std::string("of unknown bitness") : std::to_string(bits) + "-bit";
 }
 
-// What is wrong with a copy's file, when anything is.
+// What is wrong with a copy's file, by ImageShape; a library is wrong when it
+// is not DynamicKelvara.
+constexpr const char* kCopyShapeWords[] = {
+    "could not be read", "an empty file (0 bytes)", "not a library at all", "cut short", "damaged",
+    "not a library at all", nullptr,
+};
+static_assert(std::size(kCopyShapeWords) == static_cast<size_t>(ImageShape::Library) + 1,
+              "words for each ImageShape");
+
 const char* copyShapeWords(const ProgramImage& image)
 {
-    switch (image.shape) {
-    case ImageShape::Unread:
-        return "could not be read";
-    case ImageShape::Empty:
-        return "an empty file (0 bytes)";
-    case ImageShape::CutShort:
-        return "cut short";
-    case ImageShape::NotAProgram:
-    case ImageShape::Program:
-        return "not a library at all";
-    case ImageShape::Damaged:
-        return "damaged";
-    case ImageShape::Library:
-        break;
-    }
-    return image.exportsInstance ? nullptr
-                                 : "another library under DynamicKelvara's name, not DynamicKelvara";
+    if (image.shape == ImageShape::Library && !image.exportsInstance)
+        return "another library under DynamicKelvara's name, not DynamicKelvara";
+    return kCopyShapeWords[static_cast<size_t>(image.shape)];
 }
 
 std::string copyLine(const LibraryCopy& copy)
@@ -309,7 +297,9 @@ struct Lines {
             break;
         case EvidenceRef::Kind::LogEntry: {
             const LogEntry& entry = e.logEntries[ref.index];
-            counted[std::string("the log") + whenWords(entry.when) + ": " + kLogWords[static_cast<size_t>(entry.message)]] += entry.count;
+            const char* const when = entry.when == When::Earlier ? " of earlier runs" : "";
+            counted[std::string("the log") + when + ": " + kLogWords[static_cast<size_t>(entry.message)]] +=
+                entry.count;
             break;
         }
         case EvidenceRef::Kind::TraceCopy:
@@ -442,9 +432,8 @@ std::string filled(const Evidence& e, const Finding& finding, std::string text)
 Report::Finding reportFinding(const Evidence& e, const Finding& finding, size_t room)
 {
     const Words& words = WordsOf(finding);
-    const char* severity = finding.severity == Severity::Problem   ? "Problem"
-                           : finding.severity == Severity::Warning ? "Warning"
-                                                                   : "Note";
+    static const char* const kSeverities[] = {"Problem", "Warning", "Note"};
+    const char* severity = kSeverities[static_cast<size_t>(finding.severity)];
     return {finding.severity, wrapped(std::string("  ") + severity + ":", filled(e, finding, words.what), "    "),
             evidenceLines(e, finding, room), wrapped("    Next step:", filled(e, finding, words.next), "    ")};
 }
@@ -519,10 +508,8 @@ std::vector<std::string> lookedAt(const Evidence& e, const std::vector<Finding>&
                         plural(e.traceCopies.size(), "copy of DynamicKelvara", "copies of DynamicKelvara") +
                             " wrote " + plural(requests, "request", "requests") + " in it",
                         "    "));
-        bool oldHeader = false;
-        for (const TraceCopy& copy : e.traceCopies)
-            oldHeader = oldHeader || !copy.newHeader;
-        if (oldHeader)
+        if (std::any_of(e.traceCopies.begin(), e.traceCopies.end(),
+                        [](const TraceCopy& copy) { return !copy.newHeader; }))
             text.back() += wrapped("   ", "Its copies are of an older version that does not say the simulator's "
                                    "code page: names were read in this computer's own.",
                             "    ");
@@ -549,11 +536,9 @@ std::string cutLines(const char* what, const TextRead& read)
         text += "  " + std::string(what) + " was read from both ends: " +
                 std::to_string(read.tailStart - read.headEnd) + " bytes in the middle were not read\n";
     for (const TextRead::Cut& cut : read.cuts) {
-        const char* unit = cut.limit == TextRead::Limit::Bytes   ? " bytes not read"
-                           : cut.limit == TextRead::Limit::Lines ? " lines not read"
-                                                                 : " lines cut short";
+        static const char* const kUnits[] = {" bytes not read", " lines not read", " lines cut short"};
         text += "  " + std::string(what) + " was cut at its limit (" + std::to_string(cut.limitValue) +
-                "): " + std::to_string(cut.count) + unit + "\n";
+                "): " + std::to_string(cut.count) + kUnits[static_cast<size_t>(cut.limit)] + "\n";
     }
     return text;
 }
@@ -562,14 +547,13 @@ std::string cutLines(const char* what, const TextRead& read)
 // in the library's format; empty when nothing more is known.
 std::string fileDetail(const FileRead& file)
 {
-    const std::uint64_t lines = file.linesNotInFormat;
     if (!file.detail.empty())
         return Shown(file.path, 300) + ": " + Shown(file.detail, 300);
     if (file.state == ReadState::NotInFormat)
         return Shown(file.path, 300) + ": not in the library's format";
-    if (lines == 0)
+    if (file.linesNotInFormat == 0)
         return std::string();
-    return Shown(file.path, 300) + ": " + std::to_string(lines) + (lines == 1 ? " line" : " lines") +
+    return Shown(file.path, 300) + ": " + plural(file.linesNotInFormat, "line", "lines") +
            " not as the library writes them";
 }
 
@@ -629,9 +613,8 @@ std::vector<Report::Technical> technical(const Evidence& e, const std::vector<Fi
                  (e.traceCopies[i].debug ? " (debug)" : " (release)") + "\n");
     }
     // A few sound files are each described, for the author.
-    for (size_t i = 0; e.waves.size() <= 20 && i < e.waves.size(); ++i) {
-        const Wave& wave = e.waves[i];
-        if (wave.shape == WaveShape::Fine && !wave.format.empty())
+    for (const Wave& wave : e.waves) {
+        if (e.waves.size() <= 20 && wave.shape == WaveShape::Fine && !wave.format.empty())
             text("  " + Shown(wave.path.empty() ? wave.passed : wave.path, 300) + ": " + wave.format + "\n");
     }
     return blocks;
