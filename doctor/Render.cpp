@@ -89,7 +89,6 @@ std::string replaced(std::string text, const std::string& key, const std::string
     return text;
 }
 
-
 std::string plural(std::uint64_t count, const char* one, const char* many)
 {
     return std::to_string(count) + " " + (count == 1 ? one : many);
@@ -153,6 +152,12 @@ constexpr const char* kLogWords[] = {
 };
 static_assert(std::size(kLogWords) == static_cast<size_t>(LogMessage::DirectoryTooLong) + 1,
               "words for each LogMessage");
+
+std::string logLine(const LogEntry& entry)
+{
+    return std::string("the log") + (entry.when == When::Earlier ? " of earlier runs" : "") + ": " +
+           kLogWords[static_cast<size_t>(entry.message)];
+}
 
 const char* unreadWhy(Unread::Why why)
 {
@@ -273,82 +278,70 @@ std::string waveName(const Wave& wave, bool withAddOn)
     return name;
 }
 
-// The evidence under a finding, a line for each kind of it, counted.
-struct Lines {
-    std::vector<std::string> lines;
-    std::vector<std::string> names;  // the sound files it names
-    std::map<std::string, size_t> counted;
-
-    void line(const Evidence& e, const Finding& finding, const EvidenceRef& ref)
-    {
-        switch (ref.kind) {
-        case EvidenceRef::Kind::Engine: {
-            const Engine& engine = e.engines[ref.index];
-            lines.push_back("the sound engine " + Shown(engine.path, 300) + " (" + bitsText(engine.image.bits) +
-                            (engine.image.shape == ImageShape::Unread ? "): it could not be read" : ")"));
-            break;
-        }
-        case EvidenceRef::Kind::Copy:
-            lines.push_back(copyLine(e.copies[ref.index]));
-            break;
-        case EvidenceRef::Kind::AddOn:
-            if (!addOnLine(e.addOns[ref.index]).empty())
-                lines.push_back(addOnLine(e.addOns[ref.index]));
-            break;
-        case EvidenceRef::Kind::LogEntry: {
-            const LogEntry& entry = e.logEntries[ref.index];
-            const char* const when = entry.when == When::Earlier ? " of earlier runs" : "";
-            counted[std::string("the log") + when + ": " + kLogWords[static_cast<size_t>(entry.message)]] +=
-                entry.count;
-            break;
-        }
-        case EvidenceRef::Kind::TraceCopy:
-            lines.push_back("the record of " + Shown(AddOnOf(e.traceCopies[ref.index].library), 120) +
-                            " stopped at its limit of lines");
-            break;
-        case EvidenceRef::Kind::Request:
-            if (e.requests[ref.index].wave == kNone)  // else said with its file
-                counted[requestLine(e, e.requests[ref.index])] += e.requests[ref.index].count;
-            break;
-        case EvidenceRef::Kind::Wave:
-            names.push_back(waveName(e.waves[ref.index], finding.subjects.size() > 1));
-            break;
-        case EvidenceRef::Kind::Unread:
-            lines.push_back(Shown(e.unread[ref.index].path, 300) + " " + unreadWhy(e.unread[ref.index].why));
-            break;
-        case EvidenceRef::Kind::File:
-            lines.push_back(Shown(e.files[ref.index].path, 300) + " " + fileWhy(e.files[ref.index]));
-            break;
-        case EvidenceRef::Kind::Link: {
-            const LinkNotFollowed& link = e.links[ref.index];
-            lines.push_back("the link " + Shown(link.path, 200) +
-                            (link.target.empty() ? "" : " to " + Shown(link.target, 200)) +
-                            " was not followed: " + kLinkWhy[static_cast<size_t>(link.why)]);
-            break;
-        }
-        case EvidenceRef::Kind::Elsewhere:
-            lines.push_back(elsewhereLine(e.whereabouts[ref.index]));
-            break;
-        case EvidenceRef::Kind::Archive:
-            lines.push_back(Shown(e.dropped[ref.index].path, 300));
-            break;
-        case EvidenceRef::Kind::Launch:
-        case EvidenceRef::Kind::Folder:
-            break;  // the words say it
-        }
+// A line of evidence of its own; empty for an add-on that lacks nothing, and
+// for what is counted or named together under the finding or its words say.
+std::string evidenceLine(const Evidence& e, const EvidenceRef& ref)
+{
+    switch (ref.kind) {
+    case EvidenceRef::Kind::Engine: {
+        const Engine& engine = e.engines[ref.index];
+        return "the sound engine " + Shown(engine.path, 300) + " (" + bitsText(engine.image.bits) +
+               (engine.image.shape == ImageShape::Unread ? "): it could not be read" : ")");
     }
-};
+    case EvidenceRef::Kind::Copy:
+        return copyLine(e.copies[ref.index]);
+    case EvidenceRef::Kind::AddOn:
+        return addOnLine(e.addOns[ref.index]);
+    case EvidenceRef::Kind::TraceCopy:
+        return "the record of " + Shown(AddOnOf(e.traceCopies[ref.index].library), 120) +
+               " stopped at its limit of lines";
+    case EvidenceRef::Kind::Unread:
+        return Shown(e.unread[ref.index].path, 300) + " " + unreadWhy(e.unread[ref.index].why);
+    case EvidenceRef::Kind::File:
+        return Shown(e.files[ref.index].path, 300) + " " + fileWhy(e.files[ref.index]);
+    case EvidenceRef::Kind::Link: {
+        const LinkNotFollowed& link = e.links[ref.index];
+        return "the link " + Shown(link.path, 200) +
+               (link.target.empty() ? "" : " to " + Shown(link.target, 200)) +
+               " was not followed: " + kLinkWhy[static_cast<size_t>(link.why)];
+    }
+    case EvidenceRef::Kind::Elsewhere:
+        return elsewhereLine(e.whereabouts[ref.index]);
+    case EvidenceRef::Kind::Archive:
+        return Shown(e.dropped[ref.index].path, 300);
+    case EvidenceRef::Kind::LogEntry:
+    case EvidenceRef::Kind::Request:
+    case EvidenceRef::Kind::Wave:
+    case EvidenceRef::Kind::Launch:
+    case EvidenceRef::Kind::Folder:
+        break;
+    }
+    return std::string();
+}
 
+// The evidence under a finding: a line for each piece of its own, then the
+// log's entries and the requests counted, then the sound files named.
 std::vector<std::string> evidenceLines(const Evidence& e, const Finding& finding, size_t room)
 {
-    Lines found;
-    for (const EvidenceRef& ref : finding.evidence)
-        found.line(e, finding, ref);
-    std::vector<std::string>& lines = found.lines;
-    for (const auto& [text, count] : found.counted)
+    std::vector<std::string> lines;
+    std::vector<std::string> names;
+    std::map<std::string, size_t> counted;
+    for (const EvidenceRef& ref : finding.evidence) {
+        const std::string line = evidenceLine(e, ref);
+        if (!line.empty())
+            lines.push_back(line);
+        if (ref.kind == EvidenceRef::Kind::LogEntry)
+            counted[logLine(e.logEntries[ref.index])] += e.logEntries[ref.index].count;
+        // A request for a sound file is said with its file.
+        if (ref.kind == EvidenceRef::Kind::Request && e.requests[ref.index].wave == kNone)
+            counted[requestLine(e, e.requests[ref.index])] += e.requests[ref.index].count;
+        if (ref.kind == EvidenceRef::Kind::Wave)
+            names.push_back(waveName(e.waves[ref.index], finding.subjects.size() > 1));
+    }
+    for (const auto& [text, count] : counted)
         lines.push_back(text + (count > 1 ? " (" + plural(count, "time", "times") + ")" : ""));
-    if (!found.names.empty())
-        lines.push_back(listed(found.names));
+    if (!names.empty())
+        lines.push_back(listed(names));
     std::vector<std::string> blocks;
     std::set<std::string> said;
     size_t printed = 0;
@@ -406,13 +399,10 @@ std::string filled(const Evidence& e, const Finding& finding, std::string text)
     std::string filesOf = files;
     if (filesOf[0] == 'A')
         filesOf[0] = 'a';
-    std::vector<std::string> paths;
-    for (const std::string& subject : finding.subjects)
-        paths.push_back(Shown(subject, 300));
     text = replaced(text, "{Files}", files);
     text = replaced(text, "{files-of}", filesOf);
     text = replaced(text, "{who}", whoText(finding));
-    text = replaced(text, paths.empty() ? " {paths}" : "{paths}", listed(paths));
+    text = replaced(text, finding.subjects.empty() ? " {paths}" : "{paths}", listed(finding.subjects));
     text = replaced(text, "{bits}", finding.bits == 0 ? "of another bitness" : bitsText(finding.bits));
     text = replaced(text, "{sim}", bitsText(e.simulator.bits));
     text = replaced(text, "{codepage}", std::to_string(e.simulator.codePageUnknown));
