@@ -584,13 +584,12 @@ std::vector<Report::Technical> technical(const Evidence& e, const std::vector<Fi
             if (ref.kind == EvidenceRef::Kind::Wave)
                 names.push_back(waveName(e.waves[ref.index], true));
         }
-        if ((names.size() > kNamesShown || finding.subjects.size() > kNamesShown)) {
+        if (names.size() > kNamesShown || finding.subjects.size() > kNamesShown) {
             std::string all;
             for (const std::string& name : names.empty() ? finding.subjects : names)
                 all += (all.empty() ? "" : ", ") + Shown(name, 300);
-            blocks.push_back({wrapped("  all of \"" + Shown(filled(e, finding, WordsOf(finding).what), 60) + "\":",
-                                      all, "    "),
-                              true});
+            const std::string what = Shown(filled(e, finding, WordsOf(finding).what), 60);
+            blocks.push_back({wrapped("  all of \"" + what + "\":", all, "    "), true});
         }
     }
     // How the trace and the log were taken in: each limit they met.
