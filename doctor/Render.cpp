@@ -94,14 +94,16 @@ std::string plural(std::uint64_t count, const char* one, const char* many)
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-// A list of names, the first few of them, then how many more.
-std::string listed(const std::vector<std::string>& names)
+// A list of names, each cut at `width` characters: the first `count` of
+// them, then how many more.
+std::string listed(const std::vector<std::string>& names, size_t count = kNamesShown,
+                   size_t width = 200)
 {
     std::string text;
-    for (size_t i = 0; i < names.size() && i < kNamesShown; ++i)
-        text += (i == 0 ? "" : ", ") + Shown(names[i], 200);
-    if (names.size() > kNamesShown)
-        text += ", and " + std::to_string(names.size() - kNamesShown) + " more";
+    for (size_t i = 0; i < names.size() && i < count; ++i)
+        text += (i == 0 ? "" : ", ") + Shown(names[i], width);
+    if (names.size() > count)
+        text += ", and " + std::to_string(names.size() - count) + " more";
     return text;
 }
 
@@ -402,7 +404,8 @@ std::string filled(const Evidence& e, const Finding& finding, std::string text)
     text = replaced(text, "{Files}", files);
     text = replaced(text, "{files-of}", filesOf);
     text = replaced(text, "{who}", whoText(finding));
-    text = replaced(text, finding.subjects.empty() ? " {paths}" : "{paths}", listed(finding.subjects));
+    text = replaced(text, finding.subjects.empty() ? " {paths}" : "{paths}",
+                    listed(finding.subjects));
     text = replaced(text, "{bits}", finding.bits == 0 ? "of another bitness" : bitsText(finding.bits));
     text = replaced(text, "{sim}", bitsText(e.simulator.bits));
     text = replaced(text, "{codepage}", std::to_string(e.simulator.codePageUnknown));
@@ -526,7 +529,8 @@ std::string cutLines(const char* what, const TextRead& read)
         text += "  " + std::string(what) + " was read from both ends: " +
                 std::to_string(read.tailStart - read.headEnd) + " bytes in the middle were not read\n";
     for (const TextRead::Cut& cut : read.cuts) {
-        static const char* const kUnits[] = {" bytes not read", " lines not read", " lines cut short"};
+        static const char* const kUnits[] = {" bytes not read", " lines not read",
+                                             " lines cut short"};
         text += "  " + std::string(what) + " was cut at its limit (" + std::to_string(cut.limitValue) +
                 "): " + std::to_string(cut.count) + kUnits[static_cast<size_t>(cut.limit)] + "\n";
     }
@@ -585,11 +589,10 @@ std::vector<Report::Technical> technical(const Evidence& e, const std::vector<Fi
                 names.push_back(waveName(e.waves[ref.index], true));
         }
         if (names.size() > kNamesShown || finding.subjects.size() > kNamesShown) {
-            std::string all;
-            for (const std::string& name : names.empty() ? finding.subjects : names)
-                all += (all.empty() ? "" : ", ") + Shown(name, 300);
+            const std::vector<std::string>& all = names.empty() ? finding.subjects : names;
             const std::string what = Shown(filled(e, finding, WordsOf(finding).what), 60);
-            blocks.push_back({wrapped("  all of \"" + what + "\":", all, "    "), true});
+            const std::string list = listed(all, all.size(), 300);
+            blocks.push_back({wrapped("  all of \"" + what + "\":", list, "    "), true});
         }
     }
     // How the trace and the log were taken in: each limit they met.
