@@ -368,14 +368,12 @@ std::vector<std::string> evidenceLines(const Evidence& e, const Finding& finding
 // Who a finding is about: "The add-on X", "3 add-ons (A, B, C)".
 std::string whoText(const Finding& finding)
 {
-    std::vector<std::string> shown;
-    for (const std::string& subject : finding.subjects)
-        shown.push_back(Shown(subject, 120));
-    if (shown.empty())
+    const std::vector<std::string>& subjects = finding.subjects;
+    if (subjects.empty())
         return "An add-on";
-    if (shown.size() == 1)
-        return "The add-on " + shown[0];
-    return std::to_string(shown.size()) + " add-ons (" + listed(shown) + ")";
+    if (subjects.size() == 1)
+        return "The add-on " + Shown(subjects[0], 120);
+    return std::to_string(subjects.size()) + " add-ons (" + listed(subjects, kNamesShown, 120) + ")";
 }
 
 // The sound files a finding names: "A sound file of the add-on X",
