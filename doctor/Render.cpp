@@ -280,8 +280,8 @@ std::string waveName(const Wave& wave, bool withAddOn)
     return name;
 }
 
-// A line of evidence of its own; empty for an add-on that lacks nothing, and
-// for what is counted or named together under the finding or its words say.
+// A line of evidence of its own; empty for an add-on that lacks nothing, for
+// what is counted or named together, and for what the finding's words say.
 std::string evidenceLine(const Evidence& e, const EvidenceRef& ref)
 {
     switch (ref.kind) {
