@@ -195,8 +195,13 @@ std::string bitsText(int bits)
 // What is wrong with a copy's file, by ImageShape; a library is wrong when it
 // is not DynamicKelvara.
 constexpr const char* kCopyShapeWords[] = {
-    "could not be read", "an empty file (0 bytes)", "not a library at all", "cut short", "damaged",
-    "not a library at all", nullptr,
+    "could not be read",
+    "an empty file (0 bytes)",
+    "not a library at all",
+    "cut short",
+    "damaged",
+    "not a library at all",  // a program
+    nullptr,
 };
 static_assert(std::size(kCopyShapeWords) == static_cast<size_t>(ImageShape::Library) + 1,
               "words for each ImageShape");
