@@ -49,8 +49,7 @@ std::string wrapped(const std::string& lead, const std::string& text, const std:
     size_t start = 0;
     for (bool firstParagraph = true;; firstParagraph = false) {
         const size_t end = text.find('\n', start);
-        const std::string paragraph =
-            text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::string paragraph = text.substr(start, end - start);
         if (!firstParagraph) {
             result += "\n" + indent;
             column = indent.size();
@@ -90,20 +89,21 @@ std::string replaced(std::string text, const std::string& key, const std::string
     return text;
 }
 
-
-std::string plural(size_t count, const char* one, const char* many)
+std::string plural(std::uint64_t count, const char* one, const char* many)
 {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-// A list of names, the first few of them, then how many more.
-std::string listed(const std::vector<std::string>& names)
+// A list of names, each cut at `width` characters: the first `count` of
+// them, then how many more.
+std::string listed(const std::vector<std::string>& names, size_t count = kNamesShown,
+                   size_t width = 200)
 {
     std::string text;
-    for (size_t i = 0; i < names.size() && i < kNamesShown; ++i)
-        text += (i == 0 ? "" : ", ") + Shown(names[i], 200);
-    if (names.size() > kNamesShown)
-        text += ", and " + std::to_string(names.size() - kNamesShown) + " more";
+    for (size_t i = 0; i < names.size() && i < count; ++i)
+        text += (i == 0 ? "" : ", ") + Shown(names[i], width);
+    if (names.size() > count)
+        text += ", and " + std::to_string(names.size() - count) + " more";
     return text;
 }
 
@@ -155,9 +155,10 @@ constexpr const char* kLogWords[] = {
 static_assert(std::size(kLogWords) == static_cast<size_t>(LogMessage::DirectoryTooLong) + 1,
               "words for each LogMessage");
 
-const char* whenWords(When when)
+std::string logLine(const LogEntry& entry)
 {
-    return when == When::Earlier ? " of earlier runs" : "";
+    return std::string("the log") + (entry.when == When::Earlier ? " of earlier runs" : "") + ": " +
+           kLogWords[static_cast<size_t>(entry.message)];
 }
 
 const char* unreadWhy(Unread::Why why)
@@ -191,26 +192,25 @@ std::string bitsText(int bits)
     return bits == 0 ? std::string("of unknown bitness") : std::to_string(bits) + "-bit";
 }
 
-// What is wrong with a copy's file, when anything is.
+// What is wrong with a copy's file, by ImageShape; a library is wrong when it
+// is not DynamicKelvara.
+constexpr const char* kCopyShapeWords[] = {
+    "could not be read",
+    "an empty file (0 bytes)",
+    "not a library at all",
+    "cut short",
+    "damaged",
+    "not a library at all",  // a program
+    nullptr,
+};
+static_assert(std::size(kCopyShapeWords) == static_cast<size_t>(ImageShape::Library) + 1,
+              "words for each ImageShape");
+
 const char* copyShapeWords(const ProgramImage& image)
 {
-    switch (image.shape) {
-    case ImageShape::Unread:
-        return "could not be read";
-    case ImageShape::Empty:
-        return "an empty file (0 bytes)";
-    case ImageShape::CutShort:
-        return "cut short";
-    case ImageShape::NotAProgram:
-    case ImageShape::Program:
-        return "not a library at all";
-    case ImageShape::Damaged:
-        return "damaged";
-    case ImageShape::Library:
-        break;
-    }
-    return image.exportsInstance ? nullptr
-                                 : "another library under DynamicKelvara's name, not DynamicKelvara";
+    if (image.shape == ImageShape::Library && !image.exportsInstance)
+        return "another library under DynamicKelvara's name, not DynamicKelvara";
+    return kCopyShapeWords[static_cast<size_t>(image.shape)];
 }
 
 std::string copyLine(const LibraryCopy& copy)
@@ -287,80 +287,70 @@ std::string waveName(const Wave& wave, bool withAddOn)
     return name;
 }
 
-// The evidence under a finding, a line for each kind of it, counted.
-struct Lines {
-    std::vector<std::string> lines;
-    std::vector<std::string> names;  // the sound files it names
-    std::map<std::string, size_t> counted;
-
-    void line(const Evidence& e, const Finding& finding, const EvidenceRef& ref)
-    {
-        switch (ref.kind) {
-        case EvidenceRef::Kind::Engine: {
-            const Engine& engine = e.engines[ref.index];
-            lines.push_back("the sound engine " + Shown(engine.path, 300) + " (" + bitsText(engine.image.bits) +
-                            (engine.image.shape == ImageShape::Unread ? "): it could not be read" : ")"));
-            break;
-        }
-        case EvidenceRef::Kind::Copy:
-            lines.push_back(copyLine(e.copies[ref.index]));
-            break;
-        case EvidenceRef::Kind::AddOn:
-            if (!addOnLine(e.addOns[ref.index]).empty())
-                lines.push_back(addOnLine(e.addOns[ref.index]));
-            break;
-        case EvidenceRef::Kind::LogEntry: {
-            const LogEntry& entry = e.logEntries[ref.index];
-            counted[std::string("the log") + whenWords(entry.when) + ": " + kLogWords[static_cast<size_t>(entry.message)]] += entry.count;
-            break;
-        }
-        case EvidenceRef::Kind::TraceCopy:
-            lines.push_back("the record of " + Shown(AddOnOf(e.traceCopies[ref.index].library), 120) +
-                            " stopped at its limit of lines");
-            break;
-        case EvidenceRef::Kind::Request:
-            if (e.requests[ref.index].wave == kNone)  // else said with its file
-                counted[requestLine(e, e.requests[ref.index])] += e.requests[ref.index].count;
-            break;
-        case EvidenceRef::Kind::Wave:
-            names.push_back(waveName(e.waves[ref.index], finding.subjects.size() > 1));
-            break;
-        case EvidenceRef::Kind::Unread:
-            lines.push_back(Shown(e.unread[ref.index].path, 300) + " " + unreadWhy(e.unread[ref.index].why));
-            break;
-        case EvidenceRef::Kind::File:
-            lines.push_back(Shown(e.files[ref.index].path, 300) + " " + fileWhy(e.files[ref.index]));
-            break;
-        case EvidenceRef::Kind::Link: {
-            const LinkNotFollowed& link = e.links[ref.index];
-            lines.push_back("the link " + Shown(link.path, 200) +
-                            (link.target.empty() ? "" : " to " + Shown(link.target, 200)) +
-                            " was not followed: " + kLinkWhy[static_cast<size_t>(link.why)]);
-            break;
-        }
-        case EvidenceRef::Kind::Elsewhere:
-            lines.push_back(elsewhereLine(e.whereabouts[ref.index]));
-            break;
-        case EvidenceRef::Kind::Archive:
-            lines.push_back(Shown(e.dropped[ref.index].path, 300));
-            break;
-        case EvidenceRef::Kind::Launch:
-        case EvidenceRef::Kind::Folder:
-            break;  // the words say it
-        }
+// A line of evidence of its own; empty for an add-on that lacks nothing, for
+// what is counted or named together, and for what the finding's words say.
+std::string evidenceLine(const Evidence& e, const EvidenceRef& ref)
+{
+    switch (ref.kind) {
+    case EvidenceRef::Kind::Engine: {
+        const Engine& engine = e.engines[ref.index];
+        return "the sound engine " + Shown(engine.path, 300) + " (" + bitsText(engine.image.bits) +
+               (engine.image.shape == ImageShape::Unread ? "): it could not be read" : ")");
     }
-};
+    case EvidenceRef::Kind::Copy:
+        return copyLine(e.copies[ref.index]);
+    case EvidenceRef::Kind::AddOn:
+        return addOnLine(e.addOns[ref.index]);
+    case EvidenceRef::Kind::TraceCopy:
+        return "the record of " + Shown(AddOnOf(e.traceCopies[ref.index].library), 120) +
+               " stopped at its limit of lines";
+    case EvidenceRef::Kind::Unread:
+        return Shown(e.unread[ref.index].path, 300) + " " + unreadWhy(e.unread[ref.index].why);
+    case EvidenceRef::Kind::File:
+        return Shown(e.files[ref.index].path, 300) + " " + fileWhy(e.files[ref.index]);
+    case EvidenceRef::Kind::Link: {
+        const LinkNotFollowed& link = e.links[ref.index];
+        return "the link " + Shown(link.path, 200) +
+               (link.target.empty() ? "" : " to " + Shown(link.target, 200)) +
+               " was not followed: " + kLinkWhy[static_cast<size_t>(link.why)];
+    }
+    case EvidenceRef::Kind::Elsewhere:
+        return elsewhereLine(e.whereabouts[ref.index]);
+    case EvidenceRef::Kind::Archive:
+        return Shown(e.dropped[ref.index].path, 300);
+    case EvidenceRef::Kind::LogEntry:
+    case EvidenceRef::Kind::Request:
+    case EvidenceRef::Kind::Wave:
+    case EvidenceRef::Kind::Launch:
+    case EvidenceRef::Kind::Folder:
+        break;
+    }
+    return std::string();
+}
 
+// The evidence under a finding: a line for each piece of its own, then the
+// log's entries and the requests counted, then the sound files named.
 std::vector<std::string> evidenceLines(const Evidence& e, const Finding& finding, size_t room)
 {
-    Lines found;
-    for (const EvidenceRef& ref : finding.evidence)
-        found.line(e, finding, ref);
-    std::vector<std::string>& lines = found.lines;
-    for (const auto& [text, count] : found.counted)
+    std::vector<std::string> lines;
+    std::vector<std::string> names;
+    std::map<std::string, size_t> counted;
+    for (const EvidenceRef& ref : finding.evidence) {
+        const std::string line = evidenceLine(e, ref);
+        if (!line.empty())
+            lines.push_back(line);
+        if (ref.kind == EvidenceRef::Kind::LogEntry)
+            counted[logLine(e.logEntries[ref.index])] += e.logEntries[ref.index].count;
+        // A request for a sound file is said with its file.
+        if (ref.kind == EvidenceRef::Kind::Request && e.requests[ref.index].wave == kNone)
+            counted[requestLine(e, e.requests[ref.index])] += e.requests[ref.index].count;
+        if (ref.kind == EvidenceRef::Kind::Wave)
+            names.push_back(waveName(e.waves[ref.index], finding.subjects.size() > 1));
+    }
+    for (const auto& [text, count] : counted)
         lines.push_back(text + (count > 1 ? " (" + plural(count, "time", "times") + ")" : ""));
-    if (!found.names.empty())
-        lines.push_back(listed(found.names));
+    if (!names.empty())
+        lines.push_back(listed(names));
     std::vector<std::string> blocks;
     std::set<std::string> said;
     size_t printed = 0;
@@ -385,14 +375,12 @@ std::vector<std::string> evidenceLines(const Evidence& e, const Finding& finding
 // Who a finding is about: "The add-on X", "3 add-ons (A, B, C)".
 std::string whoText(const Finding& finding)
 {
-    std::vector<std::string> shown;
-    for (const std::string& subject : finding.subjects)
-        shown.push_back(Shown(subject, 120));
-    if (shown.empty())
+    const std::vector<std::string>& subjects = finding.subjects;
+    if (subjects.empty())
         return "An add-on";
-    if (shown.size() == 1)
-        return "The add-on " + shown[0];
-    return std::to_string(shown.size()) + " add-ons (" + listed(shown) + ")";
+    if (subjects.size() == 1)
+        return "The add-on " + Shown(subjects[0], 120);
+    return std::to_string(subjects.size()) + " add-ons (" + listed(subjects, kNamesShown, 120) + ")";
 }
 
 // The sound files a finding names: "A sound file of the add-on X",
@@ -418,13 +406,11 @@ std::string filled(const Evidence& e, const Finding& finding, std::string text)
     std::string filesOf = files;
     if (filesOf[0] == 'A')
         filesOf[0] = 'a';
-    std::vector<std::string> paths;
-    for (const std::string& subject : finding.subjects)
-        paths.push_back(Shown(subject, 300));
     text = replaced(text, "{Files}", files);
     text = replaced(text, "{files-of}", filesOf);
     text = replaced(text, "{who}", whoText(finding));
-    text = replaced(text, paths.empty() ? " {paths}" : "{paths}", listed(paths));
+    text = replaced(text, finding.subjects.empty() ? " {paths}" : "{paths}",
+                    listed(finding.subjects));
     text = replaced(text, "{bits}", finding.bits == 0 ? "of another bitness" : bitsText(finding.bits));
     text = replaced(text, "{sim}", bitsText(e.simulator.bits));
     text = replaced(text, "{codepage}", std::to_string(e.simulator.codePageUnknown));
@@ -444,9 +430,8 @@ std::string filled(const Evidence& e, const Finding& finding, std::string text)
 Report::Finding reportFinding(const Evidence& e, const Finding& finding, size_t room)
 {
     const Words& words = WordsOf(finding);
-    const char* severity = finding.severity == Severity::Problem   ? "Problem"
-                           : finding.severity == Severity::Warning ? "Warning"
-                                                                   : "Note";
+    static const char* const kSeverities[] = {"Problem", "Warning", "Note"};
+    const char* severity = kSeverities[static_cast<size_t>(finding.severity)];
     return {finding.severity, wrapped(std::string("  ") + severity + ":", filled(e, finding, words.what), "    "),
             evidenceLines(e, finding, room), wrapped("    Next step:", filled(e, finding, words.next), "    ")};
 }
@@ -521,10 +506,8 @@ std::vector<std::string> lookedAt(const Evidence& e, const std::vector<Finding>&
                         plural(e.traceCopies.size(), "copy of DynamicKelvara", "copies of DynamicKelvara") +
                             " wrote " + plural(requests, "request", "requests") + " in it",
                         "    "));
-        bool oldHeader = false;
-        for (const TraceCopy& copy : e.traceCopies)
-            oldHeader = oldHeader || !copy.newHeader;
-        if (oldHeader)
+        if (std::any_of(e.traceCopies.begin(), e.traceCopies.end(),
+                        [](const TraceCopy& copy) { return !copy.newHeader; }))
             text.back() += wrapped("   ", "Its copies are of an older version that does not say the simulator's "
                                    "code page: names were read in this computer's own.",
                             "    ");
@@ -551,11 +534,10 @@ std::string cutLines(const char* what, const TextRead& read)
         text += "  " + std::string(what) + " was read from both ends: " +
                 std::to_string(read.tailStart - read.headEnd) + " bytes in the middle were not read\n";
     for (const TextRead::Cut& cut : read.cuts) {
-        const char* unit = cut.limit == TextRead::Limit::Bytes   ? " bytes not read"
-                           : cut.limit == TextRead::Limit::Lines ? " lines not read"
-                                                                 : " lines cut short";
+        static const char* const kUnits[] = {" bytes not read", " lines not read",
+                                             " lines cut short"};
         text += "  " + std::string(what) + " was cut at its limit (" + std::to_string(cut.limitValue) +
-                "): " + std::to_string(cut.count) + unit + "\n";
+                "): " + std::to_string(cut.count) + kUnits[static_cast<size_t>(cut.limit)] + "\n";
     }
     return text;
 }
@@ -564,14 +546,13 @@ std::string cutLines(const char* what, const TextRead& read)
 // in the library's format; empty when nothing more is known.
 std::string fileDetail(const FileRead& file)
 {
-    const std::uint64_t lines = file.linesNotInFormat;
     if (!file.detail.empty())
         return Shown(file.path, 300) + ": " + Shown(file.detail, 300);
     if (file.state == ReadState::NotInFormat)
         return Shown(file.path, 300) + ": not in the library's format";
-    if (lines == 0)
+    if (file.linesNotInFormat == 0)
         return std::string();
-    return Shown(file.path, 300) + ": " + std::to_string(lines) + (lines == 1 ? " line" : " lines") +
+    return Shown(file.path, 300) + ": " + plural(file.linesNotInFormat, "line", "lines") +
            " not as the library writes them";
 }
 
@@ -612,13 +593,11 @@ std::vector<Report::Technical> technical(const Evidence& e, const std::vector<Fi
             if (ref.kind == EvidenceRef::Kind::Wave)
                 names.push_back(waveName(e.waves[ref.index], true));
         }
-        if ((names.size() > kNamesShown || finding.subjects.size() > kNamesShown)) {
-            std::string all;
-            for (const std::string& name : names.empty() ? finding.subjects : names)
-                all += (all.empty() ? "" : ", ") + Shown(name, 300);
-            blocks.push_back({wrapped("  all of \"" + Shown(filled(e, finding, WordsOf(finding).what), 60) + "\":",
-                                      all, "    "),
-                              true});
+        if (names.size() > kNamesShown || finding.subjects.size() > kNamesShown) {
+            const std::vector<std::string>& all = names.empty() ? finding.subjects : names;
+            const std::string what = Shown(filled(e, finding, WordsOf(finding).what), 60);
+            const std::string list = listed(all, all.size(), 300);
+            blocks.push_back({wrapped("  all of \"" + what + "\":", list, "    "), true});
         }
     }
     // How the trace and the log were taken in: each limit they met.
@@ -631,9 +610,8 @@ std::vector<Report::Technical> technical(const Evidence& e, const std::vector<Fi
                  (e.traceCopies[i].debug ? " (debug)" : " (release)") + "\n");
     }
     // A few sound files are each described, for the author.
-    for (size_t i = 0; e.waves.size() <= 20 && i < e.waves.size(); ++i) {
-        const Wave& wave = e.waves[i];
-        if (wave.shape == WaveShape::Fine && !wave.format.empty())
+    for (const Wave& wave : e.waves) {
+        if (e.waves.size() <= 20 && wave.shape == WaveShape::Fine && !wave.format.empty())
             text("  " + Shown(wave.path.empty() ? wave.passed : wave.path, 300) + ": " + wave.format + "\n");
     }
     return blocks;

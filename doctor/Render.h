@@ -77,7 +77,7 @@ std::string WaitingText(const std::string& program, bool inWindow = false);
 // Text from a file, fit to be shown: each control character or NUL becomes
 // '?', bytes that are not UTF-8 become '?', and a text longer than `width`
 // characters is cut there with an ellipsis.
-std::string Shown(std::string_view text, size_t width = 160);
+std::string Shown(std::string_view text, size_t width);
 
 // The technical lines of what was given alone, for RenderReport's `details`:
 // the requests typed as options as the connector judged them, and an engine's
