@@ -4,6 +4,8 @@
 
 #include "FileChecks.h"
 
+#include "Text.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -13,17 +15,6 @@
 #endif
 
 namespace doctor {
-
-bool FileSize(std::FILE* file, std::uint64_t& size)
-{
-    if (fseeko64(file, 0, SEEK_END) != 0)
-        return false;
-    const long long end = ftello64(file);
-    if (end < 0 || fseeko64(file, 0, SEEK_SET) != 0)
-        return false;
-    size = static_cast<std::uint64_t>(end);
-    return true;
-}
 
 bool SeekTo(std::FILE* file, std::uint64_t offset)
 {
@@ -92,14 +83,7 @@ bool CheckFolder(const std::string& path, std::string& error)
 bool NameEndsWith(const std::string& path, const char* ending)
 {
     const size_t length = std::strlen(ending);
-    if (path.size() < length)
-        return false;
-    for (size_t i = 0; i < length; ++i) {
-        const char c = path[path.size() - length + i];
-        if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != ending[i])
-            return false;
-    }
-    return true;
+    return path.size() >= length && Lower(path.substr(path.size() - length)) == ending;
 }
 
 std::FILE* OpenForReading(const std::string& path, std::uint64_t& size, std::string& error)
@@ -117,11 +101,13 @@ std::FILE* OpenForReading(const std::string& path, std::uint64_t& size, std::str
                                     (code != 0 ? std::strerror(code) : "open failed");
         return nullptr;
     }
-    if (!FileSize(file, size)) {
+    const long long end = fseeko64(file, 0, SEEK_END) == 0 ? ftello64(file) : -1;
+    if (end < 0 || fseeko64(file, 0, SEEK_SET) != 0) {
         std::fclose(file);
         error = "cannot read: cannot tell its size";
         return nullptr;
     }
+    size = static_cast<std::uint64_t>(end);
     return file;
 }
 
@@ -145,11 +131,17 @@ bool ReadFileStart(const std::string& path, std::uint64_t limit, std::vector<uns
 
 std::string PathUnder(const std::string& folder, const std::string& relative)
 {
+    // The system's separator between a folder and its entries.
+#if defined(_WIN32)
+    constexpr char kSeparator = '\\';
+#else
+    constexpr char kSeparator = '/';
+#endif
     std::string path = folder;
     if (!path.empty() && path.back() != '/' && path.back() != '\\')
-        path += PathSeparator();
+        path += kSeparator;
     for (const char c : relative)
-        path += (c == '/' || c == '\\') ? PathSeparator() : c;
+        path += (c == '/' || c == '\\') ? kSeparator : c;
     return path;
 }
 

@@ -340,11 +340,10 @@ void findWave(Search& s, size_t index)
             return;
         }
         if (exact == nullptr) {
-            std::string relative;  // the path through the folder as it is named
-            for (size_t j = 0; j < parts.size(); ++j)
-                relative += (j == 0 ? "" : "\\") + (j == i ? spaced->name : parts[j]);
+            std::vector<std::string> named = parts;  // the path through the folder as it is named
+            named[i] = spaced->name;
             const std::string from = PathUnder(folder, spaced->name);
-            const std::string found = FindSimulatorFile(root, relative);
+            const std::string found = FindSimulatorFile(root, restOf(named, 0));
             add(s.e, WhereKind::FolderEndsInSpace, wave.path, found.empty() ? from : found, from,
                 PathUnder(folder, trimmed(spaced->name)), index);
             return;
