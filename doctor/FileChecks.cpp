@@ -6,6 +6,7 @@
 
 #include "Text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -114,12 +115,10 @@ std::FILE* OpenForReading(const std::string& path, std::uint64_t& size, std::str
 bool ReadFileStart(const std::string& path, std::uint64_t limit, std::vector<unsigned char>& data,
                    std::uint64_t& fileSize, std::string& error)
 {
-    std::uint64_t size = 0;
-    std::FILE* file = OpenForReading(path, size, error);
+    std::FILE* file = OpenForReading(path, fileSize, error);
     if (file == nullptr)
         return false;
-    fileSize = size;
-    data.resize(static_cast<size_t>(size < limit ? size : limit));
+    data.resize(static_cast<size_t>(fileSize < limit ? fileSize : limit));
     const bool read = data.empty() || std::fread(data.data(), 1, data.size(), file) == data.size();
     std::fclose(file);
     if (!read) {
@@ -143,6 +142,19 @@ std::string PathUnder(const std::string& folder, const std::string& relative)
     for (const char c : relative)
         path += (c == '/' || c == '\\') ? kSeparator : c;
     return path;
+}
+
+std::vector<std::string> PathParts(const std::string& relative)
+{
+    std::vector<std::string> parts;
+    for (size_t start = 0; start <= relative.size();) {
+        const size_t end = std::min(relative.find_first_of("/\\", start), relative.size());
+        const std::string part = relative.substr(start, end - start);
+        if (!part.empty() && part != ".")
+            parts.push_back(part);
+        start = end + 1;
+    }
+    return parts;
 }
 
 }  // namespace doctor

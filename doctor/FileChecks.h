@@ -54,6 +54,9 @@ bool RenameFile(const std::string& from, const std::string& to, std::string& err
 // the current directory.
 std::string PathUnder(const std::string& folder, const std::string& relative);
 
+// The parts of `relative` between its slashes (either), without empty ones and ".".
+std::vector<std::string> PathParts(const std::string& relative);
+
 // The file the simulator would find as `relative` under `folder`, in the
 // form this system's file functions take; empty when there is none.
 // Windows ignores letter case in file names, so on other systems (a Wine

@@ -206,8 +206,9 @@ bool parseOptions(Checking& c, const std::vector<std::string>& arguments, std::v
         const size_t equals =
             doctor::StartsWith(argument, "--") ? argument.find('=') : std::string::npos;
         const std::string given = argument.substr(0, equals);
-        const auto* option = std::find_if(std::begin(known), std::end(known),
-                                          [&](const auto& o) { return given == o[0] || given == o[1]; });
+        const auto* option = std::find_if(std::begin(known), std::end(known), [&](const auto& o) {
+            return given == o[0] || given == o[1];
+        });
         if (option == std::end(known))
             return c.usageError("unknown option '" + argument + "'");
         const std::string name = (*option)[1];
