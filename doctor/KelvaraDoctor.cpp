@@ -323,11 +323,10 @@ bool launch(Checking& c, const std::string& given, const std::vector<std::string
     doctor::LaunchRequest request;
     request.given = started;
     request.arguments = arguments;
-    request.tracePath = doctor::PathUnder(folder, doctor::kTraceFileName);
     // A folder that cannot be written to keeps no trace: it goes where the
     // user can write, and is read from there.
-    if (!doctor::CanWriteIn(folder))
-        request.tracePath = doctor::PathUnder(doctor::TemporaryFolder(), doctor::kTraceFileName);
+    const std::string traceFolder = doctor::CanWriteIn(folder) ? folder : doctor::TemporaryFolder();
+    request.tracePath = doctor::PathUnder(traceFolder, doctor::kTraceFileName);
     request.logPath = doctor::PathUnder(folder, connector::kLogFileName);
     request.hostPids = doctor::TraceHostPids;
     request.waiting = c.waiting;
