@@ -55,12 +55,10 @@ PathKind libraryKind(const std::string& path, std::vector<unsigned char>& data, 
 PathKind kindByName(const std::string& path)
 {
     const size_t slash = path.find_last_of("/\\");
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    for (char& c : name)
-        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    const std::string name = Lower(slash == std::string::npos ? path : path.substr(slash + 1));
     if (name == "kelvara_log.txt")
         return PathKind::Log;
-    const bool trace = name.compare(0, 20, "dynamickelvara_trace") == 0 && name.size() >= 24;
+    const bool trace = StartsWith(name, "dynamickelvara_trace") && name.size() >= 24;
     return trace && NameEndsWith(name, ".txt") ? PathKind::Trace : PathKind::Unknown;
 }
 

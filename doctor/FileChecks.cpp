@@ -4,6 +4,9 @@
 
 #include "FileChecks.h"
 
+#include "Text.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -13,17 +16,6 @@
 #endif
 
 namespace doctor {
-
-bool FileSize(std::FILE* file, std::uint64_t& size)
-{
-    if (fseeko64(file, 0, SEEK_END) != 0)
-        return false;
-    const long long end = ftello64(file);
-    if (end < 0 || fseeko64(file, 0, SEEK_SET) != 0)
-        return false;
-    size = static_cast<std::uint64_t>(end);
-    return true;
-}
 
 bool SeekTo(std::FILE* file, std::uint64_t offset)
 {
@@ -92,14 +84,7 @@ bool CheckFolder(const std::string& path, std::string& error)
 bool NameEndsWith(const std::string& path, const char* ending)
 {
     const size_t length = std::strlen(ending);
-    if (path.size() < length)
-        return false;
-    for (size_t i = 0; i < length; ++i) {
-        const char c = path[path.size() - length + i];
-        if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != ending[i])
-            return false;
-    }
-    return true;
+    return path.size() >= length && Lower(path.substr(path.size() - length)) == ending;
 }
 
 std::FILE* OpenForReading(const std::string& path, std::uint64_t& size, std::string& error)
@@ -117,23 +102,23 @@ std::FILE* OpenForReading(const std::string& path, std::uint64_t& size, std::str
                                     (code != 0 ? std::strerror(code) : "open failed");
         return nullptr;
     }
-    if (!FileSize(file, size)) {
+    const long long end = fseeko64(file, 0, SEEK_END) == 0 ? ftello64(file) : -1;
+    if (end < 0 || fseeko64(file, 0, SEEK_SET) != 0) {
         std::fclose(file);
         error = "cannot read: cannot tell its size";
         return nullptr;
     }
+    size = static_cast<std::uint64_t>(end);
     return file;
 }
 
 bool ReadFileStart(const std::string& path, std::uint64_t limit, std::vector<unsigned char>& data,
                    std::uint64_t& fileSize, std::string& error)
 {
-    std::uint64_t size = 0;
-    std::FILE* file = OpenForReading(path, size, error);
+    std::FILE* file = OpenForReading(path, fileSize, error);
     if (file == nullptr)
         return false;
-    fileSize = size;
-    data.resize(static_cast<size_t>(size < limit ? size : limit));
+    data.resize(static_cast<size_t>(fileSize < limit ? fileSize : limit));
     const bool read = data.empty() || std::fread(data.data(), 1, data.size(), file) == data.size();
     std::fclose(file);
     if (!read) {
@@ -145,12 +130,31 @@ bool ReadFileStart(const std::string& path, std::uint64_t limit, std::vector<uns
 
 std::string PathUnder(const std::string& folder, const std::string& relative)
 {
+    // The system's separator between a folder and its entries.
+#if defined(_WIN32)
+    constexpr char kSeparator = '\\';
+#else
+    constexpr char kSeparator = '/';
+#endif
     std::string path = folder;
     if (!path.empty() && path.back() != '/' && path.back() != '\\')
-        path += PathSeparator();
+        path += kSeparator;
     for (const char c : relative)
-        path += (c == '/' || c == '\\') ? PathSeparator() : c;
+        path += (c == '/' || c == '\\') ? kSeparator : c;
     return path;
+}
+
+std::vector<std::string> PathParts(const std::string& relative)
+{
+    std::vector<std::string> parts;
+    for (size_t start = 0; start <= relative.size();) {
+        const size_t end = std::min(relative.find_first_of("/\\", start), relative.size());
+        const std::string part = relative.substr(start, end - start);
+        if (!part.empty() && part != ".")
+            parts.push_back(part);
+        start = end + 1;
+    }
+    return parts;
 }
 
 }  // namespace doctor

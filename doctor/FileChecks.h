@@ -40,9 +40,7 @@ bool Exists(const std::string& path);
 // null when it cannot be.
 std::FILE* OpenFile(const std::string& path, const char* mode);
 
-// The size of the open file `file`, leaving the position at the start;
-// false when it cannot be told. SeekTo moves to `offset` from the start.
-bool FileSize(std::FILE* file, std::uint64_t& size);
+// Moves the open file `file` to `offset` from its start.
 bool SeekTo(std::FILE* file, std::uint64_t offset);
 
 // Whether a new file can be made in `folder` (tried, then removed).
@@ -55,6 +53,9 @@ bool RenameFile(const std::string& from, const std::string& to, std::string& err
 // in the form this system's file functions take. An empty folder stands for
 // the current directory.
 std::string PathUnder(const std::string& folder, const std::string& relative);
+
+// The parts of `relative` between its slashes (either), without empty ones and ".".
+std::vector<std::string> PathParts(const std::string& relative);
 
 // The file the simulator would find as `relative` under `folder`, in the
 // form this system's file functions take; empty when there is none.
@@ -82,16 +83,6 @@ struct FolderEntry {
 
 // The entries of `folder`, without "." and "..". False when it cannot be read.
 bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries);
-
-// The system's separator between a folder and its entries.
-constexpr char PathSeparator()
-{
-#if defined(_WIN32)
-    return '\\';
-#else
-    return '/';
-#endif
-}
 
 // Whether the file name `path` ends in `ending` (lower case), in any case.
 bool NameEndsWith(const std::string& path, const char* ending);

@@ -12,7 +12,6 @@
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace doctor {
 
@@ -83,15 +82,7 @@ bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries)
 std::string FindSimulatorFile(const std::string& folder, const std::string& relative)
 {
     std::string path = folder;
-    size_t start = 0;
-    while (start <= relative.size()) {
-        size_t end = relative.find_first_of("/\\", start);
-        if (end == std::string::npos)
-            end = relative.size();
-        const std::string part = relative.substr(start, end - start);
-        start = end + 1;
-        if (part.empty() || part == ".")
-            continue;
+    for (const std::string& part : PathParts(relative)) {
         const std::string exact = PathUnder(path, part);
         if (part == ".." || Exists(exact)) {
             path = exact;

@@ -17,6 +17,7 @@
 #include "Places.h"
 #include "Gather.h"
 #include "Judge.h"
+#include "Text.h"
 #include "Trace.h"
 
 #if defined(_WIN32)
@@ -202,26 +203,19 @@ bool parseOptions(Checking& c, const std::vector<std::string>& arguments, std::v
                                                {"-w", "--wave"},      {"-t", "--trace"},
                                                {"-l", "--log"},       {"-n", "--last"},
                                                {"-b", "--bits"}};
-        const char* name = nullptr;
-        std::string value;
-        bool hasValue = false;
-        for (const auto& candidate : known) {
-            const std::string withEquals = std::string(candidate[1]) + "=";
-            if (argument == candidate[0] || argument == candidate[1]) {
-                name = candidate[1];
-            } else if (argument.compare(0, withEquals.size(), withEquals) == 0) {
-                name = candidate[1];
-                value = argument.substr(withEquals.size());
-                hasValue = true;
-            }
-            if (name != nullptr)
-                break;
-        }
-        if (name == nullptr)
+        const size_t equals =
+            doctor::StartsWith(argument, "--") ? argument.find('=') : std::string::npos;
+        const std::string given = argument.substr(0, equals);
+        const auto* option = std::find_if(std::begin(known), std::end(known), [&](const auto& o) {
+            return given == o[0] || given == o[1];
+        });
+        if (option == std::end(known))
             return c.usageError("unknown option '" + argument + "'");
+        const std::string name = (*option)[1];
+        const bool hasValue = equals != std::string::npos;
         if (!hasValue && i + 1 >= arguments.size())
-            return c.usageError(std::string("option '") + name + "' needs a value");
-        if (!parseValue(c, name, hasValue ? value : arguments[++i]))
+            return c.usageError("option '" + name + "' needs a value");
+        if (!parseValue(c, name, hasValue ? argument.substr(equals + 1) : arguments[++i]))
             return false;
     }
     if (anyOption && operands.size() > 1)
@@ -329,11 +323,10 @@ bool launch(Checking& c, const std::string& given, const std::vector<std::string
     doctor::LaunchRequest request;
     request.given = started;
     request.arguments = arguments;
-    request.tracePath = doctor::PathUnder(folder, doctor::kTraceFileName);
     // A folder that cannot be written to keeps no trace: it goes where the
     // user can write, and is read from there.
-    if (!doctor::CanWriteIn(folder))
-        request.tracePath = doctor::PathUnder(doctor::TemporaryFolder(), doctor::kTraceFileName);
+    const std::string traceFolder = doctor::CanWriteIn(folder) ? folder : doctor::TemporaryFolder();
+    request.tracePath = doctor::PathUnder(traceFolder, doctor::kTraceFileName);
     request.logPath = doctor::PathUnder(folder, connector::kLogFileName);
     request.hostPids = doctor::TraceHostPids;
     request.waiting = c.waiting;

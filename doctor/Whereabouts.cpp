@@ -46,19 +46,6 @@ std::string trimmed(std::string name)
     return name;
 }
 
-std::vector<std::string> partsOf(const std::string& relative)
-{
-    std::vector<std::string> parts;
-    for (size_t start = 0; start <= relative.size();) {
-        const size_t end = std::min(relative.find_first_of("/\\", start), relative.size());
-        const std::string part = relative.substr(start, end - start);
-        if (!part.empty() && part != ".")
-            parts.push_back(part);
-        start = end + 1;
-    }
-    return parts;
-}
-
 // Entries by name, the same order on every system.
 void sortByName(std::vector<FolderEntry>& entries)
 {
@@ -142,7 +129,7 @@ void findAddOnsTooDeep(Evidence& e)
     for (const AddOn& addOn : e.addOns) {
         if (!IsUnder(addOn.path, root))
             continue;
-        const std::vector<std::string> parts = partsOf(addOn.path.substr(root.size() + 1));
+        const std::vector<std::string> parts = PathParts(addOn.path.substr(root.size() + 1));
         if (parts.size() >= 3 && Lower(parts[0]) != "modules" && Lower(parts[1]) == "modules")
             add(e, WhereKind::AddOnTooDeep, modules, addOn.path,
                 PathUnder(PathUnder(root, parts[0]), parts[1]), modules);
@@ -320,7 +307,7 @@ void findWave(Search& s, size_t index)
     const std::string& root = s.e.simulator.currentFolder;
     if (root.empty() || wave.shown.empty() || !IsUnder(wave.path, root))
         return;
-    const std::vector<std::string> parts = partsOf(wave.path.substr(root.size() + 1));
+    const std::vector<std::string> parts = PathParts(wave.path.substr(root.size() + 1));
     std::vector<std::string> levels{root};  // the folders walked through
     for (size_t i = 0; i + 1 < parts.size(); ++i) {
         const std::string& folder = levels.back();
@@ -340,11 +327,10 @@ void findWave(Search& s, size_t index)
             return;
         }
         if (exact == nullptr) {
-            std::string relative;  // the path through the folder as it is named
-            for (size_t j = 0; j < parts.size(); ++j)
-                relative += (j == 0 ? "" : "\\") + (j == i ? spaced->name : parts[j]);
+            std::vector<std::string> named = parts;  // the path through the folder as it is named
+            named[i] = spaced->name;
             const std::string from = PathUnder(folder, spaced->name);
-            const std::string found = FindSimulatorFile(root, relative);
+            const std::string found = FindSimulatorFile(root, restOf(named, 0));
             add(s.e, WhereKind::FolderEndsInSpace, wave.path, found.empty() ? from : found, from,
                 PathUnder(folder, trimmed(spaced->name)), index);
             return;
