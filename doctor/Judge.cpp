@@ -1083,13 +1083,13 @@ constexpr Row kCauses[] = {
       "(MinGW), which its author did not ship.",
       "Ask the add-on's author to link that run-time in, or to ship it; attach this report."}},
     {Cause::AddOnLacksDynamicKelvara, Severity::Problem, ruleLibraryElsewhere, 0,
-     {"{who} cannot start: {it} need{s} DynamicKelvara.dll in the simulator's folder, beside the "
-      "simulator's program, and it is not there, but a copy was found elsewhere.",
+     {"{who} cannot start: {it} need{s} a copy of DynamicKelvara beside the simulator's program, "
+      "under the name shown below, and there is none there, but one was found elsewhere.",
       "Do the copy shown above, then start the simulator again."}},
     {Cause::AddOnLacksDynamicKelvara, Severity::Problem, ruleAddOnCannotStart,
      ARG(Lack::TheLibrary),
-     {"{who} cannot start: {it} need{s} DynamicKelvara.dll in the simulator's folder, beside the "
-      "simulator's program, and it is not there.",
+     {"{who} cannot start: {it} need{s} a copy of DynamicKelvara beside the simulator's program, "
+      "under the name shown below, and there is none there.",
       "Reinstall the add-on with all its files: its DynamicKelvara.dll goes into the simulator's "
       "folder, beside the simulator's program (not into Modules). Then start the simulator "
       "again."}},

@@ -419,9 +419,18 @@ bool checkDropped(Checking& c, const std::vector<std::string>& paths)
 {
     std::string program;
     std::vector<std::string> arguments;
-    for (const std::string& path : paths) {
+    for (std::string path : paths) {
         std::string error;
-        const doctor::PathKind kind = doctor::ClassifyPath(path, error);
+        doctor::PathKind kind = doctor::ClassifyPath(path, error);
+        // A shortcut to a folder (the simulator's, on the desktop) stands
+        // for that folder: started, it would only open a window on it.
+        std::string target, shortcutArguments, startFolder, notShortcut;
+        if (kind == doctor::PathKind::Starter &&
+            doctor::ReadShortcut(path, target, shortcutArguments, startFolder, notShortcut) &&
+            doctor::IsFolder(target)) {
+            path = target;
+            kind = doctor::PathKind::Folder;
+        }
         if (!program.empty() && kind != doctor::PathKind::Log && kind != doctor::PathKind::Trace)
             arguments.push_back(path);
         else if (!dropped(c, path, kind, error))

@@ -672,7 +672,8 @@ const Row kRows[] = {
       "developers have.",
       "Ask the add-on's author for a release build", "The add-on Old.dll is 32-bit",
       "Own.dll needs ShipPhysics.dll (a library of its own)",
-      "The add-on Classic.dll cannot start: it needs DynamicKelvara.dll in the simulator's folder",
+      "The add-on Classic.dll cannot start: it needs a copy of DynamicKelvara beside the "
+      "simulator's program",
       "its DynamicKelvara.dll goes into the simulator's folder"},
      "Fine.dll"},
     // Found elsewhere: the one move that mends it, sure because it was found.

@@ -4,6 +4,7 @@
 # players' doctor as Situations.cmake's rows do, and may also name a text
 # the report must hold.
 #
+#   shortcut_to_the_folder  a desktop shortcut to the simulator's folder
 #   shortcut              a desktop shortcut (.lnk) to the simulator, with its
 #                         arguments, dropped on the doctor
 #   batch_file            a .bat in a folder with a space, started from elsewhere:
@@ -35,6 +36,8 @@
 #                         the simulator's folder: it cannot start either
 #   addon_library_in_modules  the same, with DynamicKelvara.dll unpacked into
 #                         Modules: the one copy that mends it
+#   loader_addon_without_its_copy, loader_addon_with_its_copy  an add-on that
+#                         carries the loader, without its copy, then with it
 #   addon_of_other_bitness  an add-on of the other bitness in Modules
 #   addon_dropped         the add-on that needs the debug run-time, dropped
 #   virtual_store_newer   a log in the program folder and a newer one in the
@@ -122,6 +125,12 @@ set(desktop "${WORK}/desktop")
 file(MAKE_DIRECTORY "${desktop}")
 player_tool(shortcut "${desktop}/Simulator.lnk" "${folder}/${host}" ${host_arguments})
 player_row(shortcut "${desktop}" 1 "1 problem found" ARGS "${desktop}/Simulator.lnk")
+# A shortcut to the simulator's folder stands for the folder.
+set(folder "${WORK}/shortcut-folder")
+simulator("${folder}" WAVES engine.wav)
+player_tool(shortcut "${desktop}/Sim.lnk" "${folder}")
+player_row(shortcut_to_the_folder "${desktop}" 0 "nothing found" TEXT "shortcut-folder"
+    ARGS "${desktop}/Sim.lnk")
 
 set(folder "${WORK}/batch sim")
 simulator("${folder}" HOST WAVES engine.wav)
@@ -250,6 +259,16 @@ if(ADDONS)
     configure_file("${LIBRARY}" "${folder}/Modules/DynamicKelvara.dll" COPYONLY)
     player_row(addon_library_in_modules "${folder}" 1 "1 problem found"
         TEXT "Do the copy shown above" ARGS "${folder}")
+    # An add-on that carries the loader, which loads its own copy while it
+    # runs: silent without one, fine with it beside it.
+    set(folder "${WORK}/loader-addon")
+    simulator("${folder}" WAVES engine.wav)
+    configure_file("${LOADER_ADDON}" "${folder}/Modules/LoaderShip/LoaderShip.dll" COPYONLY)
+    player_row(loader_addon_without_its_copy "${folder}" 1 "1 problem found"
+        TEXT "LoaderShip.dll finds no copy" ARGS "${folder}")
+    configure_file("${LIBRARY}" "${folder}/Modules/LoaderShip/DynamicKelvara_LoaderShip.dll"
+        COPYONLY)
+    player_row(loader_addon_with_its_copy "${folder}" 0 "nothing found" ARGS "${folder}")
     set(folder "${WORK}/addon-debug_runtime")
     player_row(addon_dropped "${folder}" 1 "1 problem found" NO_ROUTES TEXT "debug"
         ARGS "${folder}/Modules/Ship/DebugShip.dll")

@@ -146,17 +146,21 @@ TEST(ProgramImage, EnginesOfEachBitnessAreNoCopies)
 
 #if defined(_WIN32)
 // A classic add-on imports DynamicKelvara.dll; one that loads its own copy
-// does not. A program is not a library.
+// does not, but carries the loader. The library itself carries no loader. A
+// program is not a library.
 TEST(ProgramImage, ImportsTellTheTwoKindsOfAddOn)
 {
     const ProgramImage classic = read(fileBytes(TEST_CLASSIC_ADDON));
     EXPECT_EQ(classic.shape, ImageShape::Library);
     EXPECT_TRUE(importsLibrary(classic));
     EXPECT_FALSE(classic.exportsInstance);
+    EXPECT_FALSE(classic.carriesLoader);
     const ProgramImage loader = read(fileBytes(TEST_LOADER_ADDON));
     EXPECT_EQ(loader.shape, ImageShape::Library);
     EXPECT_FALSE(importsLibrary(loader));
     EXPECT_FALSE(loader.imports.empty());
+    EXPECT_TRUE(loader.carriesLoader);
+    EXPECT_FALSE(read(fileBytes(TEST_LIBRARY)).carriesLoader);
     const ProgramImage host = read(fileBytes(TEST_HOST));
     EXPECT_EQ(host.shape, ImageShape::Program);
     EXPECT_EQ(host.bits, kOwnBits);
