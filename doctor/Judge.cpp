@@ -675,15 +675,20 @@ void ruleLibraryElsewhere(Judgement& j, const Row&, Finding& f)
 }
 
 // Loader add-ons that start but find no copy of the library where their
-// loader looks: beside them (or below, for a name with a folder) or in the
-// program's folder. Only a folder walked shows that there is none.
+// loader looks: beside them (or below, for a name with a folder), or in the
+// program's folder under the add-on's own default name or a name the
+// authors' ZIP ships (which an add-on may be built to load). Only a folder
+// walked shows that there is none.
 void ruleLoaderWithoutCopy(Judgement& j, const Row&, Finding& f)
 {
     const std::vector<LibraryCopy>& copies = j.e.copies;
     for (size_t a = 0; j.e.folderChecked && a < j.e.addOns.size(); ++a) {
         const AddOn& addOn = j.e.addOns[a];
+        const std::string own = "dynamickelvara_" + Lower(addOn.name);
         const bool found = std::any_of(copies.begin(), copies.end(), [&](const LibraryCopy& copy) {
-            return copy.place == Place::ProgramFolder || IsUnder(copy.path, folderOf(addOn.path));
+            const bool forIt = !copy.privateName || Lower(copy.fileName) == own;
+            return (copy.place == Place::ProgramFolder && forIt) ||
+                   IsUnder(copy.path, folderOf(addOn.path));
         });
         if (addOn.loader && !found && j.lack[a] == Lack::None)
             j.claimAddOn(f, a);

@@ -708,20 +708,28 @@ const Row kRows[] = {
      {"move `C:\\Sim\\MyShip\\Sound` to `C:\\Sim\\Sound`", "rcs.wav.wav` to `"},
      "is missing"},
     // Loader add-ons, which load their own copy while they run: one has its
-    // copy below its folder, one uses the program folder's, and one has
-    // none where its loader looks (a copy beside another add-on is not its).
+    // copy below its folder, one in the program's folder under its default
+    // name, and one has none where its loader looks (a copy beside another
+    // add-on, or another's in the program's folder, is not its). A copy of
+    // a name the ZIP ships in the program's folder may be the one it loads.
     {"loader_add_on_without_its_copy",
      [] {
          Evidence e = folder();
          engine(e);
-         addOn(e, "Lost").loader = true;
-         addOn(e, "Kept").loader = true;
+         for (const char* name : {"Lost", "Kept", "Found"})
+             addOn(e, name).loader = true;
          copy(e, "C:\\Sim\\Modules\\Kept\\lib\\DynamicKelvara_Kept.dll", Place::AddOnFolder);
          copy(e, "C:\\Sim\\Modules\\Other\\DynamicKelvara_Lost.dll", Place::AddOnFolder);
+         for (const std::string name : {"DynamicKelvara_Found.dll", "DynamicKelvara_Other.dll"}) {
+             LibraryCopy& program = e.copies[copy(e, "C:\\Sim\\" + name, Place::ProgramFolder)];
+             program.fileName = name;
+             program.privateName = true;
+         }
          Evidence shared = e;
-         shared.addOns.erase(shared.addOns.begin() + 1);
-         copy(shared, "C:\\Sim\\DynamicKelvara.dll", Place::ProgramFolder);
-         EXPECT_TRUE(Judge(shared).empty() || Judge(shared)[0].cause != Cause::AddOnWithoutCopy);
+         shared.copies[copy(shared, "C:\\Sim\\DynamicKelvara.dll", Place::ProgramFolder)].fileName =
+             "DynamicKelvara.dll";
+         for (const Finding& finding : Judge(shared))
+             EXPECT_NE(finding.cause, Cause::AddOnWithoutCopy);
          return e;
      },
      {{Cause::AddOnWithoutCopy, Severity::Problem, 1}},
