@@ -154,7 +154,8 @@ struct FileRead {
 // centred on anyway (a log, a trace, an engine, a copy, a wave file).
 enum class DroppedKind : unsigned char {
     AddOnLibrary,     // an add-on's own library: its bitness, imports and copy are checked
-    InsideSimulator,  // a folder inside a simulator's folder: that simulator is checked
+    InsideSimulator,  // a folder inside a simulator's folder: that simulator is checked,
+                      // and the wave files in it when it lies in Sound
     Zip,              // a ZIP archive: to be unpacked first, then the folder dropped
 };
 

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 namespace doctor {
 
@@ -36,6 +37,10 @@ constexpr const char kCopyPrefix[] = "dynamickelvara";
 constexpr int kDepth = 8;
 constexpr std::uint64_t kWaveReadLimit = 1024u * 1024u;
 constexpr size_t kMaxAnsiPath = 259;
+// The sound files of a folder dropped inside a simulator's Sound folder (a
+// vessel's sound folder) are checked: this many at most, this deep.
+constexpr size_t kDroppedWaves = 2000;
+constexpr int kDroppedDepth = 3;
 
 // The characters of UTF-8 `text`, as the system counts a path's length.
 size_t characters(const std::string& text)
@@ -522,6 +527,27 @@ void gatherLogs(const Inputs& in, const std::string& folder, Evidence& e)
     readEach(Unread::What::Log, logs, GatherLog, e);
 }
 
+// The wave files in a folder dropped inside the simulator's, and in its
+// folders below, each once: `seen` holds the paths (lower case) of those
+// already there, as a trace names them.
+void gatherWavesUnder(const std::string& folder, int depth, Evidence& e, size_t& budget,
+                      std::set<std::string>& seen)
+{
+    std::vector<FolderEntry> entries;
+    if (depth > kDroppedDepth || !listSorted(folder, entries))
+        return;
+    for (const FolderEntry& entry : entries) {
+        const std::string path = PathUnder(folder, entry.name);
+        if (entry.folder && !entry.link)
+            gatherWavesUnder(path, depth + 1, e, budget, seen);
+        else if (!entry.folder && budget > 0 && NameEndsWith(entry.name, ".wav") &&
+                 seen.insert(Lower(path)).second) {
+            --budget;
+            gatherWave(path, e);
+        }
+    }
+}
+
 // Files given alone; false, with `error`, for a library that is none.
 bool gatherGivenAlone(const Inputs& in, Evidence& e, std::string& error)
 {
@@ -594,6 +620,16 @@ bool Gather(const Inputs& in, Evidence& e, std::string& error)
     if (folder.empty() && e.simulator.currentFolder.empty() && !traces.empty())
         e.simulator.currentFolder = FolderOf(AbsolutePath(traces[0]));
     finishEvidence(e);
+    size_t budget = kDroppedWaves;
+    std::set<std::string> seen;
+    for (const Wave& wave : e.waves)
+        seen.insert(Lower(wave.path));
+    const std::string sound = PathUnder(in.folder, "Sound");
+    for (const DroppedThing& thing : in.dropped) {
+        const bool sounds = Lower(thing.path) == Lower(sound) || IsUnder(thing.path, sound);
+        if (thing.kind == DroppedKind::InsideSimulator && sounds)
+            gatherWavesUnder(thing.path, 0, e, budget, seen);
+    }
     FindMissingImports(e);
     FindWhereabouts(e);
     return true;

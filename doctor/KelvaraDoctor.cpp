@@ -298,6 +298,7 @@ bool checkHere(Checking& c)
         !doctor::IsFile(doctor::PathUnder(here, connector::kLogFileName)) &&
         !doctor::IsFile(doctor::PathUnder(here, doctor::kTraceFileName))) {
         c.inputs.folder = around;
+        c.inputs.dropped.push_back({doctor::DroppedKind::InsideSimulator, here, around});
         c.say(doctor::Said::ParentChecked, here);
     }
     c.say(doctor::Said::SimulatorFolder, c.inputs.folder);

@@ -556,6 +556,14 @@ set(row_expect "inside the simulator's folder")
 row(modules_with_engine_dropped "${folder}" 0 "nothing found" "${folder}/Modules")
 row(double_click_in_modules "${folder}/Modules" 0 "nothing found")
 row(double_click_in_sound_folder "${folder}/Sound/_CustomVesselsSounds/MyShip" 0 "nothing found")
+# A vessel's sound folder dropped, or the doctor double-clicked in it: its
+# wave files are checked, with no record of a run to name them (the folder
+# check of the simulator's folder alone looks only at those a run named).
+file(WRITE "${folder}/Sound/_CustomVesselsSounds/MyShip/rcs.wav" "saved as a web page\n")
+set(row_expect "not a wave file")
+set(ship "${folder}/Sound/_CustomVesselsSounds/MyShip")
+row(sound_folder_with_a_bad_wave_dropped "${ship}" 1 "1 problem found" "${ship}")
+row(double_click_in_sound_folder_with_a_bad_wave "${ship}" 1 "1 problem found")
 set(row_expect "")
 
 set(folder "${WORK}/zip")
