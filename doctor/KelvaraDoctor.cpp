@@ -347,16 +347,21 @@ bool launch(Checking& c, const std::string& given, const std::vector<std::string
 
 // A folder dropped: a simulator's, or one inside it (Modules, a vessel's
 // sound folder), which is then that simulator's, centred on what was dropped.
+// Several folders dropped together are checked together when they lie in
+// one simulator's folder.
 bool droppedFolder(Checking& c, const std::string& path, const std::string& absolute)
 {
-    if (!c.inputs.folder.empty())
-        return c.usageError("more than one folder given");
     if (!c.checkFolder(path))
         return false;
-    const std::string around = doctor::LooksLikeSimulatorFolder(absolute)
-                                   ? absolute
-                                   : doctor::SimulatorFolderAround(absolute);
-    c.inputs.folder = around.empty() ? absolute : around;
+    std::string around = doctor::LooksLikeSimulatorFolder(absolute)
+                             ? absolute
+                             : doctor::SimulatorFolderAround(absolute);
+    around = around.empty() ? absolute : around;
+    if (!c.inputs.folder.empty() && c.inputs.folder != around)
+        return c.fail(doctor::Shown(c.inputs.folder, 300) + " and " + doctor::Shown(around, 300) +
+                      " are two simulators' folders, or no simulator's: drop one simulator's "
+                      "folder, or folders inside one, at a time");
+    c.inputs.folder = around;
     if (c.inputs.folder != absolute) {
         c.inputs.dropped.push_back({doctor::DroppedKind::InsideSimulator, absolute, c.inputs.folder});
         c.say(doctor::Said::DroppedInside, absolute);

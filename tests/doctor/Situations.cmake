@@ -564,6 +564,8 @@ set(row_expect "not a wave file")
 set(ship "${folder}/Sound/_CustomVesselsSounds/MyShip")
 row(sound_folder_with_a_bad_wave_dropped "${ship}" 1 "1 problem found" "${ship}")
 row(double_click_in_sound_folder_with_a_bad_wave "${ship}" 1 "1 problem found")
+# Two folders of one simulator dropped together: checked together.
+row(two_folders_of_one_simulator "${ship}" 1 "1 problem found" "${folder}/Modules" "${ship}")
 set(row_expect "")
 
 set(folder "${WORK}/zip")
