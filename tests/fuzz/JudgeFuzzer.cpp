@@ -88,10 +88,12 @@ Evidence evidenceFrom(FuzzedDataProvider& in)
         addOn.bits = in.PickValueInArray({0, 32, 64});
         addOn.classic = in.ConsumeBool();
         addOn.importName = in.PickValueInArray({"DynamicKelvara.dll", "DynamicKelvara_Own.dll"});
+        addOn.loader = !addOn.classic && in.ConsumeBool();
         for (size_t m = 0, n2 = in.ConsumeIntegralInRange<size_t>(0, 2); m < n2; ++m) {
             doctor::MissingImport import;
-            import.name = in.PickValueInArray(
-                {"MSVCP140D.dll", "VCRUNTIME140.dll", "libgcc_s_dw2-1.dll", "Own.dll", "KERNEL32.dll"});
+            import.name = in.PickValueInArray({"MSVCP140D.dll", "VCRUNTIME140.dll",
+                                               "libgcc_s_dw2-1.dll", "Own.dll", "KERNEL32.dll",
+                                               "DynamicKelvara.dll"});
             import.kind = pick(in, doctor::ImportKind::OwnLibrary);
             import.otherBitnessAt = in.ConsumeBool() ? "C:\\Sim\\Own.dll" : "";
             addOn.missingImports.push_back(import);
