@@ -345,28 +345,34 @@ bool launch(Checking& c, const std::string& given, const std::vector<std::string
     return report(c, true);
 }
 
+// The simulator's folder `folder` is checked; what else was dropped with it
+// lies in the same one. Several things dropped together are checked together.
+bool checkSimulator(Checking& c, const std::string& folder)
+{
+    if (!c.inputs.folder.empty() && c.inputs.folder != folder)
+        return c.fail(doctor::Shown(c.inputs.folder, 300) + " and " + doctor::Shown(folder, 300) +
+                      " are two simulators' folders, or no simulator's: drop one simulator's "
+                      "folder, or folders inside one, at a time");
+    c.inputs.folder = folder;
+    c.saveIn = folder;
+    return true;
+}
+
 // A folder dropped: a simulator's, or one inside it (Modules, a vessel's
 // sound folder), which is then that simulator's, centred on what was dropped.
-// Several folders dropped together are checked together when they lie in
-// one simulator's folder.
 bool droppedFolder(Checking& c, const std::string& path, const std::string& absolute)
 {
     if (!c.checkFolder(path))
         return false;
-    std::string around = doctor::LooksLikeSimulatorFolder(absolute)
-                             ? absolute
-                             : doctor::SimulatorFolderAround(absolute);
-    around = around.empty() ? absolute : around;
-    if (!c.inputs.folder.empty() && c.inputs.folder != around)
-        return c.fail(doctor::Shown(c.inputs.folder, 300) + " and " + doctor::Shown(around, 300) +
-                      " are two simulators' folders, or no simulator's: drop one simulator's "
-                      "folder, or folders inside one, at a time");
-    c.inputs.folder = around;
+    const std::string around = doctor::LooksLikeSimulatorFolder(absolute)
+                                   ? absolute
+                                   : doctor::SimulatorFolderAround(absolute);
+    if (!checkSimulator(c, around.empty() ? absolute : around))
+        return false;
     if (c.inputs.folder != absolute) {
         c.inputs.dropped.push_back({doctor::DroppedKind::InsideSimulator, absolute, c.inputs.folder});
         c.say(doctor::Said::DroppedInside, absolute);
     }
-    c.saveIn = c.inputs.folder;
     return true;
 }
 
@@ -408,8 +414,14 @@ bool dropped(Checking& c, const std::string& path, doctor::PathKind kind, const 
     case doctor::PathKind::Wave:
         c.inputs.waves.push_back(path);
         return c.say(doctor::Said::Wave, path);
-    case doctor::PathKind::Unknown:
-        break;
+    case doctor::PathKind::Unknown: {
+        // Any other file inside a simulator's folder (a vessel's settings,
+        // a sound of another format): that simulator is checked.
+        const std::string around = doctor::SimulatorFolderAround(absolute);
+        if (around.empty())
+            break;
+        return checkSimulator(c, around) && c.say(doctor::Said::DroppedInside, path);
+    }
     }
     return c.fail(doctor::Shown(path, 600) + ": " + doctor::KindName(kind) +
                   "; the doctor checks a simulator folder, the simulator's program, a shortcut "

@@ -566,6 +566,11 @@ row(sound_folder_with_a_bad_wave_dropped "${ship}" 1 "1 problem found" "${ship}"
 row(double_click_in_sound_folder_with_a_bad_wave "${ship}" 1 "1 problem found")
 # Two folders of one simulator dropped together: checked together.
 row(two_folders_of_one_simulator "${ship}" 1 "1 problem found" "${folder}/Modules" "${ship}")
+# Another file of the simulator's dropped (a vessel's settings): the
+# simulator it lies in is checked.
+file(WRITE "${folder}/Config/Vessels/MyShip.cfg" "ClassName = MyShip\n")
+set(row_expect "MyShip.cfg, inside the simulator's folder")
+row(simulator_file_dropped "${ship}" 0 "nothing found" "${folder}/Config/Vessels/MyShip.cfg")
 set(row_expect "")
 
 set(folder "${WORK}/zip")
