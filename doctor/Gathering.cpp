@@ -16,6 +16,7 @@
 #include "Text.h"
 #include "TraceFile.h"
 #include "Texts.h"
+#include "WaveDirectory.h"
 #include "WaveFile.h"
 #include "Whereabouts.h"
 
@@ -37,7 +38,7 @@ constexpr const char kCopyPrefix[] = "dynamickelvara";
 constexpr int kDepth = 8;
 constexpr std::uint64_t kWaveReadLimit = 1024u * 1024u;
 constexpr size_t kMaxAnsiPath = 259;
-// The sound files of a folder dropped inside a simulator's Sound folder (a
+// The sound files of a folder dropped inside the add-ons' sound folders (a
 // vessel's sound folder) are checked: this many at most, this deep.
 constexpr size_t kDroppedWaves = 2000;
 constexpr int kDroppedDepth = 3;
@@ -624,11 +625,17 @@ bool Gather(const Inputs& in, Evidence& e, std::string& error)
     std::set<std::string> seen;
     for (const Wave& wave : e.waves)
         seen.insert(Lower(wave.path));
-    const std::string sound = PathUnder(in.folder, "Sound");
+    // The add-ons' sound folders (the simulator's own sounds are not
+    // judged): a folder dropped in them, or all of them for Sound dropped.
+    std::string sounds = PathUnder(in.folder, connector::kDirectoryPrefix);
+    sounds.pop_back();  // its separator
     for (const DroppedThing& thing : in.dropped) {
-        const bool sounds = Lower(thing.path) == Lower(sound) || IsUnder(thing.path, sound);
-        if (thing.kind == DroppedKind::InsideSimulator && sounds)
+        if (thing.kind != DroppedKind::InsideSimulator)
+            continue;
+        if (IsUnder(thing.path, sounds) || Lower(thing.path) == Lower(sounds))
             gatherWavesUnder(thing.path, 0, e, budget, seen);
+        else if (IsUnder(sounds, thing.path))
+            gatherWavesUnder(sounds, 0, e, budget, seen);
     }
     FindMissingImports(e);
     FindWhereabouts(e);

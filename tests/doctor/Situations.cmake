@@ -564,6 +564,11 @@ set(row_expect "not a wave file")
 set(ship "${folder}/Sound/_CustomVesselsSounds/MyShip")
 row(sound_folder_with_a_bad_wave_dropped "${ship}" 1 "1 problem found" "${ship}")
 row(double_click_in_sound_folder_with_a_bad_wave "${ship}" 1 "1 problem found")
+# Sound dropped: the add-ons' sound files, not the simulator's own.
+file(WRITE "${folder}/Sound/Stock/click.wav" "the simulator's own, not judged\n")
+set(row_expect "2 files named, 1 of them fine")
+row(sound_dropped "${ship}" 1 "1 problem found" "${folder}/Sound")
+set(row_expect "not a wave file")
 # Two folders of one simulator dropped together: checked together.
 row(two_folders_of_one_simulator "${ship}" 1 "1 problem found" "${folder}/Modules" "${ship}")
 # Another file of the simulator's dropped (a vessel's settings): the
