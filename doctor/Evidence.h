@@ -18,6 +18,10 @@
 namespace doctor {
 
 constexpr size_t kNone = static_cast<size_t>(-1);
+// The sound files of a folder dropped inside the add-ons' sound folders (a
+// vessel's sound folder) are checked: this many at most, this many folders deep.
+constexpr size_t kDroppedWaves = 2000;
+constexpr int kDroppedDepth = 3;
 
 // Whether a piece of evidence belongs to the run being checked. Only launch
 // mode and a trace header's start time tell it; otherwise it is Unknown and
@@ -403,6 +407,10 @@ struct Evidence {
     std::vector<FileRead> files;  // every log and trace looked for, once each
     std::vector<VirtualStoreChoice> virtualStoreChoices;
     std::vector<Whereabouts> whereabouts;
+    // A sound folder dropped: the wave files past the gathering's limit, and
+    // the folders too deep, not looked at ("cut at its limit").
+    std::uint64_t droppedWavesLeft = 0;
+    std::uint64_t droppedFoldersLeft = 0;
     std::vector<DroppedThing> dropped;
     std::string reportSavedTo;    // the report file the doctor writes; empty when none
 };

@@ -38,10 +38,6 @@ constexpr const char kCopyPrefix[] = "dynamickelvara";
 constexpr int kDepth = 8;
 constexpr std::uint64_t kWaveReadLimit = 1024u * 1024u;
 constexpr size_t kMaxAnsiPath = 259;
-// The sound files of a folder dropped inside the add-ons' sound folders (a
-// vessel's sound folder) are checked: this many at most, this deep.
-constexpr size_t kDroppedWaves = 2000;
-constexpr int kDroppedDepth = 3;
 
 // The characters of UTF-8 `text`, as the system counts a path's length.
 size_t characters(const std::string& text)
@@ -535,16 +531,23 @@ void gatherWavesUnder(const std::string& folder, int depth, Evidence& e, size_t&
                       std::set<std::string>& seen)
 {
     std::vector<FolderEntry> entries;
-    if (depth > kDroppedDepth || !listSorted(folder, entries))
+    if (depth > kDroppedDepth) {
+        ++e.droppedFoldersLeft;
+        return;
+    }
+    if (!listSorted(folder, entries))
         return;
     for (const FolderEntry& entry : entries) {
         const std::string path = PathUnder(folder, entry.name);
-        if (entry.folder && !entry.link)
+        if (entry.folder && !entry.link) {
             gatherWavesUnder(path, depth + 1, e, budget, seen);
-        else if (!entry.folder && budget > 0 && NameEndsWith(entry.name, ".wav") &&
-                 seen.insert(Lower(path)).second) {
-            --budget;
-            gatherWave(path, e);
+        } else if (!entry.folder && NameEndsWith(entry.name, ".wav") &&
+                   seen.insert(Lower(path)).second) {
+            e.droppedWavesLeft += budget == 0 ? 1 : 0;
+            if (budget > 0) {
+                --budget;
+                gatherWave(path, e);
+            }
         }
     }
 }

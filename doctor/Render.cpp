@@ -600,8 +600,15 @@ std::vector<Report::Technical> technical(const Evidence& e, const std::vector<Fi
             blocks.push_back({wrapped("  all of \"" + what + "\":", list, "    "), true});
         }
     }
-    // How the trace and the log were taken in: each limit they met.
+    // How the trace and the log were taken in: each limit they met; so the
+    // sound folder dropped.
     text(cutLines("the record of the run", e.traceText) + cutLines("the log", e.logText));
+    if (e.droppedWavesLeft > 0)
+        text("  the sound folder dropped was cut at its limit (" + std::to_string(kDroppedWaves) +
+             " wave files): " + plural(e.droppedWavesLeft, "wave file", "wave files") + " not checked\n");
+    if (e.droppedFoldersLeft > 0)
+        text("  the sound folder dropped was cut at its limit (" + std::to_string(kDroppedDepth) +
+             " folders deep): " + plural(e.droppedFoldersLeft, "folder", "folders") + " not looked into\n");
     // The copies that wrote in the trace, the first few of them.
     for (size_t i = 0; i < e.traceCopies.size() && i < 20; ++i) {
         if (!e.traceCopies[i].library.empty())

@@ -569,6 +569,21 @@ file(WRITE "${folder}/Sound/Stock/click.wav" "the simulator's own, not judged\n"
 set(row_expect "2 files named, 1 of them fine")
 row(sound_dropped "${ship}" 1 "1 problem found" "${folder}/Sound")
 set(row_expect "not a wave file")
+# A sound folder of 2,003 wave files and a folder four deep: checked within
+# the limits, and the report says what they left out.
+simulator("${WORK}/big-sound-folder")
+set(big "${WORK}/big-sound-folder/Sound/_CustomVesselsSounds/Big")
+file(MAKE_DIRECTORY "${big}/d0/d1/d2/d3")
+file(WRITE "${big}/d0/d1/d2/d3/deep.wav" "not looked at\n")
+foreach(i RANGE 1 2003)
+    configure_file("${WAVE}" "${big}/s${i}.wav" COPYONLY)
+endforeach()
+set(saved_expect "${row_expect}")
+set(row_expect "(2000 wave files): 3 wave files not checked")
+row(big_sound_folder_dropped "${big}" 0 "nothing found" "${big}")
+set(row_expect "(3 folders deep): 1 folder not looked into")
+row(big_sound_folder_double_click "${big}" 0 "nothing found")
+set(row_expect "${saved_expect}")
 # Two folders of one simulator dropped together: checked together.
 row(two_folders_of_one_simulator "${ship}" 1 "1 problem found" "${folder}/Modules" "${ship}")
 # Another file of the simulator's dropped (a vessel's settings): the
