@@ -85,6 +85,11 @@ void offerCopy(Evidence& e, const std::string& name, int bits)
 
 }  // namespace
 
+bool IsCopyName(const std::string& name)
+{
+    return StartsWith(Lower(name), "dynamickelvara");
+}
+
 bool IsSystemLibrary(const std::string& name)
 {
     const std::string library = stem(name);
@@ -134,7 +139,7 @@ std::vector<MissingImport> MissingImportsOf(const std::vector<std::string>& impo
         // DynamicKelvara itself is missing only when no copy of that name is
         // anywhere the loader looks: a copy that is there, whatever its
         // bitness or shape, is judged with the copies.
-        const bool library = StartsWith(Lower(name), "dynamickelvara");
+        const bool library = IsCopyName(name);
         bool found = false;
         std::string otherBitness;
         // A run-time only developers have is never the system's, wherever
@@ -183,7 +188,7 @@ void FindMissingImports(Evidence& e)
             folders.push_back(system);
         addOn.missingImports = MissingImportsOf(image.imports, bits, folders, own);
         for (const MissingImport& import : addOn.missingImports) {
-            if (StartsWith(Lower(import.name), "dynamickelvara") && !programFolder.empty())
+            if (IsCopyName(import.name) && !programFolder.empty())
                 offerCopy(e, import.name, bits);
         }
     }

@@ -24,6 +24,10 @@ bool IsSystemLibrary(const std::string& name);
 // Whose library an import that is not the system's is, by its name.
 ImportKind ImportKindOf(const std::string& name);
 
+// Whether the file name or import `name` is one DynamicKelvara's copies go
+// by (DynamicKelvara.dll, DynamicKelvaraD.dll, DynamicKelvara_MyShip.dll).
+bool IsCopyName(const std::string& name);
+
 // The imports of the add-on library `addOn` (its `imports` as its table
 // names them) that the loader would not find: not the system's, and neither
 // in any of `folders` (the program's folder and the add-on's own, the first

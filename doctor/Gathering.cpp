@@ -33,7 +33,6 @@ namespace {
 constexpr int kLevelsUp = 5;
 
 using connector::kEngineFileName;
-constexpr const char kCopyPrefix[] = "dynamickelvara";
 // Add-ons nest a few folders deep under Modules.
 constexpr int kDepth = 8;
 constexpr std::uint64_t kWaveReadLimit = 1024u * 1024u;
@@ -93,7 +92,7 @@ AddOn addOnOf(const std::string& path, const ProgramImage& image)
     addOn.name = namePart(path);
     addOn.bits = image.bits;
     for (const std::string& import : image.imports) {
-        if (StartsWith(Lower(import), kCopyPrefix)) {
+        if (IsCopyName(import)) {
             addOn.classic = true;
             addOn.importName = import;
         }
@@ -144,7 +143,7 @@ void walkLibrary(Walk& found, const std::string& relative, const std::string& fu
     if (!NameEndsWith(name, ".dll") && !sharedObject)
         return;
     const bool namedEngine = name == Lower(kEngineFileName);
-    const bool namedCopy = StartsWith(name, kCopyPrefix);
+    const bool namedCopy = IsCopyName(name);
     if (!namedEngine && !namedCopy && depth < kDepth - 3 && !relative.empty() &&
         !StartsWith(Lower(relative), "modules"))
         return;  // deep outside Modules: no add-on lives there

@@ -122,7 +122,7 @@ Lack lackOf(const MissingImport& import)
         return Lack::None;
     if (!import.otherBitnessAt.empty())
         return Lack::OtherBitness;
-    if (StartsWith(Lower(import.name), "dynamickelvara"))
+    if (IsCopyName(import.name))
         return Lack::TheLibrary;
     const ImportKind kind =
         import.kind != ImportKind::OwnLibrary ? import.kind : ImportKindOf(import.name);
@@ -1291,7 +1291,7 @@ std::string AddOnOf(const std::string& libraryPath, unsigned codePage)
     }
     // A copy under the library's own name in the program folder serves
     // add-ons its path does not name.
-    if (parts.empty() || StartsWith(Lower(parts.back()), "dynamickelvara"))
+    if (parts.empty() || IsCopyName(parts.back()))
         return std::string();
     return parts.back();
 }
